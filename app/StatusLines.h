@@ -1,0 +1,41 @@
+// The lines of the status panel: the log of the conversation with the server and the program's
+// own reports, four lines deep, newest at the bottom.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+// Kinds of status line, shown as a three-character prefix.
+inline constexpr int kStatusCommand = 0;  // "c> " a command sent to the server
+inline constexpr int kStatusReply = 1;    // "s< " a reply from the server
+inline constexpr int kStatusInfo = 2;     // "i: " the program's own information (any other kind)
+
+// Longest composed status line, prefix included.
+inline constexpr size_t kStatusLineMax = 149;
+
+// Number of lines the panel shows.
+inline constexpr size_t kStatusLineCount = 4;
+
+// The prefix for `kind` followed by `text`, cut to kStatusLineMax characters.
+std::string ComposeStatusLine(int kind, std::string_view text);
+
+// The progress bar for `step`: the template "Progress |--------------------|%" with a single
+// marker at position 9 + step for steps 0 to 21 (negative steps give the bare template), and
+// "i: Header fetch completed" for steps above 21.
+std::string ProgressLine(int step);
+
+// The four lines of the panel. Add scrolls the lines up and puts the new one at the bottom;
+// SetProgress replaces the bottom line in place. Holds no lock: the panel locks around it.
+class StatusLog {
+ public:
+  void Add(int kind, std::string_view text);
+  void SetProgress(int step);
+
+  // Line 0 is the top (oldest) line, line 3 the newest.
+  const std::string& Line(size_t index) const { return lines_.at(index); }
+  const std::array<std::string, kStatusLineCount>& Lines() const { return lines_; }
+
+ private:
+  std::array<std::string, kStatusLineCount> lines_;
+};
