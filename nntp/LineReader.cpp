@@ -154,11 +154,11 @@ ReadStatus LineReader::ReadBlock(std::string* out, size_t maxBytes, BlockForm fo
   if (out == nullptr) return ReadStatus::kError;
   out->clear();
   maxBytes = std::min(maxBytes, maxBlockBytes_);
-  size_t taken = 0;         // bytes of the block taken from the connection
-  size_t lineStart = 0;     // size of `out` where the current line began
+  size_t taken = 0;      // bytes of the block taken from the connection
+  size_t lineStart = 0;  // size of `out` where the current line began
   bool atLineStart = true;
-  bool crBefore = false;    // the last byte taken of the current line was a CR
-  bool tooLarge = false;    // nothing more is stored; the rest is skipped to the "." line
+  bool crBefore = false;  // the last byte taken of the current line was a CR
+  bool tooLarge = false;  // nothing more is stored; the rest is skipped to the "." line
   for (;;) {
     size_t held = end_ - begin_;
     const char* p = buffer_.data() + begin_;

@@ -91,8 +91,8 @@ class LineReader {
   std::chrono::milliseconds timeLimit_;
   size_t maxBlockBytes_ = kMaxBlockBytes;
   std::vector<char> buffer_;
-  size_t begin_ = 0;  // first byte not yet handed over
-  size_t end_ = 0;    // one past the last byte received
+  size_t begin_ = 0;           // first byte not yet handed over
+  size_t end_ = 0;             // one past the last byte received
   bool closed_ = false;        // the server closed this connection
   bool quickAckWorks_ = true;  // false after TCP_QUICKACK was refused (not a TCP socket)
 };

@@ -31,9 +31,7 @@ class LineReaderTest : public ::testing::Test {
     ::close(fds_[0]);
   }
 
-  void Write(const std::string& bytes) {
-    ASSERT_TRUE(LineReader::SendAll(fds_[1], bytes, 2s));
-  }
+  void Write(const std::string& bytes) { ASSERT_TRUE(LineReader::SendAll(fds_[1], bytes, 2s)); }
   // Writes the pieces from another thread, `pause` apart, and closes the far end afterwards
   // when asked.
   void WriteLater(std::vector<std::string> pieces, std::chrono::milliseconds pause,
@@ -194,8 +192,8 @@ TEST_F(LineReaderTest, NoConnectionIsAnError) {
 }
 
 TEST_F(LineReaderTest, BlockUndoesDotStuffingAndEndsAtTheDotLineEvenWhenSplit) {
-  WriteLater({"224 overview follows\r\n1\tfirst\r\n..hidden\r\n.x\r\n", "..", "\r\nab",
-              "c\r", "\n", ".", "\r", "\n205 bye\r\n"},
+  WriteLater({"224 overview follows\r\n1\tfirst\r\n..hidden\r\n.x\r\n", "..", "\r\nab", "c\r", "\n",
+              ".", "\r", "\n205 bye\r\n"},
              20ms);
   EXPECT_EQ(Line(), "224 overview follows\r");
   std::string block;
@@ -306,9 +304,9 @@ TEST(LineReaderTcpTest, LongOverviewBlockThenStatusOverTcp) {
     block += std::to_string(n) + "\tSubject " + std::to_string(n) +
              "\tposter@example.net\tdate\t<" + std::to_string(n) + "@example.net>\t\t100\t5\r\n";
   }
-  ScriptedServer server({script::SendPieces({"2", "24 overview\r", "\n" + block + ".", "\r\n"},
-                                            20ms),
-                         script::Expect("QUIT"), script::SendLine("205 bye")});
+  ScriptedServer server(
+      {script::SendPieces({"2", "24 overview\r", "\n" + block + ".", "\r\n"}, 20ms),
+       script::Expect("QUIT"), script::SendLine("205 bye")});
   ASSERT_TRUE(server.Listening());
   int fd = server.ConnectClient();
   ASSERT_GE(fd, 0);

@@ -5,10 +5,10 @@
 
 // What has to happen before a status code can be turned into its text.
 enum class ResponseAction {
-  kLookUp,         // plain table lookup with ResponseText
-  kReadNextLine,   // code 0: the line held no status number (a left-over data line); read the
-                   // next line and use its code instead
-  kReconnect,      // code 224 outside a header fetch: the conversation is confused; reconnect
+  kLookUp,        // plain table lookup with ResponseText
+  kReadNextLine,  // code 0: the line held no status number (a left-over data line); read the
+                  // next line and use its code instead
+  kReconnect,     // code 224 outside a header fetch: the conversation is confused; reconnect
 };
 
 // Texts shown after the reconnection that codes 0 and 224 lead to.

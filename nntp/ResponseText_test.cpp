@@ -84,16 +84,11 @@ TEST(ResponseTextTest, EveryKnownCodeGivesItsExactText) {
 
 TEST(ResponseTextTest, UnknownCodesGetGeneratedTexts) {
   const Known cases[] = {
-      {999, "No data returned"},
-      {203, "203: Unknown NTTP code"},
-      {181, "181: Unknown NTTP code"},
-      {198, "198: Unknown NTTP code"},
-      {212, "212: Unknown NTTP code"},
-      {-1, "-1: Unknown NTTP code"},
-      {998, "998: Unknown NTTP code"},
-      {1000, "???: Unknown NTTP code"},
-      {123456, "???: Unknown NTTP code"},
-      {-2147483647 - 1, "-2147483648: Unknown NTTP code"},
+      {999, "No data returned"},          {203, "203: Unknown NTTP code"},
+      {181, "181: Unknown NTTP code"},    {198, "198: Unknown NTTP code"},
+      {212, "212: Unknown NTTP code"},    {-1, "-1: Unknown NTTP code"},
+      {998, "998: Unknown NTTP code"},    {1000, "???: Unknown NTTP code"},
+      {123456, "???: Unknown NTTP code"}, {-2147483647 - 1, "-2147483648: Unknown NTTP code"},
   };
   for (const Known& c : cases) {
     char general[256] = "";

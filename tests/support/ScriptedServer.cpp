@@ -127,8 +127,7 @@ ScriptedServer::ScriptedServer(std::vector<ScriptStep> steps, int port,
     addr.sin_port = htons(static_cast<uint16_t>(port));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof addr;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        ::listen(fd, 8) == 0 &&
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::listen(fd, 8) == 0 &&
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0 && wakeRead_ >= 0) {
       listenFd_ = fd;
       port_ = ntohs(addr.sin_port);
@@ -356,8 +355,8 @@ bool ScriptedServer::SendBytes(const std::string& bytes) {
   Clock::time_point deadline = Clock::now() + kSendLimit;
   while (sent < bytes.size()) {
     if (stop_) return false;
-    ssize_t n = ::send(clientFd_, bytes.data() + sent, bytes.size() - sent,
-                       MSG_NOSIGNAL | MSG_DONTWAIT);
+    ssize_t n =
+        ::send(clientFd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n > 0) {
       sent += static_cast<size_t>(n);
       deadline = Clock::now() + kSendLimit;

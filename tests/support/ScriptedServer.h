@@ -15,9 +15,9 @@
 struct ScriptStep {
   enum class Kind { kSend, kExpect, kSilence, kClose, kAccept };
   Kind kind = Kind::kSend;
-  std::vector<std::string> pieces;  // kSend: the bytes to send, with a pause between pieces
-  std::string line;                 // kExpect: the line wanted (see script::Expect)
-  bool anyLine = false;             // kExpect: any line will do
+  std::vector<std::string> pieces;    // kSend: the bytes to send, with a pause between pieces
+  std::string line;                   // kExpect: the line wanted (see script::Expect)
+  bool anyLine = false;               // kExpect: any line will do
   std::chrono::milliseconds time{0};  // pause between pieces, silence, or wait limit
 };
 
@@ -98,7 +98,7 @@ class ScriptedServer {
   int port_ = 0;
   int wakeRead_ = -1;  // a byte on this pipe wakes the server thread to stop
   int wakeWrite_ = -1;
-  int clientFd_ = -1;  // used only by the server thread
+  int clientFd_ = -1;    // used only by the server thread
   std::string partial_;  // bytes of a line not yet complete; server thread only
   size_t expected_ = 0;  // lines already taken by Expect steps; server thread only
   std::chrono::milliseconds firstConnectLimit_;
