@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034
 # Shared by the INN scripts of this folder (sourced, not run). Reads inn-test.conf, runs the
 # caller again as root when needed, and gives small helpers for talking to the server.
 
@@ -51,6 +52,7 @@ innLock() {
 
 # The first line a server on 127.0.0.1:PORT sends, or nothing; gives up after 3 seconds.
 innGreeting() {
+  # shellcheck disable=SC2016 # the inner script expands its own arguments
   timeout 3 bash -c '
     exec 3<>"/dev/tcp/$0/$1" || exit 1
     IFS= read -r -t 2 line <&3 || exit 1
@@ -59,14 +61,18 @@ innGreeting() {
     exec 3>&-' "$innHost" "$1" 2>/dev/null || true
 }
 
-# Waits up to SECONDS for a "200" greeting on PORT.
+# Waits up to SECONDS for a "200" greeting on PORT. Gives up early when, after a few seconds of
+# grace, no live process stands behind PIDFILE (the daemon failed to start).
 innWaitForGreeting() {
-  local port="$1" seconds="$2" greeting deadline=$((SECONDS + $2))
+  local port="$1" pidFile="$3" greeting start=$SECONDS deadline=$((SECONDS + $2))
   while [ "$SECONDS" -lt "$deadline" ]; do
     greeting="$(innGreeting "$port")"
     case "$greeting" in
       200*) printf '%s\n' "$greeting"; return 0 ;;
     esac
+    if [ $((SECONDS - start)) -ge 3 ] && ! innLivePid "$pidFile" >/dev/null; then
+      return 1
+    fi
     sleep 0.2
   done
   return 1

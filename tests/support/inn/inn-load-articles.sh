@@ -6,6 +6,7 @@
 # Message-ID it has seen, and the same GROUP, COUNT and SEED give the same Message-IDs: use a new
 # seed (or group) to add more. Fails unless INN accepted all COUNT articles.
 set -euo pipefail
+# shellcheck source=tests/support/inn/inn-common.sh
 source "$(dirname "$0")/inn-common.sh"
 readonly benchDir="$innDir/../../../bench"
 

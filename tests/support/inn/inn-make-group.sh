@@ -3,6 +3,7 @@
 # FLAG is the active-file status: y (posting allowed, the default), n (no posting), m (moderated).
 # A group that already exists keeps its articles and takes the given flag.
 set -euo pipefail
+# shellcheck source=tests/support/inn/inn-common.sh
 source "$(dirname "$0")/inn-common.sh"
 
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then

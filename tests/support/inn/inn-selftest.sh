@@ -4,6 +4,7 @@
 # before AUTHINFO, a wrong password and the right one on the authenticated port. Every socket
 # read has a time limit, so a silent server fails the check instead of hanging it.
 set -euo pipefail
+# shellcheck source=tests/support/inn/inn-common.sh
 source "$(dirname "$0")/inn-common.sh"
 innBecomeRoot "$@"
 

@@ -4,6 +4,7 @@
 # daemon on 127.0.0.1:1119 for readers that must authenticate. Already running: checks and leaves
 # it. Exits non-zero with a message when a server does not greet within 30 seconds.
 set -euo pipefail
+# shellcheck source=tests/support/inn/inn-common.sh
 source "$(dirname "$0")/inn-common.sh"
 innBecomeRoot "$@"
 innLock
@@ -110,9 +111,9 @@ if ! innLivePid "$innPidFile" >/dev/null; then
   # The daemons must not inherit the lock (fd 9), or they would hold it for as long as they run.
   (cd / && asNews "$innBin/rc.news" start >>"$innLog" 2>&1 9>&-) || true
 fi
-if ! greeting="$(innWaitForGreeting "$innPort" "$kStartSeconds")"; then
-  echo "inn-start: innd does not greet on $innHost:$innPort within $kStartSeconds s;" \
-    "see $innLog and /var/log/news/news.err" >&2
+if ! greeting="$(innWaitForGreeting "$innPort" "$kStartSeconds" "$innPidFile")"; then
+  echo "inn-start: innd does not greet on $innHost:$innPort within $kStartSeconds s" \
+    "or has exited; see $innLog and /var/log/news/news.err" >&2
   tail -n 20 "$innLog" >&2 || true
   exit 1
 fi
@@ -123,9 +124,9 @@ if ! innLivePid "$nnrpdPidFile" >/dev/null; then
   (cd / && asNews "$innBin/nnrpd" -D -4 "$innHost" -p "$innAuthPort" \
     -c readers-orvik-auth.conf >>"$innLog" 2>&1 9>&-) || true
 fi
-if ! greeting="$(innWaitForGreeting "$innAuthPort" "$kStartSeconds")"; then
-  echo "inn-start: nnrpd does not greet on $innHost:$innAuthPort within $kStartSeconds s;" \
-    "see $innLog and /var/log/news/news.err" >&2
+if ! greeting="$(innWaitForGreeting "$innAuthPort" "$kStartSeconds" "$nnrpdPidFile")"; then
+  echo "inn-start: nnrpd does not greet on $innHost:$innAuthPort within $kStartSeconds s" \
+    "or has exited; see $innLog and /var/log/news/news.err" >&2
   tail -n 20 "$innLog" >&2 || true
   exit 1
 fi

@@ -2,6 +2,7 @@
 # Stops the INN of Orvik's tests: the standalone nnrpd of the authenticated port, then innd.
 # Not running: nothing to do.
 set -euo pipefail
+# shellcheck source=tests/support/inn/inn-common.sh
 source "$(dirname "$0")/inn-common.sh"
 innBecomeRoot "$@"
 # inn-start.sh calls this while it holds the lock already.
