@@ -57,8 +57,8 @@ class BEntry {
 
   // Gives the entry a new name or place; `path` is relative to the entry's directory unless it
   // is absolute. Without `clobber` an existing entry there is left alone and B_FILE_EXISTS
-  // returned (decided by the kernel in one step, so no other writer can slip in between). The
-  // object follows the entry to its new name.
+  // returned; the kernel decides this in the rename itself where the file system allows, so no
+  // other writer can slip in between. The object follows the entry to its new name.
   status_t Rename(const char* path, bool clobber = false);
   // Moves the entry into `dir`, under `path` (relative to `dir`) or its present name.
   status_t MoveTo(BDirectory* dir, const char* path = nullptr, bool clobber = false);

@@ -35,7 +35,8 @@ class BFile {
 
   // Opens with an access mode (B_READ_ONLY, B_WRITE_ONLY, B_READ_WRITE) or'ed with
   // B_CREATE_FILE, B_ERASE_FILE, B_FAIL_IF_EXISTS (create, but never an existing file) and
-  // B_OPEN_AT_END. A file already open is closed first.
+  // B_OPEN_AT_END (then every write, WriteAt too, goes to the end). A file already open is
+  // closed first.
   status_t SetTo(const char* path, uint32_t openMode, mode_t createMode = kDefaultFileMode);
   status_t SetTo(const entry_ref* ref, uint32_t openMode, mode_t createMode = kDefaultFileMode);
   status_t SetTo(const BEntry* entry, uint32_t openMode, mode_t createMode = kDefaultFileMode);
