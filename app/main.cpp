@@ -1,1 +1,57 @@
-int main() { return 0; }
+// Orvik's entry point: the Qt display for people, or --headless with a script for tests.
+#include <cstring>
+#include <fstream>
+#include <iostream>
+
+#include "app/HeadlessMain.h"
+#include "app/OrvikApp.h"
+
+#ifdef ORVIK_HAVE_QT
+#include "platform/display/qt/QtMain.h"
+#endif
+
+namespace {
+
+void Usage(std::ostream& out) {
+  out << "usage: orvik [--headless] [--script FILE]\n"
+         "  --headless     run without a display, reading script commands\n"
+         "  --script FILE  read script commands from FILE (standard input by default)\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool headless = false;
+  const char* scriptPath = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--headless") == 0) {
+      headless = true;
+    } else if (std::strcmp(argv[i], "--script") == 0 && i + 1 < argc) {
+      scriptPath = argv[++i];
+    } else if (std::strcmp(argv[i], "--help") == 0) {
+      Usage(std::cout);
+      return 0;
+    } else {
+      Usage(std::cerr);
+      return 2;
+    }
+  }
+
+  std::ifstream scriptFile;
+  if (scriptPath != nullptr) {
+    scriptFile.open(scriptPath);
+    if (!scriptFile) {
+      std::cerr << "orvik: cannot read " << scriptPath << "\n";
+      return 2;
+    }
+  }
+  std::istream& script = scriptPath ? static_cast<std::istream&>(scriptFile) : std::cin;
+
+  if (headless) return RunHeadless(script, std::cout);
+#ifdef ORVIK_HAVE_QT
+  return RunWithQt(argc, argv, scriptPath ? &script : nullptr);
+#else
+  std::cerr << "orvik: built without Qt; run it with --headless\n";
+  return 2;
+#endif
+}

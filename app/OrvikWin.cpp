@@ -1,0 +1,58 @@
+#include "app/OrvikWin.h"
+
+#include "app/CommandCodes.h"
+#include "app/DecodedBinaries.h"
+#include "app/Nstat.h"
+#include "platform/app/Application.h"
+#include "platform/storage/FindDirectory.h"
+
+OrvikWin::OrvikWin()
+    : BWindow(BRect(40, 50, 630, 460), "Orvik", B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE) {
+  EchoCommands = true;
+  GroupViewEnabled = true;
+  Connecting = false;
+  Fetch500Once = false;
+  Lockout = false;
+  ViewMode = 0;
+
+  ThreadFont = BFont(be_fixed_font);
+  ThreadFont.SetSize(10);
+
+  XOrigin = Bounds().Width() / 2;
+  YOrigin = Bounds().Height() / 2;
+
+  ConfigRead();
+  UnreadOnly = !Settings.StartViewAll;
+
+  BuildWidgets();
+
+  StatusPanel = new Nstat();
+  StatusPanel->Show();
+  StatusPanel->NSStat(2, "Orvik 1.0b Initialising.");
+
+  PostMessage(kMget);
+}
+
+OrvikWin::~OrvikWin() = default;
+
+std::string OrvikWin::DataDirectory() { return OrvikDataDirectory(); }
+
+std::string OrvikWin::DataPath(const char* name) { return DataDirectory() + "/" + name; }
+
+// Closing is refused while a worker runs; the user closes again once it has finished.
+bool OrvikWin::QuitRequested() {
+  thread_id worker = WorkerThread.load();
+  if (worker >= 0 && suspend_thread(worker) == B_OK) {
+    resume_thread(worker);
+    return false;
+  }
+  NQuit();
+  if (!Settings.KeepDecoded) RemoveDecodedBinaries(DataPath("attached"));
+  be_app->PostMessage(B_QUIT_REQUESTED);
+  return true;
+}
+
+void OrvikWin::Quit() {
+  be_app->PostMessage(B_QUIT_REQUESTED);
+  BWindow::Quit();
+}

@@ -1,0 +1,105 @@
+// The main window and the session: settings, the state of the connection and of the group shown,
+// the lockout flags that keep network jobs apart, the widgets and the status panel. Its methods
+// are defined in the folder of the subsystem they belong to (nntp/Transport.cpp for the
+// connection, config/ConfigFile.cpp for the settings file, and so on).
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "app/Globals.h"
+#include "config/SettingsFile.h"
+#include "platform/interface/Window.h"
+#include "platform/kernel/OS.h"
+
+class BButton;
+class BCheckBox;
+class BListView;
+class BMenu;
+class BMenuBar;
+class BScrollBar;
+class BStringView;
+class Nstat;
+
+class OrvikWin : public BWindow {
+ public:
+  OrvikWin();
+  ~OrvikWin() override;
+
+  void MessageReceived(BMessage* message) override;
+  void Quit() override;
+  bool QuitRequested() override;
+
+  // Settings file (config/ConfigFile.cpp).
+  void ConfigRead();
+  // Writes the settings; false when the data directory could not be made. Retries the
+  // connection when there is none.
+  bool ConfigWrite();
+
+  // Connection and command transport (nntp/Transport.cpp).
+  bool GetaSocket();
+  int NLineReturn();
+  bool NCommand(const char* command);
+  bool ReIntConnect();
+  void NQuit();
+  void AquireServer();
+  // The text shown for a status code (nntp/ResponseCodes.cpp).
+  const char* NTTP_resp(int code);
+  // AUTHINFO exchange (nntp/Authentication.cpp).
+  bool Authentication();
+
+  // Main window layout (app/MainWindowLayout.cpp, app/MainMenus.cpp).
+  void BuildWidgets();
+  BMenu* BuildFileMenu();
+  BMenu* BuildGroupsMenu();
+  BMenu* BuildFileConfig();
+  BMenu* BuildKillMenu();
+  BMenu* BuildToolsMenu();
+  BMenu* BuildHelpMenu();
+
+  // The Help box (app/AboutBoxes.cpp).
+  void Help();
+
+  // Settings (the server's name is the process-wide NewsServer; Settings.NewsServer is unused).
+  SettingsRecord Settings;
+
+  // Session state shared with the workers.
+  char CurrentGroup[256] = "";
+  char CurrentGroupFile[40] = "";
+  std::atomic<bool> GroupViewEnabled{true};
+  std::atomic<bool> Lockout{false};
+  std::atomic<bool> Fetch500Once{false};
+  std::atomic<bool> Connecting{false};
+  std::atomic<int> SelectedRow{-1};
+  std::atomic<int> ViewMode{0};
+  std::atomic<thread_id> WorkerThread{-1};
+  std::atomic<bool> UnreadOnly{true};
+  std::atomic<bool> EchoCommands{true};
+  std::atomic<bool> UseXover{false};
+  std::atomic<bool> ArticleListShown{false};
+  char ResponseLine[516] = "";
+  Nstat* StatusPanel = nullptr;
+
+  // The thread list's font: the fixed-width font at size 10.
+  BFont ThreadFont;
+
+  // Widgets (owned by the window).
+  BMenuBar* MenuBar = nullptr;
+  BListView* SubscribedList = nullptr;
+  BListView* ThreadList = nullptr;
+  BScrollBar* ThreadScrollBar = nullptr;
+  BButton* KeptButton = nullptr;
+  BButton* SentButton = nullptr;
+  BButton* MessagesButton = nullptr;
+  BButton* UpdateGroupButton = nullptr;
+  BButton* UpdateAllButton = nullptr;
+  BButton* NewArticleButton = nullptr;
+  BCheckBox* UnreadCheck = nullptr;
+  BStringView* SubjectLabel = nullptr;
+  BStringView* CountLabel = nullptr;
+  BStringView* AuthorLabel = nullptr;
+
+  // The data directory and the path of a file in it.
+  static std::string DataDirectory();
+  static std::string DataPath(const char* name);
+};

@@ -1,0 +1,34 @@
+#include "app/ProgramCommands.h"
+
+#include <ostream>
+
+#include "platform/display/headless/StateFormat.h"
+
+namespace {
+
+const display::ControlState* FindNamed(const display::ControlState& control,
+                                       const std::string& name) {
+  if (control.name == name) return &control;
+  for (const auto& child : control.children) {
+    if (const display::ControlState* found = FindNamed(*child, name)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void AddProgramCommands(display::ScriptDriver& driver, display::HeadlessDisplay& headless) {
+  driver.AddCommand("status", [&headless](const std::vector<std::string>&, std::ostream& out,
+                                          std::string* error) {
+    auto panel = headless.FindWindow("NStat");
+    if (!panel || !panel->root) {
+      *error = "the status panel is not open";
+      return false;
+    }
+    for (const char* name : {"line1", "line2", "line3", "line4"}) {
+      const display::ControlState* line = FindNamed(*panel->root, name);
+      out << name << " " << display::Quote(line ? line->text : std::string()) << "\n";
+    }
+    return true;
+  });
+}

@@ -1,0 +1,106 @@
+#include "platform/app/Application.h"
+
+#include <chrono>
+#include <future>
+
+#include "platform/app/AppDefs.h"
+#include "platform/interface/Window.h"
+
+BApplication* be_app = nullptr;
+
+BApplication::BApplication(const char* signature)
+    : BLooper("application"), signature_(signature ? signature : "") {
+  SetDeleteOnQuit(false);
+  be_app = this;
+}
+
+BApplication::~BApplication() {
+  if (be_app == this) be_app = nullptr;
+}
+
+thread_id BApplication::Run() {
+  PostMessage(B_READY_TO_RUN);
+  Loop();
+  return B_OK;
+}
+
+void BApplication::Quit() { BLooper::Quit(); }
+
+// Each window answers in its own thread; a window that has gone meanwhile counts as agreeing.
+bool BApplication::QuitRequested() {
+  constexpr auto kAnswerLimit = std::chrono::seconds(30);
+  std::vector<uint64_t> windowIds;
+  {
+    auto lock = LockRegistry();
+    for (BLooper* looper : AllLoopers()) {
+      if (dynamic_cast<BWindow*>(looper) != nullptr) windowIds.push_back(looper->LooperId());
+    }
+  }
+  for (uint64_t windowId : windowIds) {
+    auto answer = std::make_shared<std::promise<bool>>();
+    std::future<bool> agreed = answer->get_future();
+    {
+      auto lock = LockRegistry();
+      BLooper* window = LooperForId(windowId);
+      if (window == nullptr) continue;
+      status_t posted = window->PostTask([window, answer] {
+        bool mayClose = window->QuitRequested();
+        answer->set_value(mayClose);
+        if (mayClose) window->Quit();
+      });
+      if (posted != B_OK) continue;
+    }
+    if (agreed.wait_for(kAnswerLimit) != std::future_status::ready) return false;
+    try {
+      if (!agreed.get()) return false;
+    } catch (const std::future_error&) {
+      // The window ended before it could answer.
+    }
+  }
+  return true;
+}
+
+void BApplication::DispatchMessage(BMessage* message, BHandler* handler) {
+  if (handler == nullptr || handler == this) {
+    switch (message->what) {
+      case B_READY_TO_RUN:
+        ReadyToRun();
+        return;
+      case B_ABOUT_REQUESTED:
+        AboutRequested();
+        return;
+      default:
+        break;
+    }
+  }
+  BLooper::DispatchMessage(message, handler);
+}
+
+void BApplication::MessageReceived(BMessage* message) { BLooper::MessageReceived(message); }
+
+std::vector<BWindow*> BApplication::Windows() {
+  std::vector<BWindow*> windows;
+  auto lock = LockRegistry();
+  for (BLooper* looper : AllLoopers()) {
+    if (auto* window = dynamic_cast<BWindow*>(looper)) windows.push_back(window);
+  }
+  return windows;
+}
+
+// The application takes its windows with it: each is told to quit, without being asked.
+void BApplication::LoopEnded() {
+  constexpr bigtime_t kWindowQuitLimit = 5'000'000;
+  while (true) {
+    uint64_t windowId = 0;
+    {
+      auto lock = LockRegistry();
+      for (BLooper* looper : AllLoopers()) {
+        if (dynamic_cast<BWindow*>(looper) != nullptr) {
+          windowId = looper->LooperId();
+          break;
+        }
+      }
+    }
+    if (windowId == 0 || !QuitAndWait(windowId, kWindowQuitLimit)) break;
+  }
+}

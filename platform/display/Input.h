@@ -1,0 +1,37 @@
+// What the display hands a window: the user's input, as events posted to the window's queue and
+// applied in the window's thread before its next message.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace display {
+
+struct InputEvent {
+  enum class Type {
+    kClick,        // a button pressed, a check box or radio button clicked
+    kSetValue,     // a check box, radio button or scroll bar set to `value`
+    kSetText,      // a text control's or text view's text replaced by `text`
+    kCommit,       // Enter in a text control
+    kSelect,       // a list's selection set to `rows` (empty: nothing selected)
+    kInvokeRow,    // a list row double-clicked or Enter pressed on it (`value` is the row)
+    kMenuItem,     // a menu item chosen (`controlId` is the item's id)
+    kShortcut,     // the command key with `key`
+    kClose,        // the window's close box
+    kFocus,        // the keyboard focus moved to `controlId`
+    kRequestRows,  // the display is about to show rows `value` to `value2` (inclusive)
+  };
+  Type type = Type::kClick;
+  uint64_t controlId = 0;
+  int32_t value = 0;
+  int32_t value2 = 0;
+  std::string text;
+  std::vector<int32_t> rows;
+  char key = 0;
+};
+
+// Posts the event to the window; false when the window no longer exists. Safe from any thread.
+bool DeliverInput(uint64_t windowId, InputEvent event);
+
+}  // namespace display

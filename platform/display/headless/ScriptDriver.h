@@ -1,0 +1,73 @@
+// Drives the program through the headless display from a script: one command per line,
+// arguments separated by blanks, double quotes around arguments with blanks. Every command
+// answers "ok" or "error: REASON" on a line of its own; printing commands print their lines
+// first. The commands are listed in the README.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/display/Input.h"
+#include "platform/display/headless/HeadlessDisplay.h"
+
+namespace display {
+
+class ScriptDriver {
+ public:
+  struct Hooks {
+    std::function<void()> start;  // starts the program (returns at once)
+    std::function<void()> quit;   // asks the program to quit (returns at once)
+  };
+  // A command of the program's own: prints to `out`; false with `error` set on failure.
+  using Command = std::function<bool(const std::vector<std::string>& args, std::ostream& out,
+                                     std::string* error)>;
+
+  ScriptDriver(HeadlessDisplay& display, Hooks hooks);
+
+  void AddCommand(const std::string& name, Command command);
+  // Runs every line of `in`; at the end, ends the program if it still runs. Returns the exit
+  // status for the process: 0 unless the program could not be ended.
+  int Run(std::istream& in, std::ostream& out);
+  // Runs one line; false when it answered with an error.
+  bool Execute(const std::string& line, std::ostream& out);
+  // Called when the program's application has returned from its loop.
+  void ProgramEnded();
+  bool ProgramRunning() const { return started_.load() && !ended_.load(); }
+
+  // Splits a line into arguments; false when a quote is not closed.
+  static bool SplitArguments(const std::string& line, std::vector<std::string>* args);
+
+  // Time limits, in microseconds.
+  int64_t waitLimit = 10'000'000;
+  int64_t quitLimit = 15'000'000;
+  int maxPrintedRows = 200;
+
+ private:
+  struct Target {
+    std::shared_ptr<const WindowState> window;
+    const ControlState* control = nullptr;
+  };
+
+  bool Dispatch(const std::vector<std::string>& args, std::ostream& out, std::string* error);
+  std::shared_ptr<const WindowState> FindWindow(const std::string& spec, std::string* error) const;
+  bool FindControl(const std::string& windowSpec, const std::string& controlSpec, Target* target,
+                   std::string* error) const;
+  bool Deliver(const Target& target, InputEvent event, std::string* error);
+  // Draws the rows about to be printed and returns the window's newest picture.
+  std::shared_ptr<const WindowState> PrepareRows(std::shared_ptr<const WindowState> window,
+                                                 int first, int last);
+  bool WaitIdle(int64_t limit);
+  bool WaitForEnd(int64_t limit);
+
+  HeadlessDisplay& display_;
+  Hooks hooks_;
+  std::map<std::string, Command> commands_;
+  std::atomic<bool> started_{false};
+  std::atomic<bool> ended_{false};
+};
+
+}  // namespace display

@@ -1,0 +1,49 @@
+#include "platform/interface/Alert.h"
+
+#include "platform/display/Backend.h"
+
+BAlert::BAlert(const char* title, const char* text, const char* button0, const char* button1,
+               const char* button2, button_width, alert_type type)
+    : title_(title ? title : ""),
+      type_(type),
+      textView_(std::make_unique<BTextView>(BRect(0, 0, 300, 100), "_tv_", BRect(0, 0, 300, 100))) {
+  for (const char* label : {button0, button1, button2}) {
+    if (label != nullptr) buttons_.emplace_back(label);
+  }
+  textView_->SetStylable(true);
+  textView_->SetText(text ? text : "");
+  textView_->MakeEditable(false);
+}
+
+BAlert::~BAlert() = default;
+
+void BAlert::SetShortcut(int32_t index, char key) {
+  if (key == B_ESCAPE && index >= 0 && index < CountButtons()) escapeButton_ = index;
+}
+
+int32_t BAlert::Go() {
+  auto request = std::make_shared<display::AlertRequest>();
+  request->title = title_;
+  request->text = textView_->Text();
+  for (const text_run& run : textView_->Runs()) {
+    request->runs.push_back(display::TextRun{run.offset, display::ToFontSpec(run.font), run.color});
+  }
+  request->buttons = buttons_;
+  request->escapeButton = escapeButton_;
+  switch (type_) {
+    case B_EMPTY_ALERT: request->kind = display::AlertKind::kEmpty; break;
+    case B_IDEA_ALERT: request->kind = display::AlertKind::kIdea; break;
+    case B_WARNING_ALERT: request->kind = display::AlertKind::kWarning; break;
+    case B_STOP_ALERT: request->kind = display::AlertKind::kStop; break;
+    case B_INFO_ALERT:
+    default: request->kind = display::AlertKind::kInfo; break;
+  }
+  int32_t answer = escapeButton_;
+  if (display::Backend* backend = display::CurrentBackend()) {
+    backend->ShowAlert(request);
+    answer = request->WaitForAnswer();
+  }
+  if (answer < 0 || answer >= CountButtons()) answer = escapeButton_;
+  delete this;
+  return answer;
+}

@@ -1,0 +1,43 @@
+// An alert: a modal question with a title, a text and up to three buttons. Go blocks the calling
+// thread until the user answers and returns the index of the button chosen; the Escape key
+// chooses the first button unless SetShortcut names another.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/interface/TextView.h"
+
+enum alert_type { B_EMPTY_ALERT, B_INFO_ALERT, B_IDEA_ALERT, B_WARNING_ALERT, B_STOP_ALERT };
+enum button_width { B_WIDTH_AS_USUAL, B_WIDTH_FROM_WIDEST, B_WIDTH_FROM_LABEL };
+
+constexpr char B_ESCAPE = 0x1b;
+constexpr char B_ENTER = '\n';
+
+class BAlert {
+ public:
+  BAlert(const char* title, const char* text, const char* button0, const char* button1 = nullptr,
+         const char* button2 = nullptr, button_width width = B_WIDTH_AS_USUAL,
+         alert_type type = B_INFO_ALERT);
+  ~BAlert();
+  BAlert(const BAlert&) = delete;
+  BAlert& operator=(const BAlert&) = delete;
+
+  // Binds a key to a button; B_ESCAPE moves the Escape key to that button.
+  void SetShortcut(int32_t index, char key);
+  // The alert's text, which the caller may style before Go.
+  BTextView* TextView() const { return textView_.get(); }
+  const char* Title() const { return title_.c_str(); }
+  int32_t CountButtons() const { return static_cast<int32_t>(buttons_.size()); }
+
+  // Shows the alert, waits for the answer, deletes the alert and returns the button's index.
+  int32_t Go();
+
+ private:
+  std::string title_;
+  std::vector<std::string> buttons_;
+  alert_type type_;
+  int32_t escapeButton_ = 0;
+  std::unique_ptr<BTextView> textView_;
+};

@@ -1,0 +1,49 @@
+#include "platform/interface/TextControl.h"
+
+BTextControl::BTextControl(BRect frame, const char* name, const char* label, const char* text,
+                           BMessage* message, uint32_t resizingMode, uint32_t flags)
+    : BControl(frame, name, label, message, resizingMode, flags), text_(text ? text : "") {
+  divider_ = label && *label ? StringWidth(label) + 5 : 0;
+}
+
+void BTextControl::SetText(const char* text) {
+  std::string newText = text ? text : "";
+  if (maxBytes_ >= 0 && newText.size() > static_cast<size_t>(maxBytes_)) newText.resize(maxBytes_);
+  if (newText == text_) return;
+  text_ = std::move(newText);
+  StateChanged();
+}
+
+void BTextControl::SetDivider(float position) {
+  divider_ = position;
+  StateChanged();
+}
+
+void BTextControl::HideTyping(bool hide) {
+  hidden_typing_ = hide;
+  StateChanged();
+}
+
+void BTextControl::SetMaxBytes(int32_t maxBytes) {
+  maxBytes_ = maxBytes;
+  SetText(text_.c_str());
+}
+
+void BTextControl::HandleInput(const display::InputEvent& event) {
+  if (!IsEnabled()) return;
+  using Type = display::InputEvent::Type;
+  if (event.type == Type::kSetText) {
+    SetText(event.text.c_str());
+    if (modification_) Invoke(modification_.get());
+  } else if (event.type == Type::kCommit) {
+    Invoke();
+  }
+}
+
+void BTextControl::FillState(display::ControlState& state) const {
+  BControl::FillState(state);
+  state.divider = divider_;
+  state.masked = hidden_typing_;
+  // A hidden field never hands its text to the display, which shows only how long it is.
+  state.text = hidden_typing_ ? std::string(text_.size(), '*') : text_;
+}

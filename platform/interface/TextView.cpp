@@ -1,0 +1,264 @@
+#include "platform/interface/TextView.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+int32_t Clamp(int32_t value, int32_t low, int32_t high) { return std::max(low, std::min(value, high)); }
+
+}  // namespace
+
+BTextView::BTextView(BRect frame, const char* name, BRect textRect, uint32_t resizingMode,
+                     uint32_t flags)
+    : BTextView(frame, name, textRect, be_plain_font, nullptr, resizingMode, flags) {}
+
+BTextView::BTextView(BRect frame, const char* name, BRect textRect, const BFont* initialFont,
+                     const rgb_color* initialColor, uint32_t resizingMode, uint32_t flags)
+    : BView(frame, name, resizingMode, flags), textRect_(textRect) {
+  Run first{0, initialFont ? *initialFont : *be_plain_font,
+            initialColor ? *initialColor : make_color(0, 0, 0)};
+  runs_.push_back(first);
+}
+
+void BTextView::SetText(const char* text) { SetText(text, text ? std::strlen(text) : 0); }
+
+void BTextView::SetText(const char* text, int32_t length) {
+  text_.assign(text ? text : "", text ? std::max<int32_t>(length, 0) : 0);
+  if (maxBytes_ >= 0 && text_.size() > static_cast<size_t>(maxBytes_)) text_.resize(maxBytes_);
+  runs_.resize(1);
+  selStart_ = selEnd_ = 0;
+  StateChanged();
+}
+
+void BTextView::Insert(const char* text) {
+  if (text == nullptr) return;
+  Delete();
+  Insert(selStart_, text, static_cast<int32_t>(std::strlen(text)));
+  selStart_ = selEnd_ = selStart_;
+}
+
+void BTextView::Insert(int32_t offset, const char* text, int32_t length) {
+  if (text == nullptr || length <= 0) return;
+  offset = Clamp(offset, 0, TextLength());
+  if (maxBytes_ >= 0) {
+    length = std::min(length, std::max(0, maxBytes_ - TextLength()));
+    if (length == 0) return;
+  }
+  text_.insert(static_cast<size_t>(offset), text, static_cast<size_t>(length));
+  // Inserted text takes the style of the text before it.
+  for (Run& run : runs_) {
+    if (run.offset > offset || (run.offset == offset && offset > 0)) run.offset += length;
+  }
+  if (selStart_ >= offset) selStart_ += length;
+  if (selEnd_ >= offset) selEnd_ += length;
+  NormalizeRuns();
+  StateChanged();
+}
+
+void BTextView::Delete(int32_t start, int32_t finish) {
+  start = Clamp(start, 0, TextLength());
+  finish = Clamp(finish, 0, TextLength());
+  if (finish <= start) return;
+  int32_t removed = finish - start;
+  text_.erase(static_cast<size_t>(start), static_cast<size_t>(removed));
+  for (Run& run : runs_) {
+    if (run.offset >= finish) {
+      run.offset -= removed;
+    } else if (run.offset > start) {
+      run.offset = start;
+    }
+  }
+  auto shift = [&](int32_t& pos) {
+    if (pos >= finish) pos -= removed;
+    else if (pos > start) pos = start;
+  };
+  shift(selStart_);
+  shift(selEnd_);
+  NormalizeRuns();
+  StateChanged();
+}
+
+void BTextView::Delete() { Delete(selStart_, selEnd_); }
+
+char BTextView::ByteAt(int32_t offset) const {
+  if (offset < 0 || offset >= TextLength()) return 0;
+  return text_[static_cast<size_t>(offset)];
+}
+
+void BTextView::GetText(int32_t offset, int32_t length, char* buffer) const {
+  if (buffer == nullptr) return;
+  offset = Clamp(offset, 0, TextLength());
+  length = Clamp(length, 0, TextLength() - offset);
+  std::memcpy(buffer, text_.data() + offset, static_cast<size_t>(length));
+  buffer[length] = '\0';
+}
+
+int32_t BTextView::CountLines() const {
+  return 1 + static_cast<int32_t>(std::count(text_.begin(), text_.end(), '\n'));
+}
+
+int32_t BTextView::LineAt(int32_t offset) const {
+  offset = Clamp(offset, 0, TextLength());
+  return static_cast<int32_t>(std::count(text_.begin(), text_.begin() + offset, '\n'));
+}
+
+int32_t BTextView::OffsetAt(int32_t line) const {
+  if (line <= 0) return 0;
+  int32_t seen = 0;
+  for (int32_t i = 0; i < TextLength(); ++i) {
+    if (text_[static_cast<size_t>(i)] == '\n' && ++seen == line) return i + 1;
+  }
+  return TextLength();
+}
+
+void BTextView::Select(int32_t start, int32_t finish) {
+  selStart_ = Clamp(start, 0, TextLength());
+  selEnd_ = Clamp(finish, selStart_, TextLength());
+  StateChanged();
+}
+
+void BTextView::GetSelection(int32_t* start, int32_t* finish) const {
+  if (start) *start = selStart_;
+  if (finish) *finish = selEnd_;
+}
+
+void BTextView::ScrollToOffset(int32_t) { StateChanged(); }
+
+void BTextView::MakeEditable(bool editable) {
+  editable_ = editable;
+  StateChanged();
+}
+
+void BTextView::MakeSelectable(bool selectable) {
+  selectable_ = selectable;
+  StateChanged();
+}
+
+void BTextView::SetStylable(bool stylable) {
+  stylable_ = stylable;
+  StateChanged();
+}
+
+void BTextView::SetWordWrap(bool wrap) {
+  wordWrap_ = wrap;
+  StateChanged();
+}
+
+void BTextView::SetTextRect(BRect rect) {
+  textRect_ = rect;
+  StateChanged();
+}
+
+size_t BTextView::RunIndexAt(int32_t offset) const {
+  size_t index = 0;
+  for (size_t i = 0; i < runs_.size(); ++i) {
+    if (runs_[i].offset <= offset) index = i;
+  }
+  return index;
+}
+
+void BTextView::SplitRunAt(int32_t offset) {
+  if (offset <= 0 || offset >= TextLength()) return;
+  size_t index = RunIndexAt(offset);
+  if (runs_[index].offset == offset) return;
+  Run copy = runs_[index];
+  copy.offset = offset;
+  runs_.insert(runs_.begin() + static_cast<long>(index) + 1, copy);
+}
+
+void BTextView::NormalizeRuns() {
+  std::vector<Run> normalized;
+  for (const Run& run : runs_) {
+    if (!normalized.empty() && run.offset <= normalized.back().offset) {
+      // A later run starting at the same place wins, except at the very start.
+      if (normalized.size() > 1 || run.offset > 0) normalized.back() = run;
+      else normalized.back() = Run{0, run.font, run.color};
+      continue;
+    }
+    if (!normalized.empty() && run.offset >= TextLength() && TextLength() > 0) continue;
+    if (!normalized.empty() && normalized.back().font == run.font &&
+        normalized.back().color == run.color) {
+      continue;
+    }
+    normalized.push_back(run);
+  }
+  if (normalized.empty()) normalized.push_back(runs_.front());
+  normalized.front().offset = 0;
+  runs_ = std::move(normalized);
+}
+
+void BTextView::SetFontAndColor(const BFont* font, uint32_t mode, const rgb_color* color) {
+  SetFontAndColor(selStart_, selEnd_, font, mode, color);
+}
+
+void BTextView::SetFontAndColor(int32_t start, int32_t finish, const BFont* font, uint32_t mode,
+                                const rgb_color* color) {
+  if (!stylable_) {
+    start = 0;
+    finish = TextLength();
+  }
+  start = Clamp(start, 0, TextLength());
+  finish = Clamp(finish, start, TextLength());
+  auto apply = [&](Run& run) {
+    if (font != nullptr) {
+      if (mode == B_FONT_SIZE) run.font.SetSize(font->Size());
+      else run.font = *font;
+    }
+    if (color != nullptr) run.color = *color;
+  };
+  if (!stylable_ || TextLength() == 0) {
+    for (Run& run : runs_) apply(run);
+  } else {
+    if (finish <= start) return;
+    SplitRunAt(start);
+    SplitRunAt(finish);
+    for (Run& run : runs_) {
+      if (run.offset >= start && run.offset < finish) apply(run);
+    }
+  }
+  NormalizeRuns();
+  StateChanged();
+}
+
+void BTextView::GetFontAndColor(int32_t offset, BFont* font, rgb_color* color) const {
+  const Run& run = runs_[RunIndexAt(offset)];
+  if (font) *font = run.font;
+  if (color) *color = run.color;
+}
+
+std::vector<text_run> BTextView::Runs() const {
+  std::vector<text_run> runs;
+  for (const Run& run : runs_) runs.push_back(text_run{run.offset, run.font, run.color});
+  return runs;
+}
+
+void BTextView::HandleInput(const display::InputEvent& event) {
+  if (event.type == display::InputEvent::Type::kSetText && editable_) {
+    // Typing keeps the styles of the text that stays: replace only what differs.
+    const std::string& incoming = event.text;
+    size_t prefix = 0;
+    while (prefix < incoming.size() && prefix < text_.size() && incoming[prefix] == text_[prefix]) {
+      ++prefix;
+    }
+    size_t suffix = 0;
+    while (suffix < incoming.size() - prefix && suffix < text_.size() - prefix &&
+           incoming[incoming.size() - 1 - suffix] == text_[text_.size() - 1 - suffix]) {
+      ++suffix;
+    }
+    Delete(static_cast<int32_t>(prefix), static_cast<int32_t>(text_.size() - suffix));
+    std::string inserted = incoming.substr(prefix, incoming.size() - prefix - suffix);
+    Insert(static_cast<int32_t>(prefix), inserted.data(), static_cast<int32_t>(inserted.size()));
+  }
+}
+
+void BTextView::FillState(display::ControlState& state) const {
+  state.text = text_;
+  state.editable = editable_;
+  state.selectable = selectable_;
+  state.stylable = stylable_;
+  state.value = wordWrap_ ? 1 : 0;
+  for (const Run& run : runs_) {
+    state.runs.push_back(display::TextRun{run.offset, display::ToFontSpec(run.font), run.color});
+  }
+}

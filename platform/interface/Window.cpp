@@ -1,0 +1,253 @@
+#include "platform/interface/Window.h"
+
+#include "platform/app/AppDefs.h"
+#include "platform/display/Backend.h"
+#include "platform/interface/Menu.h"
+
+namespace {
+
+window_look LookForType(window_type type) {
+  switch (type) {
+    case B_MODAL_WINDOW: return B_MODAL_WINDOW_LOOK;
+    case B_DOCUMENT_WINDOW: return B_DOCUMENT_WINDOW_LOOK;
+    case B_BORDERED_WINDOW: return B_BORDERED_WINDOW_LOOK;
+    case B_FLOATING_WINDOW: return B_FLOATING_WINDOW_LOOK;
+    case B_TITLED_WINDOW:
+    case B_UNTYPED_WINDOW:
+    default: return B_TITLED_WINDOW_LOOK;
+  }
+}
+
+window_feel FeelForType(window_type type) {
+  switch (type) {
+    case B_MODAL_WINDOW: return B_MODAL_APP_WINDOW_FEEL;
+    case B_FLOATING_WINDOW: return B_FLOATING_APP_WINDOW_FEEL;
+    default: return B_NORMAL_WINDOW_FEEL;
+  }
+}
+
+display::WindowKind KindForLook(window_look look) {
+  switch (look) {
+    case B_DOCUMENT_WINDOW_LOOK: return display::WindowKind::kDocument;
+    case B_MODAL_WINDOW_LOOK: return display::WindowKind::kModal;
+    case B_FLOATING_WINDOW_LOOK: return display::WindowKind::kFloating;
+    case B_BORDERED_WINDOW_LOOK:
+    case B_NO_BORDER_WINDOW_LOOK: return display::WindowKind::kBordered;
+    case B_TITLED_WINDOW_LOOK:
+    default: return display::WindowKind::kTitled;
+  }
+}
+
+void CollectMenuBars(BView* view, std::vector<BMenuBar*>* bars) {
+  if (auto* bar = dynamic_cast<BMenuBar*>(view)) bars->push_back(bar);
+  for (int32_t i = 0; i < view->CountChildren(); ++i) CollectMenuBars(view->ChildAt(i), bars);
+}
+
+}  // namespace
+
+BWindow::BWindow(BRect frame, const char* title, window_type type, uint32_t flags, uint32_t)
+    : BLooper(title, B_DISPLAY_PRIORITY) {
+  Init(frame, title, LookForType(type), FeelForType(type), flags);
+}
+
+BWindow::BWindow(BRect frame, const char* title, window_look look, window_feel feel,
+                 uint32_t flags, uint32_t)
+    : BLooper(title, B_DISPLAY_PRIORITY) {
+  Init(frame, title, look, feel, flags);
+}
+
+void BWindow::Init(BRect frame, const char* title, window_look look, window_feel feel,
+                   uint32_t flags) {
+  frame_ = frame;
+  title_ = title ? title : "";
+  look_ = look;
+  feel_ = feel;
+  flags_ = flags;
+  top_ = new BView(Bounds(), "top", B_FOLLOW_ALL, 0);
+  top_->AttachTo(this);
+}
+
+BWindow::~BWindow() {
+  Unregister();
+  if (!gone_ && everShown_) {
+    if (display::Backend* backend = display::CurrentBackend()) backend->WindowGone(WindowId());
+  }
+  gone_ = true;
+  BView* top = top_;
+  top_ = nullptr;
+  focus_ = nullptr;
+  delete top;
+}
+
+void BWindow::Show() {
+  Lock();
+  hidden_ = false;
+  dirty_ = true;
+  bool start = !everShown_;
+  everShown_ = true;
+  Unlock();
+  if (start) Run();
+}
+
+void BWindow::Hide() {
+  Lock();
+  hidden_ = true;
+  dirty_ = true;
+  Unlock();
+}
+
+void BWindow::Quit() { BLooper::Quit(); }
+
+bool BWindow::QuitRequested() { return true; }
+
+void BWindow::DispatchMessage(BMessage* message, BHandler* handler) {
+  BLooper::DispatchMessage(message, handler);
+}
+
+void BWindow::MessageReceived(BMessage* message) { BLooper::MessageReceived(message); }
+
+void BWindow::AddChild(BView* child, BView* before) { top_->AddChild(child, before); }
+bool BWindow::RemoveChild(BView* child) { return top_->RemoveChild(child); }
+BView* BWindow::ChildAt(int32_t index) const { return top_->ChildAt(index); }
+int32_t BWindow::CountChildren() const { return top_->CountChildren(); }
+
+BView* BWindow::FindView(const char* name) const {
+  for (int32_t i = 0; i < top_->CountChildren(); ++i) {
+    if (BView* found = top_->ChildAt(i)->FindView(name)) return found;
+  }
+  return nullptr;
+}
+
+void BWindow::MoveTo(float x, float y) {
+  frame_.OffsetTo(x, y);
+  dirty_ = true;
+}
+
+void BWindow::ResizeTo(float width, float height) {
+  frame_.right = frame_.left + width;
+  frame_.bottom = frame_.top + height;
+  top_->ResizeTo(width, height);
+  dirty_ = true;
+}
+
+void BWindow::SetTitle(const char* title) {
+  title_ = title ? title : "";
+  SetName(title);
+  dirty_ = true;
+}
+
+void BWindow::Activate(bool) { dirty_ = true; }
+
+void BWindow::SetFocusView(BView* view, bool focused) {
+  if (focused) {
+    focus_ = view;
+  } else if (focus_ == view) {
+    focus_ = nullptr;
+  }
+  dirty_ = true;
+}
+
+void BWindow::ViewGoing(BView* view) {
+  if (focus_ == view) focus_ = nullptr;
+  if (keyMenuBar_ == view) keyMenuBar_ = nullptr;
+  dirty_ = true;
+}
+
+void BWindow::WillReleaseLock() {
+  if (dirty_) PublishState();
+}
+
+void BWindow::PublishState() {
+  if (!everShown_ || gone_ || top_ == nullptr) return;
+  dirty_ = false;
+  display::Backend* backend = display::CurrentBackend();
+  if (backend == nullptr) return;
+  backend->WindowChanged(BuildState());
+}
+
+std::shared_ptr<display::WindowState> BWindow::BuildState() {
+  auto state = std::make_shared<display::WindowState>();
+  state->id = WindowId();
+  state->title = title_;
+  state->frame = frame_;
+  state->kind = KindForLook(look_);
+  state->modal = feel_ == B_MODAL_APP_WINDOW_FEEL || feel_ == B_MODAL_ALL_WINDOW_FEEL ||
+                 feel_ == B_MODAL_SUBSET_WINDOW_FEEL;
+  state->floating = feel_ == B_FLOATING_APP_WINDOW_FEEL || feel_ == B_FLOATING_ALL_WINDOW_FEEL ||
+                    feel_ == B_FLOATING_SUBSET_WINDOW_FEEL;
+  state->closable = (flags_ & B_NOT_CLOSABLE) == 0;
+  state->resizable = (flags_ & B_NOT_RESIZABLE) == 0;
+  state->zoomable = (flags_ & B_NOT_ZOOMABLE) == 0;
+  state->avoidsFocus = (flags_ & B_AVOID_FOCUS) != 0;
+  state->shown = !hidden_;
+  state->focusId = focus_ ? focus_->ViewId() : 0;
+  state->version = ++version_;
+  state->root = top_->Snapshot();
+  return state;
+}
+
+void BWindow::LoopEnded() {
+  gone_ = true;
+  if (everShown_) {
+    if (display::Backend* backend = display::CurrentBackend()) backend->WindowGone(WindowId());
+  }
+}
+
+bool BWindow::HandleShortcut(char key) {
+  std::vector<BMenuBar*> bars;
+  CollectMenuBars(top_, &bars);
+  for (BMenuBar* bar : bars) {
+    if (BMenuItem* item = bar->FindShortcut(key)) {
+      item->Invoke();
+      return true;
+    }
+  }
+  return false;
+}
+
+void BWindow::HandleInput(const display::InputEvent& event) {
+  using Type = display::InputEvent::Type;
+  switch (event.type) {
+    case Type::kClose:
+      if ((flags_ & B_NOT_CLOSABLE) == 0) PostMessage(B_QUIT_REQUESTED);
+      return;
+    case Type::kShortcut:
+      HandleShortcut(event.key);
+      return;
+    case Type::kMenuItem: {
+      std::vector<BMenuBar*> bars;
+      CollectMenuBars(top_, &bars);
+      for (BMenuBar* bar : bars) {
+        if (BMenuItem* item = bar->FindItemById(event.controlId)) {
+          // An item counts as enabled only when its menus and the bar are enabled too.
+          bool enabled = bar->IsEnabled() && item->IsEnabled();
+          for (BMenu* menu = item->Menu(); menu != nullptr && enabled;
+               menu = menu->Superitem() ? menu->Superitem()->Menu() : nullptr) {
+            enabled = menu->IsEnabled() && (!menu->Superitem() || menu->Superitem()->IsEnabled());
+          }
+          if (enabled) item->Invoke();
+          return;
+        }
+      }
+      return;
+    }
+    case Type::kFocus:
+      if (BView* view = top_->FindViewById(event.controlId)) SetFocusView(view, true);
+      return;
+    default:
+      if (BView* view = top_->FindViewById(event.controlId)) view->HandleInput(event);
+      return;
+  }
+}
+
+namespace display {
+
+bool DeliverInput(uint64_t windowId, InputEvent event) {
+  auto lock = BLooper::LockRegistry();
+  auto* window = dynamic_cast<BWindow*>(BLooper::LooperForId(windowId));
+  if (window == nullptr) return false;
+  return window->PostTask([window, event = std::move(event)] { window->HandleInput(event); }) ==
+         B_OK;
+}
+
+}  // namespace display
