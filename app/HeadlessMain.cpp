@@ -22,13 +22,16 @@ int RunHeadless(std::istream& in, std::ostream& out) {
   std::condition_variable changed;
   bool startAsked = false;
   bool scriptDone = false;
+  bool appMade = false;
   BMessenger application;
 
   display::ScriptDriver::Hooks hooks;
+  // Returns once the application exists, so that the driver's wait that follows sees it busy.
   hooks.start = [&] {
-    std::lock_guard<std::mutex> lock(mutex);
+    std::unique_lock<std::mutex> lock(mutex);
     startAsked = true;
     changed.notify_all();
+    changed.wait(lock, [&] { return appMade; });
   };
   hooks.quit = [&] {
     std::lock_guard<std::mutex> lock(mutex);
@@ -50,6 +53,8 @@ int RunHeadless(std::istream& in, std::ostream& out) {
   if (startAsked) {
     OrvikApp app;
     application = BMessenger(&app);
+    appMade = true;
+    changed.notify_all();
     lock.unlock();
     app.Run();
     lock.lock();

@@ -12,6 +12,8 @@ BApplication::BApplication(const char* signature)
     : BLooper("application"), signature_(signature ? signature : "") {
   SetDeleteOnQuit(false);
   be_app = this;
+  // Queued now, so that the program counts as busy from the moment the application exists.
+  PostMessage(B_READY_TO_RUN);
 }
 
 BApplication::~BApplication() {
@@ -19,7 +21,6 @@ BApplication::~BApplication() {
 }
 
 thread_id BApplication::Run() {
-  PostMessage(B_READY_TO_RUN);
   Loop();
   return B_OK;
 }

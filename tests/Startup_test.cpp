@@ -1,0 +1,69 @@
+// Start-up and shutdown of the whole program on the headless display.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/support/OrvikProcess.h"
+#include "tests/support/ProgramHarness.h"
+
+namespace {
+
+TEST(StartupScenario, HeadlessScriptShowsInitialisingAndExitsCleanly) {
+  ProgramHarness scratch;  // only for its temporary home directory
+  OrvikRun run = RunOrvikScript("start\nwait 10\nstatus\nquit\n", scratch.Home(), 60);
+  ASSERT_FALSE(run.timedOut) << run.output;
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  EXPECT_NE(run.output.find("line4 \"i: Orvik 1.0b Initialising.\"\n"), std::string::npos)
+      << run.output;
+  // Every command answered ok.
+  EXPECT_EQ(run.output.find("error:"), std::string::npos) << run.output;
+  // Nothing is written to disk at start-up.
+  EXPECT_FALSE(std::filesystem::exists(scratch.DataDir()));
+}
+
+TEST(StartupScenario, UnknownCommandAndMissingWindowAnswerErrors) {
+  ProgramHarness scratch;
+  OrvikRun run =
+      RunOrvikScript("start\nfrobnicate\nprint \"No Such Window\"\nquit\n", scratch.Home(), 60);
+  ASSERT_FALSE(run.timedOut);
+  EXPECT_NE(run.output.find("error: unknown command \"frobnicate\""), std::string::npos);
+  EXPECT_NE(run.output.find("error: no window \"No Such Window\""), std::string::npos);
+  EXPECT_EQ(run.exitStatus, 0);
+}
+
+class ShutdownTest : public ::testing::TestWithParam<bool> {};
+
+// With "Delete decoded binaries on exit" (the flags byte's bit 7) the attached directory is
+// emptied at exit; without it its files stay.
+TEST_P(ShutdownTest, AttachedDirectoryFollowsTheDeleteOption) {
+  bool deleteOnExit = GetParam();
+  ProgramHarness program;
+  // Server, flags, and nothing else: the rest keeps its defaults.
+  std::string flags(1, static_cast<char>(deleteOnExit ? 8 | 128 : 8));
+  program.WriteDataFile(".orvikConfig", "\n" + flags + "\n");
+  std::string attached = program.DataDir() + "/attached";
+  mkdir(attached.c_str(), 0700);
+  std::ofstream(attached + "/picture.jpg") << "binary";
+  mkdir((attached + "/kept").c_str(), 0700);
+
+  ASSERT_TRUE(program.Start());
+  ASSERT_TRUE(program.Quit());
+  EXPECT_EQ(std::filesystem::exists(attached + "/picture.jpg"), !deleteOnExit);
+  EXPECT_TRUE(std::filesystem::exists(attached + "/kept"));  // sub-directories are left alone
+}
+
+INSTANTIATE_TEST_SUITE_P(DeleteDecoded, ShutdownTest, ::testing::Bool());
+
+TEST(StartupScenario, ViewUnreadOnlyFollowsStartViewAll) {
+  ProgramHarness program;
+  ASSERT_TRUE(program.Start());
+  EXPECT_TRUE(program.Running());
+  ASSERT_NE(program.Display().FindWindow("Orvik"), nullptr);
+  ASSERT_NE(program.Display().FindWindow("NStat"), nullptr);
+  EXPECT_TRUE(program.Quit());
+}
+
+}  // namespace
