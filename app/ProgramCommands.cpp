@@ -17,7 +17,7 @@ const display::ControlState* FindNamed(const display::ControlState& control,
 
 }  // namespace
 
-void AddProgramCommands(display::ScriptDriver& driver, display::HeadlessDisplay& headless) {
+void AddProgramCommands(display::ScriptDriver& driver, display::ScriptableDisplay& headless) {
   driver.AddCommand("status", [&headless](const std::vector<std::string>&, std::ostream& out,
                                           std::string* error) {
     auto panel = headless.FindWindow("NStat");

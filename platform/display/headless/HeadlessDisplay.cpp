@@ -120,7 +120,7 @@ std::shared_ptr<const WindowState> HeadlessDisplay::FindWindow(const std::string
   return nullptr;
 }
 
-std::vector<HeadlessDisplay::AlertRecord> HeadlessDisplay::Alerts() const {
+std::vector<AlertRecord> HeadlessDisplay::Alerts() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return alerts_;
 }

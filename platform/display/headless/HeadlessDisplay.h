@@ -11,17 +11,12 @@
 #include <vector>
 
 #include "platform/display/Backend.h"
+#include "platform/display/Scriptable.h"
 
 namespace display {
 
-class HeadlessDisplay : public Backend {
+class HeadlessDisplay : public Backend, public ScriptableDisplay {
  public:
-  struct AlertRecord {
-    std::string title;
-    std::string text;
-    std::vector<std::string> buttons;
-    int32_t answer = -1;  // -1 while unanswered
-  };
 
   void WindowChanged(std::shared_ptr<const WindowState> state) override;
   void WindowGone(uint64_t windowId) override;
@@ -30,19 +25,13 @@ class HeadlessDisplay : public Backend {
   void SetClipboardText(const std::string& text) override;
   std::string ClipboardText() override;
 
-  // The open windows' latest pictures, oldest window first.
-  std::vector<std::shared_ptr<const WindowState>> Windows() const;
-  std::shared_ptr<const WindowState> Window(uint64_t windowId) const;
-  // The index'th open window with that title, or null.
-  std::shared_ptr<const WindowState> FindWindow(const std::string& title, int index = 0) const;
-
-  // The next alert is answered with the button of that label ("<escape>" for the Escape key).
-  // An alert already waiting is answered at once. False when a waiting alert has no such button.
-  bool QueueAlertAnswer(const std::string& buttonLabel);
-  // The next file panel is answered with these paths, or cancelled when there are none.
-  void QueueFilePanelAnswer(std::optional<std::vector<std::string>> paths);
-  // Every alert shown so far, in order, with its answer.
-  std::vector<AlertRecord> Alerts() const;
+  std::vector<std::shared_ptr<const WindowState>> Windows() const override;
+  std::shared_ptr<const WindowState> Window(uint64_t windowId) const override;
+  std::shared_ptr<const WindowState> FindWindow(const std::string& title,
+                                                int index = 0) const override;
+  bool QueueAlertAnswer(const std::string& buttonLabel) override;
+  void QueueFilePanelAnswer(std::optional<std::vector<std::string>> paths) override;
+  std::vector<AlertRecord> Alerts() const override;
   int PendingAlertCount() const;
   int PendingFilePanelCount() const;
 

@@ -77,7 +77,7 @@ bool NeedArgs(const std::vector<std::string>& args, size_t count, const char* us
 
 }  // namespace
 
-ScriptDriver::ScriptDriver(HeadlessDisplay& display, Hooks hooks)
+ScriptDriver::ScriptDriver(ScriptableDisplay& display, Hooks hooks)
     : display_(display), hooks_(std::move(hooks)) {}
 
 void ScriptDriver::AddCommand(const std::string& name, Command command) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/display/Input.h"
-#include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/display/Scriptable.h"
 
 namespace display {
 
@@ -26,7 +26,7 @@ class ScriptDriver {
   using Command = std::function<bool(const std::vector<std::string>& args, std::ostream& out,
                                      std::string* error)>;
 
-  ScriptDriver(HeadlessDisplay& display, Hooks hooks);
+  ScriptDriver(ScriptableDisplay& display, Hooks hooks);
 
   void AddCommand(const std::string& name, Command command);
   // Runs every line of `in`; at the end, ends the program if it still runs. Returns the exit
@@ -63,7 +63,7 @@ class ScriptDriver {
   bool WaitIdle(int64_t limit);
   bool WaitForEnd(int64_t limit);
 
-  HeadlessDisplay& display_;
+  ScriptableDisplay& display_;
   Hooks hooks_;
   std::map<std::string, Command> commands_;
   std::atomic<bool> started_{false};
