@@ -5,10 +5,12 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <string>
 
 #include "app/Globals.h"
 #include "config/SettingsFile.h"
+#include "nntp/LineReader.h"
 #include "platform/interface/Window.h"
 #include "platform/kernel/OS.h"
 
@@ -43,6 +45,12 @@ class OrvikWin : public BWindow {
   bool ReIntConnect();
   void NQuit();
   void AquireServer();
+  // Everything the server sends is read through this one reader (multi-line answers too), and
+  // one exchange on the connection (a command and all of its answer) holds ConnectionLock, so
+  // that windows using the connection from their own threads never interleave with a worker.
+  LineReader ConnectionReader;
+  std::recursive_mutex ConnectionLock;
+
   // The text shown for a status code (nntp/ResponseCodes.cpp).
   const char* NTTP_resp(int code);
   // AUTHINFO exchange (nntp/Authentication.cpp).
@@ -59,6 +67,18 @@ class OrvikWin : public BWindow {
 
   // The Help box (app/AboutBoxes.cpp).
   void Help();
+
+  // Group lists and subscriptions (groups/).
+  // -- declarations of the group list Parts go here --
+
+  // Group index: records, header fetch, rebuild, lookups (index/).
+  // -- declarations of the group index Parts go here --
+
+  // Thread view (threads/).
+  // -- declarations of the thread view Parts go here --
+
+  // Kill and filter files (kill/).
+  // -- declarations of the kill file Parts go here --
 
   // Settings (the server's name is the process-wide NewsServer; Settings.NewsServer is unused).
   SettingsRecord Settings;
