@@ -81,7 +81,14 @@ class OrvikWin : public BWindow {
   // -- declarations of the kill file Parts go here --
 
   // Settings (the server's name is the process-wide NewsServer; Settings.NewsServer is unused).
+  // Dialogs change them from their own threads while workers read them: change them only under
+  // SettingsMutex, and read them on other threads through CurrentSettings().
   SettingsRecord Settings;
+  mutable std::mutex SettingsMutex;
+  SettingsRecord CurrentSettings() const {
+    std::lock_guard<std::mutex> lock(SettingsMutex);
+    return Settings;
+  }
 
   // Session state shared with the workers.
   char CurrentGroup[256] = "";
