@@ -1,0 +1,92 @@
+#include "app/AboutText.h"
+
+#include "platform/interface/TextView.h"
+
+// Both texts name the home page; spelling it once keeps them and the button in step.
+#define ORVIK_HOME_PAGE "https://www.example.org/orvik/"
+
+const char kOrvikHomePage[] = ORVIK_HOME_PAGE;
+
+const char STR_ABOUT[] =
+    " Orvik - Usenet Newsreader.\n"
+    "\n"
+    "Orvik is a Usenet newsreader, written for BeOS.\n"
+    "It displays news by thread, has Spell Checking,\n"
+    "killfiling and UUDecode.It's written in accordance\n"
+    "with RFC-977, RFC-1036 and RFC-2980.\n"
+    "Orvik supports INN, using XOVER when available.\n"
+    "\n"
+    "Version:\n"
+    "Orvik 1.0b\n"
+    "BeOS 5.0.3 Binary.\n"
+    "\n"
+    "Download:\n" ORVIK_HOME_PAGE;
+
+const char STR_HELP[] =
+    " Orvik - Usenet Newsreader.\n"
+    "\n"
+    "The main points to remember when configuring and using Orvik, are, to enter your newserver's "
+    "address in Config->Server and Auth->Newserver\n"
+    "and not do not enter username and pasword unless you know it is required. Enter your name or "
+    "nick and a mail address in Config->User ID info\n"
+    "and select groups to read by 'subscribing' them in Config->Groups Control\n"
+    "\n"
+    "For real detailed help, check the text file Orvik_manual.txt it should have come with Orvik\n"
+    "A copy of it, and the latest version of Orvik, can be had from " ORVIK_HOME_PAGE;
+
+#undef ORVIK_HOME_PAGE
+
+namespace {
+
+BFont TitleFont() {
+  BFont font(be_plain_font);
+  font.SetSize(11);
+  return font;
+}
+
+// The offset where the line holding `from` ends (its LF, or the text's end), after skipping
+// `lines` further line breaks.
+int32_t EndOfLines(std::string_view text, size_t from, int lines) {
+  size_t end = text.find('\n', from);
+  for (int i = 0; i < lines && end != std::string_view::npos; ++i) end = text.find('\n', end + 1);
+  return static_cast<int32_t>(end == std::string_view::npos ? text.size() : end);
+}
+
+void AddTitleLine(std::string_view text, std::vector<TextSpan>* spans) {
+  size_t lineBreak = text.find('\n');
+  if (lineBreak == std::string_view::npos) return;
+  spans->push_back(TextSpan{0, static_cast<int32_t>(lineBreak), TitleFont(), kAboutBlue});
+}
+
+// `word` in red, then the `lines` lines that follow its own line in blue.
+void AddHeading(std::string_view text, std::string_view word, int lines,
+                std::vector<TextSpan>* spans) {
+  size_t at = text.find(word);
+  if (at == std::string_view::npos) return;
+  int32_t wordEnd = static_cast<int32_t>(at + word.size());
+  spans->push_back(TextSpan{static_cast<int32_t>(at), wordEnd, BFont(be_plain_font), kAboutRed});
+  int32_t end = EndOfLines(text, wordEnd, lines);
+  if (end > wordEnd) spans->push_back(TextSpan{wordEnd, end, BFont(be_plain_font), kAboutBlue});
+}
+
+}  // namespace
+
+std::vector<TextSpan> AboutTextRuns(std::string_view text) {
+  std::vector<TextSpan> spans;
+  AddTitleLine(text, &spans);
+  AddHeading(text, "Version:", 2, &spans);
+  AddHeading(text, "Download:", 1, &spans);
+  return spans;
+}
+
+std::vector<TextSpan> HelpTextRuns(std::string_view text) {
+  std::vector<TextSpan> spans;
+  AddTitleLine(text, &spans);
+  return spans;
+}
+
+void ApplyTextRuns(BTextView* view, const std::vector<TextSpan>& spans) {
+  for (const TextSpan& span : spans) {
+    view->SetFontAndColor(span.start, span.end, &span.font, B_FONT_ALL, &span.color);
+  }
+}

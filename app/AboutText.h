@@ -1,0 +1,45 @@
+// The texts of the About and Help boxes and how they are styled. The styling is plain code so that
+// it can be checked without a display: which spans of a text get which font and colour.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/interface/Font.h"
+#include "platform/interface/GraphicsDefs.h"
+
+class BTextView;
+
+// The program's home page; "Orvik Home" opens it and the About text gives it as the download
+// address.
+extern const char kOrvikHomePage[];
+
+inline constexpr char STR_ABOUT_TITLE[] = "About Orvik";
+inline constexpr char STR_HELP_TITLE[] = "Orvik Help";
+inline constexpr char STR_HOME_BUTTON[] = "Orvik Home";
+inline constexpr char STR_ABOUT_BUTTON[] = "Done.";
+// The About and Help texts, lines separated by LF.
+extern const char STR_ABOUT[];
+extern const char STR_HELP[];
+
+// One styled stretch of a text: bytes [start, end) take the font and the colour.
+struct TextSpan {
+  int32_t start = 0;
+  int32_t end = 0;
+  BFont font;
+  rgb_color color;
+  bool operator==(const TextSpan&) const = default;
+};
+
+inline constexpr rgb_color kAboutBlue{0, 0, 150, 255};
+inline constexpr rgb_color kAboutRed{160, 0, 0, 255};
+
+// The About text's spans: the first line (plain, size 11, blue); "Version:" (red) and the two
+// lines after it (blue); "Download:" (red) and the line after it (blue). A span whose line break
+// or word is not in the text is left out.
+std::vector<TextSpan> AboutTextRuns(std::string_view text);
+// The Help text's spans: its first line only.
+std::vector<TextSpan> HelpTextRuns(std::string_view text);
+// Styles `view`'s text with the spans.
+void ApplyTextRuns(BTextView* view, const std::vector<TextSpan>& spans);

@@ -1,0 +1,132 @@
+// The main window's widgets: the menu bar, the column labels, the subscribed-groups list on the
+// left, the thread list on the right and the row of buttons at the bottom. Frames are in window
+// coordinates; everything below the menu bar lies on the grey background view, which fills the
+// window from its top left corner, so its coordinates are the window's.
+#include "app/CommandCodes.h"
+#include "app/OrvikWin.h"
+#include "platform/interface/Box.h"
+#include "platform/interface/Button.h"
+#include "platform/interface/CheckBox.h"
+#include "platform/interface/ListView.h"
+#include "platform/interface/Menu.h"
+#include "platform/interface/ScrollView.h"
+#include "platform/interface/StringView.h"
+
+namespace {
+
+constexpr char STR_SUBSCRIBED_GROUPS[] = "Subscribed Groups";
+constexpr char STR_SUBJECT[] = "Subject";
+constexpr char STR_COUNT[] = "Count";
+constexpr char STR_AUTHOR[] = "Author";
+constexpr char STR_VIEW_UNREAD_ONLY[] = "View Unread Only";
+constexpr char STR_KEPT[] = "Kept";
+constexpr char STR_SENT[] = "Sent";
+constexpr char STR_NEW_ARTICLE[] = "New Article";
+constexpr char STR_UPDATE_ALL[] = "Update All";
+constexpr char STR_UPDATE_GROUP[] = "Update Group";
+constexpr char STR_MESSAGES[] = "Messages";
+
+constexpr rgb_color kBackgroundGrey{200, 200, 200, 255};
+constexpr rgb_color kLabelGrey{110, 110, 110, 255};
+constexpr rgb_color kCornerGrey{191, 191, 191, 255};
+
+BBox* AddBox(BView* parent, BRect frame, border_style border) {
+  BBox* box = new BBox(frame, nullptr, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW, border);
+  parent->AddChild(box);
+  return box;
+}
+
+// A column label: made with the placeholder text and given its own at once.
+BStringView* AddLabel(BView* parent, BRect frame, const char* name, const char* text) {
+  BStringView* label = new BStringView(frame, name, QX_STATUS);
+  label->SetText(text);
+  label->SetHighColor(kLabelGrey);
+  label->SetViewColor(kBackgroundGrey);
+  label->SetLowColor(kBackgroundGrey);
+  parent->AddChild(label);
+  return label;
+}
+
+BButton* AddButton(BView* parent, BRect frame, const char* name, const char* label,
+                   uint32_t command, bool enabled) {
+  BButton* button = new BButton(frame, name, label, new BMessage(command));
+  button->SetEnabled(enabled);
+  parent->AddChild(button);
+  return button;
+}
+
+// A single-selection list in a scroll view with both bars and a fancy border; the horizontal bar
+// scrolls from 0 to `horizontalRange`.
+BListView* AddList(BView* parent, BRect frame, const char* name, const char* scrollName,
+                   float horizontalRange, BScrollView** scroll) {
+  BListView* list = new BListView(frame, name, B_SINGLE_SELECTION_LIST);
+  *scroll = new BScrollView(scrollName, list, B_FOLLOW_LEFT | B_FOLLOW_TOP, 0, true, true,
+                            B_FANCY_BORDER);
+  (*scroll)->ScrollBar(B_HORIZONTAL)->SetRange(0, horizontalRange);
+  parent->AddChild(*scroll);
+  return list;
+}
+
+}  // namespace
+
+void OrvikWin::BuildWidgets() {
+  BView* background = new BView(Bounds(), "view", B_FOLLOW_ALL, B_WILL_DRAW);
+  background->SetViewColor(kBackgroundGrey);
+  AddChild(background);
+
+  // The menu bar lies over the background's top; it is added after it so that it stays in front.
+  MenuBar = new BMenuBar(BRect(0, 0, Bounds().Width(), 0), "Full Menu Bar");
+  for (BMenu* menu : {BuildFileMenu(), BuildGroupsMenu(), BuildFileConfig(), BuildKillMenu(),
+                      BuildToolsMenu(), BuildHelpMenu()}) {
+    if (menu != nullptr) MenuBar->AddItem(menu);
+  }
+  AddChild(MenuBar);
+
+  const float t = MenuBar->Frame().bottom + 2;
+
+  AddBox(background, BRect(4, t, 137, t + 13), B_PLAIN_BORDER);
+  AddLabel(background, BRect(9, t, 131, t + 13), "label1", STR_SUBSCRIBED_GROUPS);
+  AddBox(background, BRect(140, t, 392, t + 13), B_PLAIN_BORDER);
+  SubjectLabel = AddLabel(background, BRect(145, t, 380, t + 13), "label2", STR_SUBJECT);
+  AddBox(background, BRect(393, t, 449, t + 13), B_PLAIN_BORDER);
+  CountLabel = AddLabel(background, BRect(398, t, 444, t + 13), "count", STR_COUNT);
+  AddBox(background, BRect(450, t, 587, t + 13), B_PLAIN_BORDER);
+  AuthorLabel = AddLabel(background, BRect(455, t, 584, t + 13), "label3", STR_AUTHOR);
+
+  BScrollView* subscribedScroll = nullptr;
+  SubscribedList = AddList(background, BRect(4, t + 15, 120, 367), "Subscribed Groups",
+                           "Subscribed", 110, &subscribedScroll);
+  SubscribedList->SetSelectionMessage(new BMessage(kMgch));
+
+  BScrollView* threadScroll = nullptr;
+  ThreadList =
+      AddList(background, BRect(141, t + 15, 571, 367), "Thread View", "Threads", 190, &threadScroll);
+  ThreadList->SetFont(&ThreadFont);
+  ThreadList->SetInvocationMessage(new BMessage(kMvtn));
+  ThreadScrollBar = threadScroll->ScrollBar(B_HORIZONTAL);
+
+  // The corners left between the scroll bars of each list.
+  for (BRect corner : {BRect(572, 367, 587, 383), BRect(120, 367, 136, 383)}) {
+    AddBox(background, corner, B_NO_BORDER)->SetViewColor(kCornerGrey);
+  }
+
+  AddBox(background, BRect(141, 388, 256, 407), B_FANCY_BORDER)->SetViewColor(kBackgroundGrey);
+  UnreadCheck = new BCheckBox(BRect(143, 388, 255, 407), "Unread", STR_VIEW_UNREAD_ONLY,
+                              new BMessage(kMvur));
+  UnreadCheck->SetHighColor(kLabelGrey);
+  UnreadCheck->SetViewColor(kBackgroundGrey);
+  UnreadCheck->SetLowColor(kBackgroundGrey);
+  UnreadCheck->SetValue(UnreadOnly ? B_CONTROL_ON : B_CONTROL_OFF);
+  background->AddChild(UnreadCheck);
+
+  KeptButton = AddButton(background, BRect(5, 385, 67, 409), "KpButton", STR_KEPT, kMkpt, true);
+  SentButton = AddButton(background, BRect(67, 385, 133, 409), "MaButton", STR_SENT, kMsnt, true);
+  NewArticleButton = AddButton(background, BRect(264, 385, 344, 409), "NArt_butn",
+                               STR_NEW_ARTICLE, kMnew, true);
+  UpdateAllButton = AddButton(background, BRect(344, 385, 424, 409), "MaButton", STR_UPDATE_ALL,
+                              kMuga, false);
+  UpdateGroupButton = AddButton(background, BRect(424, 385, 504, 409), "MgButton",
+                                STR_UPDATE_GROUP, kMugg, false);
+  MessagesButton = AddButton(background, BRect(508, 385, 588, 409), "MVButton", STR_MESSAGES,
+                             kMbvw, false);
+}
