@@ -48,8 +48,15 @@ class OrvikWin : public BWindow {
   // Everything the server sends is read through this one reader (multi-line answers too), and
   // one exchange on the connection (a command and all of its answer) holds ConnectionLock, so
   // that windows using the connection from their own threads never interleave with a worker.
+  // Lock order: a window's lock may be held when ConnectionLock is taken, never the other way
+  // round (the status panel excepted, which locks only itself).
   LineReader ConnectionReader;
   std::recursive_mutex ConnectionLock;
+  // How long opening a connection may take before the server counts as unreachable.
+  std::atomic<int> ConnectTimeLimitMs{30000};
+  // Reconnections under way in the exchange that holds ConnectionLock: a command that gets no
+  // answer while the connection is being re-made gives up instead of starting another one.
+  int ReconnectDepth = 0;
 
   // The text shown for a status code (nntp/ResponseCodes.cpp).
   const char* NTTP_resp(int code);
