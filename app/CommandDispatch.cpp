@@ -1,13 +1,67 @@
-// The main window's command dispatcher.
+// The main window's command dispatcher: short actions run here on the window's thread, dialogs
+// are opened, and the long network jobs go to worker threads. Lockout keeps a second network
+// job from starting while one runs.
 #include "app/CommandCodes.h"
 #include "app/Nstat.h"
 #include "app/OrvikWin.h"
+#include "app/Workers.h"
+#include "config/OrvikConfig.h"
+#include "platform/interface/Button.h"
+#include "platform/interface/CheckBox.h"
+#include "platform/interface/ListView.h"
 
 void OrvikWin::MessageReceived(BMessage* message) {
+  const float x = XOrigin;
+  const float y = YOrigin;
   switch (message->what) {
+    case kMget:
+      Lockout = true;
+      SetEnabledIfPresent(UpdateGroupButton, false);
+      SetEnabledIfPresent(UpdateAllButton, false);
+      SetEnabledIfPresent(NewArticleButton, false);
+      StartWorker(this, newthread1, "GetGroups", kConnectPriority,
+                  {UpdateGroupButton, UpdateAllButton, NewArticleButton});
+      break;
+
+    case kMcrq:
+      if (Lockout) {
+        StatusPanel->NSStat(2, "Connect currently lockedout");
+      } else {
+        ReIntConnect();
+      }
+      break;
+
+    case kMgch:
+    case kMbvw:
+      if (SubscribedList == nullptr || SubscribedList->CurrentSelection() < 0) break;
+      ViewMode = 0;
+      if (!GroupViewEnabled) break;  // an "Update All" is walking through the groups
+      SetEnabledIfPresent(UpdateGroupButton, true);
+      SetEnabledIfPresent(UpdateAllButton, true);
+      SetEnabledIfPresent(NewArticleButton, true);
+      // Still to come here: the thread list is filled with the selected group's threads
+      // (ThreadViewWin, which also makes it the current group).
+      break;
+
+    case kMvur:
+      if (UnreadCheck != nullptr) UnreadOnly = UnreadCheck->Value() == B_CONTROL_ON;
+      SetEnabledIfPresent(UpdateGroupButton, true);
+      SetEnabledIfPresent(UpdateAllButton, true);
+      // Still to come here: the thread list is drawn again for the new choice (ThreadViewWin).
+      break;
+
+    case kMccn:
+      (new OrvikConfig(BRect(x, y, x + 200, y + 200), this))->Show();
+      break;
+
+    case kMhrr:
+      Help();
+      break;
+
     case kMxxx:
       StatusPanel->NSStat(2, "Function locked out");
       break;
+
     default:
       BWindow::MessageReceived(message);
       break;
