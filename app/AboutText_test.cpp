@@ -1,0 +1,174 @@
+// The About and Help texts and how their spans are styled.
+#include "app/AboutText.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/interface/TextView.h"
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(AboutText, AboutTextLinesInOrderEndingWithTheHomePage) {
+  const std::vector<std::string> expected = {
+      " Orvik - Usenet Newsreader.",
+      "",
+      "Orvik is a Usenet newsreader, written for BeOS.",
+      "It displays news by thread, has Spell Checking,",
+      "killfiling and UUDecode.It's written in accordance",
+      "with RFC-977, RFC-1036 and RFC-2980.",
+      "Orvik supports INN, using XOVER when available.",
+      "",
+      "Version:",
+      "Orvik 1.0b",
+      "BeOS 5.0.3 Binary.",
+      "",
+      "Download:",
+      kOrvikHomePage,
+  };
+  EXPECT_EQ(Lines(STR_ABOUT), expected);
+  EXPECT_NE(std::string(kOrvikHomePage).find("://"), std::string::npos);
+}
+
+TEST(AboutText, HelpTextLinesInOrderEndingWithTheHomePage) {
+  std::vector<std::string> lines = Lines(STR_HELP);
+  const std::vector<std::string> expected = {
+      " Orvik - Usenet Newsreader.",
+      "",
+      "The main points to remember when configuring and using Orvik, are, to enter your "
+      "newserver's address in Config->Server and Auth->Newserver",
+      "and not do not enter username and pasword unless you know it is required. Enter your name "
+      "or nick and a mail address in Config->User ID info",
+      "and select groups to read by 'subscribing' them in Config->Groups Control",
+      "",
+      "For real detailed help, check the text file Orvik_manual.txt it should have come with "
+      "Orvik",
+  };
+  ASSERT_EQ(lines.size(), expected.size() + 1);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end() - 1), expected);
+  const std::string& last = lines.back();
+  EXPECT_NE(last.find("latest version"), std::string::npos) << last;
+  EXPECT_EQ(last.substr(last.size() - std::string(kOrvikHomePage).size()), kOrvikHomePage);
+}
+
+struct SpanText {
+  std::string covered;
+  float size;
+  rgb_color color;
+  bool operator==(const SpanText&) const = default;
+};
+
+void PrintTo(const SpanText& s, std::ostream* out) {
+  *out << "{\"" << s.covered << "\" size " << s.size << " rgb(" << int(s.color.red) << ","
+       << int(s.color.green) << "," << int(s.color.blue) << ")}";
+}
+
+// What each span covers, so that a case reads as the words styled.
+std::vector<SpanText> Covered(const std::string& text, const std::vector<TextSpan>& spans) {
+  std::vector<SpanText> out;
+  for (const TextSpan& span : spans) {
+    EXPECT_FALSE(span.font.IsFixed());
+    EXPECT_LE(0, span.start);
+    EXPECT_LE(span.start, span.end);
+    EXPECT_LE(static_cast<size_t>(span.end), text.size());
+    out.push_back(SpanText{text.substr(span.start, span.end - span.start), span.font.Size(),
+                           span.color});
+  }
+  return out;
+}
+
+const rgb_color kBlue{0, 0, 150, 255};
+const rgb_color kRed{160, 0, 0, 255};
+float PlainSize() { return be_plain_font->Size(); }
+
+
+TEST(AboutText, AboutSpansOfTheRealText) {
+  std::vector<SpanText> expected = {
+      {" Orvik - Usenet Newsreader.", 11, kBlue},
+      {"Version:", PlainSize(), kRed},
+      {"\nOrvik 1.0b\nBeOS 5.0.3 Binary.", PlainSize(), kBlue},
+      {"Download:", PlainSize(), kRed},
+      {"\n" + std::string(kOrvikHomePage), PlainSize(), kBlue},
+  };
+  EXPECT_EQ(Covered(STR_ABOUT, AboutTextRuns(STR_ABOUT)), expected);
+  std::vector<SpanText> help = {{" Orvik - Usenet Newsreader.", 11, kBlue}};
+  EXPECT_EQ(Covered(STR_HELP, HelpTextRuns(STR_HELP)), help);
+}
+
+// A span whose line break or word is missing is left unstyled; the others stay.
+TEST(AboutText, MissingWordsLeaveTheirSpansOut) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<SpanText> expected;
+  };
+  const std::vector<Case> cases = {
+      {"empty text", "", {}},
+      {"no line break", "Title only", {}},
+      {"no Version:",
+       "Title\nDownload:\nhttp://a/",
+       {{"Title", 11, kBlue}, {"Download:", PlainSize(), kRed}, {"\nhttp://a/", PlainSize(), kBlue}}},
+      {"no Download:",
+       "Title\nVersion:\n1\n2\n3",
+       {{"Title", 11, kBlue}, {"Version:", PlainSize(), kRed}, {"\n1\n2", PlainSize(), kBlue}}},
+      {"Version: with one line after it",
+       "Title\nVersion:\nonly",
+       {{"Title", 11, kBlue}, {"Version:", PlainSize(), kRed}, {"\nonly", PlainSize(), kBlue}}},
+      {"words at the very end",
+       "Title\nVersion:",
+       {{"Title", 11, kBlue}, {"Version:", PlainSize(), kRed}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Covered(c.text, AboutTextRuns(c.text)), c.expected);
+  }
+  EXPECT_TRUE(HelpTextRuns("no break").empty());
+}
+
+TEST(AboutText, ApplyingTheSpansStylesTheTextView) {
+  BTextView view(BRect(0, 0, 300, 100), "text", BRect(0, 0, 300, 100));
+  view.SetStylable(true);
+  view.SetText(STR_ABOUT);
+  ApplyTextRuns(&view, AboutTextRuns(STR_ABOUT));
+  const std::string text = STR_ABOUT;
+  struct Probe {
+    std::string at;
+    float size;
+    rgb_color color;
+  };
+  BFont unstyledFont;
+  rgb_color unstyled;
+  view.GetFontAndColor(static_cast<int32_t>(text.find("Orvik is a Usenet")), &unstyledFont,
+                       &unstyled);
+  EXPECT_NE(unstyled, kBlue);
+  EXPECT_NE(unstyled, kRed);
+  const Probe probes[] = {
+      {"Orvik - Usenet", 11, kBlue},
+      {"\nOrvik 1.0b", PlainSize(), kBlue},
+      {"Version:", PlainSize(), kRed},
+      {"BeOS 5.0.3", PlainSize(), kBlue},
+      {"Download:", PlainSize(), kRed},
+      {kOrvikHomePage, PlainSize(), kBlue},
+  };
+  for (const Probe& p : probes) {
+    SCOPED_TRACE(p.at);
+    size_t offset = text.find(p.at);
+    ASSERT_NE(offset, std::string::npos);
+    BFont font;
+    rgb_color color;
+    view.GetFontAndColor(static_cast<int32_t>(offset), &font, &color);
+    EXPECT_EQ(font.Size(), p.size);
+    EXPECT_EQ(color, p.color);
+  }
+}
+
+}  // namespace
