@@ -26,6 +26,8 @@ void RunInfoBox(const char* title, const char* text, const std::vector<TextSpan>
 
 }  // namespace
 
-void OrvikApp::AboutRequested() { RunInfoBox(STR_ABOUT_TITLE, STR_ABOUT, AboutTextRuns(STR_ABOUT)); }
+void OrvikApp::AboutRequested() {
+  RunInfoBox(STR_ABOUT_TITLE, STR_ABOUT, AboutTextRuns(STR_ABOUT));
+}
 
 void OrvikWin::Help() { RunInfoBox(STR_HELP_TITLE, STR_HELP, HelpTextRuns(STR_HELP)); }

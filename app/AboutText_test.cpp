@@ -80,8 +80,8 @@ std::vector<SpanText> Covered(const std::string& text, const std::vector<TextSpa
     EXPECT_LE(0, span.start);
     EXPECT_LE(span.start, span.end);
     EXPECT_LE(static_cast<size_t>(span.end), text.size());
-    out.push_back(SpanText{text.substr(span.start, span.end - span.start), span.font.Size(),
-                           span.color});
+    out.push_back(
+        SpanText{text.substr(span.start, span.end - span.start), span.font.Size(), span.color});
   }
   return out;
 }
@@ -89,7 +89,6 @@ std::vector<SpanText> Covered(const std::string& text, const std::vector<TextSpa
 const rgb_color kBlue{0, 0, 150, 255};
 const rgb_color kRed{160, 0, 0, 255};
 float PlainSize() { return be_plain_font->Size(); }
-
 
 TEST(AboutText, AboutSpansOfTheRealText) {
   std::vector<SpanText> expected = {
@@ -116,7 +115,9 @@ TEST(AboutText, MissingWordsLeaveTheirSpansOut) {
       {"no line break", "Title only", {}},
       {"no Version:",
        "Title\nDownload:\nhttp://a/",
-       {{"Title", 11, kBlue}, {"Download:", PlainSize(), kRed}, {"\nhttp://a/", PlainSize(), kBlue}}},
+       {{"Title", 11, kBlue},
+        {"Download:", PlainSize(), kRed},
+        {"\nhttp://a/", PlainSize(), kBlue}}},
       {"no Download:",
        "Title\nVersion:\n1\n2\n3",
        {{"Title", 11, kBlue}, {"Version:", PlainSize(), kRed}, {"\n1\n2", PlainSize(), kBlue}}},
@@ -152,12 +153,9 @@ TEST(AboutText, ApplyingTheSpansStylesTheTextView) {
   EXPECT_NE(unstyled, kBlue);
   EXPECT_NE(unstyled, kRed);
   const Probe probes[] = {
-      {"Orvik - Usenet", 11, kBlue},
-      {"\nOrvik 1.0b", PlainSize(), kBlue},
-      {"Version:", PlainSize(), kRed},
-      {"BeOS 5.0.3", PlainSize(), kBlue},
-      {"Download:", PlainSize(), kRed},
-      {kOrvikHomePage, PlainSize(), kBlue},
+      {"Orvik - Usenet", 11, kBlue},    {"\nOrvik 1.0b", PlainSize(), kBlue},
+      {"Version:", PlainSize(), kRed},  {"BeOS 5.0.3", PlainSize(), kBlue},
+      {"Download:", PlainSize(), kRed}, {kOrvikHomePage, PlainSize(), kBlue},
   };
   for (const Probe& p : probes) {
     SCOPED_TRACE(p.at);

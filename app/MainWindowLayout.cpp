@@ -99,8 +99,8 @@ void OrvikWin::BuildWidgets() {
   SubscribedList->SetSelectionMessage(new BMessage(kMgch));
 
   BScrollView* threadScroll = nullptr;
-  ThreadList =
-      AddList(background, BRect(141, t + 15, 571, 367), "Thread View", "Threads", 190, &threadScroll);
+  ThreadList = AddList(background, BRect(141, t + 15, 571, 367), "Thread View", "Threads", 190,
+                       &threadScroll);
   ThreadList->SetFont(&ThreadFont);
   ThreadList->SetInvocationMessage(new BMessage(kMvtn));
   ThreadScrollBar = threadScroll->ScrollBar(B_HORIZONTAL);
@@ -111,8 +111,8 @@ void OrvikWin::BuildWidgets() {
   }
 
   AddBox(background, BRect(141, 388, 256, 407), B_FANCY_BORDER)->SetViewColor(kBackgroundGrey);
-  UnreadCheck = new BCheckBox(BRect(143, 388, 255, 407), "Unread", STR_VIEW_UNREAD_ONLY,
-                              new BMessage(kMvur));
+  UnreadCheck =
+      new BCheckBox(BRect(143, 388, 255, 407), "Unread", STR_VIEW_UNREAD_ONLY, new BMessage(kMvur));
   UnreadCheck->SetHighColor(kLabelGrey);
   UnreadCheck->SetViewColor(kBackgroundGrey);
   UnreadCheck->SetLowColor(kBackgroundGrey);
@@ -121,12 +121,12 @@ void OrvikWin::BuildWidgets() {
 
   KeptButton = AddButton(background, BRect(5, 385, 67, 409), "KpButton", STR_KEPT, kMkpt, true);
   SentButton = AddButton(background, BRect(67, 385, 133, 409), "MaButton", STR_SENT, kMsnt, true);
-  NewArticleButton = AddButton(background, BRect(264, 385, 344, 409), "NArt_butn",
-                               STR_NEW_ARTICLE, kMnew, true);
-  UpdateAllButton = AddButton(background, BRect(344, 385, 424, 409), "MaButton", STR_UPDATE_ALL,
-                              kMuga, false);
-  UpdateGroupButton = AddButton(background, BRect(424, 385, 504, 409), "MgButton",
-                                STR_UPDATE_GROUP, kMugg, false);
-  MessagesButton = AddButton(background, BRect(508, 385, 588, 409), "MVButton", STR_MESSAGES,
-                             kMbvw, false);
+  NewArticleButton =
+      AddButton(background, BRect(264, 385, 344, 409), "NArt_butn", STR_NEW_ARTICLE, kMnew, true);
+  UpdateAllButton =
+      AddButton(background, BRect(344, 385, 424, 409), "MaButton", STR_UPDATE_ALL, kMuga, false);
+  UpdateGroupButton =
+      AddButton(background, BRect(424, 385, 504, 409), "MgButton", STR_UPDATE_GROUP, kMugg, false);
+  MessagesButton =
+      AddButton(background, BRect(508, 385, 588, 409), "MVButton", STR_MESSAGES, kMbvw, false);
 }

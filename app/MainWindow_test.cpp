@@ -279,7 +279,9 @@ TEST_F(MainWindowTest, ColoursBordersAndTheThreadListFont) {
   int plain = 0, corners = 0, fancy = 0;
   for (const Placed* box : Find(ControlKind::kBox, "")) {
     switch (box->control->border) {
-      case display::kPlainBorder: ++plain; break;
+      case display::kPlainBorder:
+        ++plain;
+        break;
       case display::kNoBorder:
         ++corners;
         EXPECT_EQ(box->control->viewColor, grey191) << FrameText(box->frame);
@@ -306,7 +308,8 @@ TEST_F(MainWindowTest, ListsSitInScrollViewsWithBothBarsAndTheirRanges) {
     const char* list;
     float horizontalMax;
   };
-  for (const Case& c : {Case{"Subscribed", "Subscribed Groups", 110}, Case{"Threads", "Thread View", 190}}) {
+  for (const Case& c :
+       {Case{"Subscribed", "Subscribed Groups", 110}, Case{"Threads", "Thread View", 190}}) {
     SCOPED_TRACE(c.scroll);
     auto scroll = Find(ControlKind::kScrollView, c.scroll);
     ASSERT_EQ(scroll.size(), 1u);
@@ -537,7 +540,8 @@ TEST(MainWindowSettings, ViewUnreadOnlyFollowsStartViewAll) {
     SCOPED_TRACE(c.what);
     ProgramHarness program;
     if (c.writeFile) {
-      program.WriteDataFile(".orvikConfig", "\n" + std::string(1, static_cast<char>(c.flags)) + "\n");
+      program.WriteDataFile(".orvikConfig",
+                            "\n" + std::string(1, static_cast<char>(c.flags)) + "\n");
     }
     ASSERT_TRUE(program.Start());
     auto window = program.Display().FindWindow("Orvik");
