@@ -196,7 +196,8 @@ bool OrvikWin::ReIntConnect() {
     std::snprintf(command, sizeof command, "GROUP %s", CurrentGroup);
     NCommand(command);
   }
-  return true;
+  // A new connection that went silent while it was being set up has been given up again.
+  return Socket != -1;
 }
 
 void OrvikWin::NQuit() {

@@ -1,0 +1,48 @@
+#include "tests/support/SessionFixture.h"
+
+#include <unistd.h>
+
+#include <cstring>
+
+#include "app/Nstat.h"
+#include "app/OrvikWin.h"
+#include "platform/kernel/Activity.h"
+
+void SessionFixture::SetUp() {
+  status_ = std::make_unique<StatusHistory>(env_.Display());
+  Socket = -1;
+  LastResponse = 0;
+  NewsServer[0] = '\0';
+  window_ = new OrvikWin();
+  window_->ConnectionReader.SetTimeLimit(kLineLimit);
+  window_->ConnectTimeLimitMs = 2000;
+}
+
+void SessionFixture::TearDown() {
+  if (window_ == nullptr) return;
+  if (Socket != -1) {
+    close(Socket);
+    Socket = -1;
+  }
+  BLooper::QuitAndWait(window_->StatusPanel->LooperId(), 5'000'000);
+  // The window never ran, so it is deleted at once; the start-up command it had posted to
+  // itself goes with it and no longer counts as work in hand.
+  BLooper::QuitAndWait(window_->LooperId(), 5'000'000);
+  platform::EndActivity();
+  window_ = nullptr;
+  status_.reset();
+}
+
+void SessionFixture::UseServer(const std::string& address) {
+  std::lock_guard<std::mutex> lock(window_->SettingsMutex);
+  std::strncpy(NewsServer, address.c_str(), sizeof NewsServer - 1);
+  NewsServer[sizeof NewsServer - 1] = '\0';
+}
+
+void SessionFixture::UseLogin(bool authNeeded, const std::string& user,
+                              const std::string& password) {
+  std::lock_guard<std::mutex> lock(window_->SettingsMutex);
+  window_->Settings.AuthNeeded = authNeeded;
+  window_->Settings.UserName = user;
+  window_->Settings.Password = password;
+}
