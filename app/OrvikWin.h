@@ -21,7 +21,10 @@ class BMenu;
 class BMenuBar;
 class BScrollBar;
 class BStringView;
+class LocalClock;
 class Nstat;
+class OverviewAnswer;
+struct Miniheader;
 
 class OrvikWin : public BWindow {
  public:
@@ -77,15 +80,46 @@ class OrvikWin : public BWindow {
 
   // Group lists and subscriptions (groups/).
   // -- declarations of the group list Parts go here --
+  // Loads "NewsGroups" when it is valid, else fetches it with LIST; true when a valid group list
+  // file exists at the end (groups/GroupListFetch.cpp).
+  bool GetGroups();
+  // Asks for the groups created since the stamp of "NewsGroups", writes them to "LatestGroups"
+  // and merges them into "NewsGroups"; true when new groups were merged.
+  bool GetNewGroups();
+  // Empties the subscribed list and the thread list and fills the subscribed list again from the
+  // Subscribed file (groups/SubscribedList.cpp). Call with the window locked.
+  void RBGroupWin();
 
   // Group index: records, header fetch, rebuild, lookups (index/).
   // -- declarations of the group index Parts go here --
+  // The 13-character stamp YYMMDD HHMMSS of local time now, or three days back, in DateStamp;
+  // overwritten by the next call (index/RecordConversions.cpp).
+  char* GetTimeDate(bool back);
+  // Fills `out` from the HEAD answer for `article`, and `email` (128 bytes) with the author's
+  // address; false when filled, true when the article could not be had.
+  bool Header2mini(Miniheader* out, long article, char* email);
+  // Reads one XOVER answer into `response` and parses its first overview line into `out`:
+  // 0 parsed, 1 the answer was not 224 (or too large), 2 no overview lines, 3 the connection
+  // broke in the middle of the answer (nothing more can be read from it).
+  int INNHeader2mini(Miniheader* out, char* email, OverviewAnswer* response);
+  // Parses the overview line of `article` from `response`; false when found, true when absent.
+  bool INNHeader2miniPart2(Miniheader* out, char* email, const OverviewAnswer& response,
+                           unsigned long article);
+  // Brings the current group's file (CurrentGroupFile) up to date with the server
+  // (index/HeaderFetch.cpp). The result means nothing.
+  bool GetGroup(const char* group);
+  char DateStamp[20] = "";
+  // Where dates come from; null means the system's local time. Tests set a fixed clock.
+  const LocalClock* TimeSource = nullptr;
 
   // Thread view (threads/).
   // -- declarations of the thread view Parts go here --
 
   // Kill and filter files (kill/).
   // -- declarations of the kill file Parts go here --
+  // Drops the expired records of the Killfile and says so on the status panel
+  // (kill/PurgeKillFiles.cpp).
+  void PurgeKillFiles();
 
   // Settings (the server's name is the process-wide NewsServer; Settings.NewsServer is unused).
   // Dialogs change them from their own threads while workers read them: change them only under
