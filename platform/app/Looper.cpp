@@ -89,7 +89,7 @@ void BLooper::Loop() {
       quitting_ = true;
     } else if (envelope.task) {
       envelope.task();
-    } else if (envelope.message) {
+    } else if (envelope.message && !HandlerHasLeft(envelope.handler)) {
       BHandler* target = envelope.handler ? envelope.handler : this;
       currentMessage_ = envelope.message.get();
       if (envelope.message->what == B_QUIT_REQUESTED && target == this) {
@@ -212,6 +212,11 @@ void BLooper::Unlock() {
 }
 
 bool BLooper::IsLocked() const { return owner_.load() == std::this_thread::get_id(); }
+
+// A message addressed to a handler that has been removed (and perhaps deleted) since is dropped.
+bool BLooper::HandlerHasLeft(const BHandler* handler) const {
+  return handler != nullptr && std::find(handlers_.begin(), handlers_.end(), handler) == handlers_.end();
+}
 
 void BLooper::AddHandler(BHandler* handler) {
   if (handler == nullptr) return;

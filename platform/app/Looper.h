@@ -94,6 +94,7 @@ class BLooper : public BHandler {
   };
 
   status_t Enqueue(Envelope envelope);
+  bool HandlerHasLeft(const BHandler* handler) const;
   void DrainQueue();
 
   uint64_t looperId_;

@@ -17,6 +17,12 @@ void AlertRequest::Answer(int32_t button) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (answer_) return;
     answer_ = button;
+    // The asker is busy again from the moment it has its answer, before it even wakes, so that
+    // a wait for idleness that follows the answer also waits for what the asker does with it.
+    if (askerIdle_) {
+      platform::BeginActivity();
+      askerIdle_ = false;
+    }
   }
   answered_.notify_all();
 }
@@ -30,10 +36,11 @@ int32_t AlertRequest::WaitForAnswer() {
   std::unique_lock<std::mutex> lock(mutex_);
   if (!answer_) {
     // The asker waits for the user; the program counts as idle meanwhile.
-    bool active = platform::ThreadIsActive();
-    if (active) platform::EndActivity();
+    if (platform::ThreadIsActive()) {
+      askerIdle_ = true;
+      platform::EndActivity();
+    }
     answered_.wait(lock, [this] { return answer_.has_value(); });
-    if (active) platform::BeginActivity();
   }
   return *answer_;
 }

@@ -36,6 +36,7 @@ class AlertRequest {
   std::mutex mutex_;
   std::condition_variable answered_;
   std::optional<int32_t> answer_;
+  bool askerIdle_ = false;  // the asker's activity is ended while it waits
 };
 
 // An open-file panel. The back end calls Answer once: the chosen paths, or nothing for Cancel;

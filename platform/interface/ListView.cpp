@@ -220,6 +220,11 @@ void BListView::DrawRows(int32_t first, int32_t last) {
 
 void BListView::ItemsMoved(int32_t from) {
   topsValid_ = false;
+  // Rows after the change now lie elsewhere; their drawings (in the list's coordinates) are
+  // redrawn when next asked for.
+  for (size_t i = static_cast<size_t>(std::max(from, 0)); i < items_.size(); ++i) {
+    if (items_[i]->drawn_) items_[i]->stale_ = true;
+  }
   size_t firstChunk = static_cast<size_t>(std::max(from, 0) / display::ListRows::kChunkSize);
   size_t chunkCount =
       (items_.size() + display::ListRows::kChunkSize - 1) / display::ListRows::kChunkSize;

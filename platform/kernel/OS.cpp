@@ -36,6 +36,10 @@ struct ThreadRecord {
 std::mutex gThreadsMutex;
 std::condition_variable gThreadsChanged;
 std::map<thread_id, std::shared_ptr<ThreadRecord>> gThreads;
+// Exit values of threads that ended before anyone waited for them, so that wait_for_thread does
+// not depend on whether the thread or its waiter got there first. The oldest are forgotten.
+std::map<thread_id, status_t> gExitValues;
+constexpr size_t kKeptExitValues = 256;
 thread_id gNextId = 1;
 thread_local thread_id tCurrentId = 0;
 
@@ -57,6 +61,8 @@ void RunThread(thread_id id, std::shared_ptr<ThreadRecord> record) {
     record->state = ThreadState::kFinished;
     record->exitValue = result;
     gThreads.erase(id);
+    gExitValues[id] = result;
+    if (gExitValues.size() > kKeptExitValues) gExitValues.erase(gExitValues.begin());
   }
   gThreadsChanged.notify_all();
   platform::EndActivity();
@@ -119,10 +125,17 @@ status_t suspend_thread(thread_id thread) {
 status_t wait_for_thread(thread_id thread, status_t* exitValue) {
   std::unique_lock<std::mutex> lock(gThreadsMutex);
   auto record = FindRecord(thread);
-  if (!record) return B_BAD_THREAD_ID;
+  if (!record) {
+    auto ended = gExitValues.find(thread);
+    if (ended == gExitValues.end()) return B_BAD_THREAD_ID;
+    if (exitValue) *exitValue = ended->second;
+    gExitValues.erase(ended);
+    return B_OK;
+  }
   if (record->state == ThreadState::kCreated) return B_BAD_THREAD_STATE;
   gThreadsChanged.wait(lock, [&] { return record->state == ThreadState::kFinished; });
   if (exitValue) *exitValue = record->exitValue;
+  gExitValues.erase(thread);
   return B_OK;
 }
 

@@ -37,7 +37,8 @@ status_t resume_thread(thread_id thread);
 // at its next snooze), B_BAD_THREAD_ID when no such thread exists any more.
 status_t suspend_thread(thread_id thread);
 
-// Waits until the thread has finished and stores its return value.
+// Waits until the thread has finished and stores its return value (also when it finished before
+// the call). B_BAD_THREAD_STATE for a thread not yet resumed, B_BAD_THREAD_ID for an unknown one.
 status_t wait_for_thread(thread_id thread, status_t* exitValue);
 
 // Sleeps for the given time; a thread asked to suspend pauses here until it is resumed.

@@ -1,0 +1,141 @@
+#include "platform/interface/TextView.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/interface/HeadlessWindowTest.h"
+
+namespace {
+
+using display::InputEvent;
+
+const rgb_color kBlack = make_color(0, 0, 0);
+const rgb_color kRed = make_color(200, 0, 0);
+
+rgb_color ColorAt(const BTextView& view, int32_t offset) {
+  rgb_color color;
+  view.GetFontAndColor(offset, nullptr, &color);
+  return color;
+}
+
+// "aaa bbb ccc" with "bbb" in red.
+class TextViewRunsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    view_.SetStylable(true);
+    view_.SetText("aaa bbb ccc");
+    view_.SetFontAndColor(4, 7, nullptr, B_FONT_ALL, &kRed);
+  }
+  // Offsets at which the text turns red and back, as the runs say.
+  std::pair<int32_t, int32_t> RedSpan() const {
+    int32_t start = -1, end = -1;
+    for (int32_t i = 0; i <= view_.TextLength(); ++i) {
+      bool red = i < view_.TextLength() && ColorAt(view_, i) == kRed;
+      if (red && start < 0) start = i;
+      if (!red && start >= 0 && end < 0) end = i;
+    }
+    return {start, end};
+  }
+  BTextView view_{BRect(0, 0, 200, 100), "text", BRect(0, 0, 200, 100)};
+};
+
+TEST_F(TextViewRunsTest, StylingMakesRunsOverTheRange) {
+  EXPECT_EQ(RedSpan(), std::make_pair(4, 7));
+  auto runs = view_.Runs();
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[0].offset, 0);
+  EXPECT_EQ(runs[1].offset, 4);
+  EXPECT_EQ(runs[2].offset, 7);
+}
+
+TEST_F(TextViewRunsTest, RunsMoveWithTextInsertedOrDeletedBeforeThem) {
+  struct Case {
+    const char* what;
+    std::function<void(BTextView&)> edit;
+    const char* text;
+    std::pair<int32_t, int32_t> red;
+  };
+  const Case cases[] = {
+      {"insert at start", [](BTextView& v) { v.Insert(0, "XX", 2); }, "XXaaa bbb ccc", {6, 9}},
+      {"insert before run", [](BTextView& v) { v.Insert(3, "--", 2); }, "aaa-- bbb ccc", {6, 9}},
+      {"insert at end of run", [](BTextView& v) { v.Insert(7, "b", 1); }, "aaa bbbb ccc", {4, 8}},
+      {"insert after run", [](BTextView& v) { v.Insert(9, "!", 1); }, "aaa bbb c!cc", {4, 7}},
+      {"insert inside run", [](BTextView& v) { v.Insert(5, "zz", 2); }, "aaa bzzbb ccc", {4, 9}},
+      {"delete before run", [](BTextView& v) { v.Delete(0, 2); }, "a bbb ccc", {2, 5}},
+      {"delete after run", [](BTextView& v) { v.Delete(8, 11); }, "aaa bbb ", {4, 7}},
+      {"delete into run", [](BTextView& v) { v.Delete(2, 5); }, "aabb ccc", {2, 4}},
+      {"delete out of run", [](BTextView& v) { v.Delete(6, 9); }, "aaa bbcc", {4, 6}},
+      {"delete the run", [](BTextView& v) { v.Delete(4, 7); }, "aaa  ccc", {-1, -1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    c.edit(view_);
+    EXPECT_EQ(std::string(view_.Text()), c.text);
+    EXPECT_EQ(RedSpan(), c.red);
+    EXPECT_EQ(view_.Runs().front().offset, 0);
+  }
+}
+
+TEST_F(TextViewRunsTest, SetTextDropsTheRuns) {
+  view_.SetText("plain again");
+  EXPECT_EQ(view_.Runs().size(), 1u);
+  EXPECT_EQ(ColorAt(view_, 5), kBlack);
+}
+
+TEST(TextViewTest, LinesAreCountedByLineFeeds) {
+  BTextView view(BRect(0, 0, 200, 100), "text", BRect(0, 0, 200, 100));
+  EXPECT_EQ(view.CountLines(), 1);
+  view.SetText("one\ntwo\n\nfour");
+  EXPECT_EQ(view.CountLines(), 4);
+  EXPECT_EQ(view.LineAt(5), 1);
+  EXPECT_EQ(view.OffsetAt(3), 9);
+  EXPECT_EQ(view.OffsetAt(9), view.TextLength());
+  char buffer[32];
+  view.GetText(4, 100, buffer);  // clamped to the text
+  EXPECT_STREQ(buffer, "two\n\nfour");
+  view.GetText(8, 3, buffer);
+  EXPECT_STREQ(buffer, "\nfo");
+}
+
+TEST(TextViewTest, WithoutStylableTextTheWholeTextTakesTheStyle) {
+  BTextView view(BRect(0, 0, 200, 100), "text", BRect(0, 0, 200, 100));
+  view.SetText("abc def");
+  view.SetFontAndColor(0, 2, nullptr, B_FONT_ALL, &kRed);
+  EXPECT_EQ(view.Runs().size(), 1u);
+  EXPECT_EQ(ColorAt(view, 5), kRed);
+}
+
+class TextViewWindowTest : public testing_support::HeadlessWindowTest {};
+
+// Typing in an editable view replaces only what changed, so the styles of the rest stay.
+TEST_F(TextViewWindowTest, TypingKeepsTheRunsOfTheTextAround) {
+  auto* view = new BTextView(BRect(0, 0, 300, 200), "body", BRect(0, 0, 300, 200));
+  view->SetStylable(true);
+  view->SetText("aaa bbb ccc");
+  view->SetFontAndColor(4, 7, nullptr, B_FONT_ALL, &kRed);
+  window_->AddChild(view);
+  Show();
+  InputEvent typing;
+  typing.type = InputEvent::Type::kSetText;
+  typing.controlId = view->ViewId();
+  typing.text = ">aaa bbb ccc";
+  ASSERT_TRUE(Deliver(typing));
+  const display::ControlState* shown = Shown(view);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->text, ">aaa bbb ccc");
+  ASSERT_EQ(shown->runs.size(), 3u);
+  EXPECT_EQ(shown->runs[1].offset, 5);
+  EXPECT_EQ(shown->runs[1].color, kRed);
+  EXPECT_EQ(shown->runs[2].offset, 8);
+
+  // A read-only view takes no typing.
+  ASSERT_TRUE(window_->Lock());
+  view->MakeEditable(false);
+  window_->Unlock();
+  typing.text = "replaced";
+  ASSERT_TRUE(Deliver(typing));
+  EXPECT_EQ(Shown(view)->text, ">aaa bbb ccc");
+  EXPECT_FALSE(Shown(view)->editable);
+}
+
+}  // namespace

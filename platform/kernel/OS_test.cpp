@@ -1,0 +1,148 @@
+#include "platform/kernel/OS.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// A gate a worker waits at until the test opens it (bounded, so that a fault cannot hang).
+struct Gate {
+  std::mutex mutex;
+  std::condition_variable opened;
+  bool open = false;
+
+  void Open() {
+    std::lock_guard<std::mutex> lock(mutex);
+    open = true;
+    opened.notify_all();
+  }
+  bool Wait() {
+    std::unique_lock<std::mutex> lock(mutex);
+    return opened.wait_for(lock, std::chrono::seconds(10), [this] { return open; });
+  }
+};
+
+int32_t SetFlagAndReturn42(void* data) {
+  static_cast<std::atomic<bool>*>(data)->store(true);
+  return 42;
+}
+
+TEST(ThreadTest, SpawnedThreadRunsOnlyAfterResume) {
+  std::atomic<bool> ran{false};
+  thread_id thread = spawn_thread(SetFlagAndReturn42, "spawned", B_NORMAL_PRIORITY, &ran);
+  ASSERT_GT(thread, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_FALSE(ran.load());
+  status_t exitValue = 0;
+  EXPECT_EQ(wait_for_thread(thread, &exitValue), B_BAD_THREAD_STATE);
+
+  ASSERT_EQ(resume_thread(thread), B_OK);
+  ASSERT_EQ(wait_for_thread(thread, &exitValue), B_OK);
+  EXPECT_TRUE(ran.load());
+  EXPECT_EQ(exitValue, 42);
+}
+
+TEST(ThreadTest, SpawnWithoutFunctionFails) {
+  EXPECT_EQ(spawn_thread(nullptr, "none", B_NORMAL_PRIORITY, nullptr), B_BAD_VALUE);
+}
+
+// A worker that ends before its waiter arrives must still hand over its value.
+TEST(ThreadTest, WaitForThreadGetsExitValueOfThreadThatHasAlreadyEnded) {
+  std::atomic<bool> ran{false};
+  thread_id thread = spawn_thread(SetFlagAndReturn42, "quick", B_LOW_PRIORITY, &ran);
+  ASSERT_EQ(resume_thread(thread), B_OK);
+  for (int i = 0; i < 1000 && find_thread("quick") == thread; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_NE(find_thread("quick"), thread) << "the thread did not end";
+  status_t exitValue = 0;
+  ASSERT_EQ(wait_for_thread(thread, &exitValue), B_OK);
+  EXPECT_EQ(exitValue, 42);
+  // Its value is handed over once.
+  EXPECT_EQ(wait_for_thread(thread, &exitValue), B_BAD_THREAD_ID);
+}
+
+TEST(ThreadTest, WaitForThreadWaitsForARunningThread) {
+  Gate gate;
+  thread_id thread = spawn_thread(
+      [](void* data) -> int32_t { return static_cast<Gate*>(data)->Wait() ? 7 : -1; }, "gated",
+      B_NORMAL_PRIORITY, &gate);
+  ASSERT_EQ(resume_thread(thread), B_OK);
+  std::thread opener([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    gate.Open();
+  });
+  status_t exitValue = 0;
+  EXPECT_EQ(wait_for_thread(thread, &exitValue), B_OK);
+  EXPECT_EQ(exitValue, 7);
+  opener.join();
+}
+
+TEST(ThreadTest, FinishedOrUnknownThreadsAreBadThreadIds) {
+  std::atomic<bool> ran{false};
+  thread_id thread = spawn_thread(SetFlagAndReturn42, "finished", B_NORMAL_PRIORITY, &ran);
+  ASSERT_EQ(resume_thread(thread), B_OK);
+  ASSERT_EQ(wait_for_thread(thread, nullptr), B_OK);
+  EXPECT_EQ(suspend_thread(thread), B_BAD_THREAD_ID);
+  EXPECT_EQ(resume_thread(thread), B_BAD_THREAD_ID);
+  EXPECT_EQ(suspend_thread(999'999), B_BAD_THREAD_ID);
+  EXPECT_EQ(wait_for_thread(999'999, nullptr), B_BAD_THREAD_ID);
+}
+
+struct SuspendProbe {
+  Gate reachSnooze;
+  std::atomic<bool> pastSnooze{false};
+};
+
+// Suspension takes effect at the thread's next snooze and lasts until resume_thread.
+TEST(ThreadTest, SuspendedThreadPausesAtSnoozeUntilResumed) {
+  SuspendProbe probe;
+  thread_id thread = spawn_thread(
+      [](void* data) -> int32_t {
+        auto* probe = static_cast<SuspendProbe*>(data);
+        if (!probe->reachSnooze.Wait()) return -1;
+        snooze(1000);
+        probe->pastSnooze = true;
+        return 0;
+      },
+      "sleeper", B_NORMAL_PRIORITY, &probe);
+  ASSERT_EQ(resume_thread(thread), B_OK);
+  ASSERT_EQ(suspend_thread(thread), B_OK);
+  probe.reachSnooze.Open();
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  EXPECT_FALSE(probe.pastSnooze.load()) << "the thread went on while suspended";
+
+  ASSERT_EQ(resume_thread(thread), B_OK);
+  status_t exitValue = -1;
+  ASSERT_EQ(wait_for_thread(thread, &exitValue), B_OK);
+  EXPECT_EQ(exitValue, 0);
+  EXPECT_TRUE(probe.pastSnooze.load());
+}
+
+TEST(ThreadTest, FindThreadNamesTheCallerAndThreadsByName) {
+  EXPECT_EQ(find_thread(nullptr), 0);  // not a spawned thread
+  struct Seen {
+    Gate done;
+    std::atomic<thread_id> self{-1};
+  } seen;
+  thread_id thread = spawn_thread(
+      [](void* data) -> int32_t {
+        auto* seen = static_cast<Seen*>(data);
+        seen->self = find_thread(nullptr);
+        return seen->done.Wait() ? 0 : -1;
+      },
+      "named worker", B_NORMAL_PRIORITY, &seen);
+  ASSERT_EQ(resume_thread(thread), B_OK);
+  EXPECT_EQ(find_thread("named worker"), thread);
+  seen.done.Open();
+  ASSERT_EQ(wait_for_thread(thread, nullptr), B_OK);
+  EXPECT_EQ(seen.self.load(), thread);
+  EXPECT_EQ(find_thread("named worker"), B_BAD_THREAD_ID);
+}
+
+}  // namespace
