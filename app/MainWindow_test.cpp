@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -63,19 +65,19 @@ OrvikWin* MainWindow() {
   return nullptr;
 }
 
-class WindowLock {
- public:
-  explicit WindowLock(BWindow* window)
-      : window_(window), locked_(window && window->LockWithTimeout(5'000'000) == B_OK) {}
-  ~WindowLock() {
-    if (locked_) window_->Unlock();
+// Runs `task` on the window's own thread with its lock held and waits (bounded) until it has run;
+// false when it did not run in time. The task captures by value, so a late run stays harmless.
+bool OnWindowThread(BWindow* window, std::function<void()> task) {
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> ran = done->get_future();
+  if (window->PostTask([task = std::move(task), done] {
+        task();
+        done->set_value();
+      }) != B_OK) {
+    return false;
   }
-  bool Locked() const { return locked_; }
-
- private:
-  BWindow* window_;
-  bool locked_;
-};
+  return ran.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+}
 
 // A looper that records the commands sent to it, standing in for the main window as the target
 // of menu items so that a test sees which command an item sends.
@@ -158,7 +160,6 @@ class MainWindowTest : public ::testing::Test {
   void TearDown() override {
     program_.Quit();
     display::SetBackend(&program_.Display());
-    if (recorder_ != nullptr) recorder_->Quit();
   }
 
   std::vector<const Placed*> Find(ControlKind kind, const std::string& name) const {
@@ -171,20 +172,30 @@ class MainWindowTest : public ::testing::Test {
 
   // Points every menu item of the main window except "About Orvik" at a recorder.
   void RecordMenuCommands() {
-    recordLog_ = std::make_shared<CommandRecorder::Log>();
-    recorder_ = new CommandRecorder(recordLog_);
-    recorder_->Run();
+    // One recorder serves the whole test program and is never quit: a looper told to quit from
+    // another thread can be deleted while that thread is still waking it.
+    static auto* log = new CommandRecorder::Log;
+    static CommandRecorder* shared = [] {
+      auto* recorder =
+          new CommandRecorder(std::shared_ptr<CommandRecorder::Log>(log, [](auto*) {}));
+      recorder->Run();
+      return recorder;
+    }();
+    recordLog_ = log;
+    recorder_ = shared;
+    TakeRecorded();
     OrvikWin* main = MainWindow();
     ASSERT_NE(main, nullptr);
-    WindowLock lock(main);
-    ASSERT_TRUE(lock.Locked());
-    for (int32_t m = 0; m < main->MenuBar->CountItems(); ++m) {
-      BMenu* menu = main->MenuBar->SubmenuAt(m);
-      for (int32_t i = 0; i < menu->CountItems(); ++i) {
-        BMenuItem* item = menu->ItemAt(i);
-        if (item->Command() != B_ABOUT_REQUESTED) item->SetTarget(recorder_);
+    BHandler* recorder = recorder_;
+    ASSERT_TRUE(OnWindowThread(main, [main, recorder] {
+      for (int32_t m = 0; m < main->MenuBar->CountItems(); ++m) {
+        BMenu* menu = main->MenuBar->SubmenuAt(m);
+        for (int32_t i = 0; i < menu->CountItems(); ++i) {
+          BMenuItem* item = menu->ItemAt(i);
+          if (item->Command() != B_ABOUT_REQUESTED) item->SetTarget(recorder);
+        }
       }
-    }
+    }));
   }
 
   std::vector<uint32_t> TakeRecorded() {
@@ -198,7 +209,7 @@ class MainWindowTest : public ::testing::Test {
   std::shared_ptr<const display::WindowState> window_;  // as the constructor left it
   std::vector<Placed> placed_;
   CommandRecorder* recorder_ = nullptr;
-  std::shared_ptr<CommandRecorder::Log> recordLog_;
+  CommandRecorder::Log* recordLog_ = nullptr;
 };
 
 // The window as built, before the start-up job disables New Article and enables the update
@@ -336,13 +347,8 @@ TEST_F(MainWindowTest, ListsSitInScrollViewsWithBothBarsAndTheirRanges) {
 }
 
 // The window's members point at the controls of the layout, and each control sends its command
-// to the main window.
-TEST_F(MainWindowTest, MembersAreTheControlsAndSendTheirCommands) {
-  OrvikWin* main = MainWindow();
-  ASSERT_NE(main, nullptr);
-  WindowLock lock(main);
-  ASSERT_TRUE(lock.Locked());
-
+// to the main window. Runs on the window's thread.
+void CheckMembers(OrvikWin* main) {
   struct ButtonCase {
     BControl* control;
     const char* name;
@@ -391,6 +397,12 @@ TEST_F(MainWindowTest, MembersAreTheControlsAndSendTheirCommands) {
 
   ASSERT_NE(main->MenuBar, nullptr);
   EXPECT_STREQ(main->MenuBar->Name(), "Full Menu Bar");
+}
+
+TEST_F(MainWindowTest, MembersAreTheControlsAndSendTheirCommands) {
+  OrvikWin* main = MainWindow();
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(OnWindowThread(main, [main] { CheckMembers(main); }));
 }
 
 TEST_F(MainWindowTest, SixMenusWithTheirItemsSeparatorsAndShortcuts) {
@@ -485,17 +497,17 @@ TEST_F(MainWindowTest, EveryMenuItemSendsItsCommand) {
   {
     OrvikWin* main = MainWindow();
     ASSERT_NE(main, nullptr);
-    WindowLock lock(main);
-    ASSERT_TRUE(lock.Locked());
-    for (int32_t m = 0; m < main->MenuBar->CountItems(); ++m) {
-      BMenu* menu = main->MenuBar->SubmenuAt(m);
-      for (int32_t i = 0; i < menu->CountItems(); ++i) {
-        BMenuItem* item = menu->ItemAt(i);
-        if (item->IsSeparator()) continue;
-        BHandler* expected = item->Command() == B_ABOUT_REQUESTED ? be_app : nullptr;
-        EXPECT_EQ(item->Target(), expected) << item->Label();
+    ASSERT_TRUE(OnWindowThread(main, [main] {
+      for (int32_t m = 0; m < main->MenuBar->CountItems(); ++m) {
+        BMenu* menu = main->MenuBar->SubmenuAt(m);
+        for (int32_t i = 0; i < menu->CountItems(); ++i) {
+          BMenuItem* item = menu->ItemAt(i);
+          if (item->IsSeparator()) continue;
+          BHandler* expected = item->Command() == B_ABOUT_REQUESTED ? be_app : nullptr;
+          EXPECT_EQ(item->Target(), expected) << item->Label();
+        }
       }
-    }
+    }));
   }
   RecordMenuCommands();
   for (const Case& c : table) {
