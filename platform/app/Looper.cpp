@@ -100,9 +100,11 @@ void BLooper::Loop() {
       currentMessage_ = nullptr;
     }
     Unlock();
+    // The message that ends the loop stays work in hand until the looper is gone, so that a
+    // wait for idleness does not end while a closing window is still on the display.
+    if (quitting_) break;
     platform::SetThreadActive(false);
     platform::EndActivity();
-    if (quitting_) break;
   }
 
   Unregister();
@@ -118,6 +120,8 @@ void BLooper::Loop() {
     latch->ended = true;
   }
   latch->done.notify_all();
+  platform::SetThreadActive(false);
+  platform::EndActivity();
 }
 
 void BLooper::DrainQueue() {
@@ -171,12 +175,12 @@ status_t BLooper::PostTask(std::function<void()> task) {
 }
 
 status_t BLooper::Enqueue(Envelope envelope) {
-  {
-    std::lock_guard<std::mutex> lock(queueMutex_);
-    if (!acceptingMessages_) return B_BAD_PORT_ID;
-    platform::BeginActivity();
-    queue_.push_back(std::move(envelope));
-  }
+  // Notified under the queue's lock: once the lock is released the looper may take a quit
+  // request from the queue and delete itself, condition variable and all.
+  std::lock_guard<std::mutex> lock(queueMutex_);
+  if (!acceptingMessages_) return B_BAD_PORT_ID;
+  platform::BeginActivity();
+  queue_.push_back(std::move(envelope));
   queueReady_.notify_one();
   return B_OK;
 }
@@ -215,7 +219,8 @@ bool BLooper::IsLocked() const { return owner_.load() == std::this_thread::get_i
 
 // A message addressed to a handler that has been removed (and perhaps deleted) since is dropped.
 bool BLooper::HandlerHasLeft(const BHandler* handler) const {
-  return handler != nullptr && std::find(handlers_.begin(), handlers_.end(), handler) == handlers_.end();
+  return handler != nullptr &&
+         std::find(handlers_.begin(), handlers_.end(), handler) == handlers_.end();
 }
 
 void BLooper::AddHandler(BHandler* handler) {
