@@ -114,6 +114,25 @@ class OrvikWin : public BWindow {
 
   // Thread view (threads/).
   // -- declarations of the thread view Parts go here --
+  // Empties the thread list and fills it with the threads of the group selected in the
+  // subscribed list, which becomes the current group (threads/ThreadView.cpp).
+  void ThreadViewWin();
+  // Replaces the thread list's rows by the articles of the thread of the selected row, and fills
+  // PosIndex and PosEnd (threads/ThreadView.cpp).
+  void MakeThread();
+  // Removes every row of the thread list and deletes it (threads/ThreadView.cpp).
+  void EmptyThreadList();
+  // Lookups in a group file's record area, which ends in "\n" and a NUL; `size` excludes them
+  // (index/ArticleLookups.cpp). The counting ones blank the lines they count.
+  int IDCount(const char* key, char* area, int64_t size);
+  int UIDCount(const char* key, char* first, int64_t size);
+  bool IDHaveFirst(const char* key, char* area, char* current, int64_t size);
+  bool UIDHaveFirst(const char* key, char* first, char* current, int64_t size);
+  // Sets ThreadRootID and SelectedMessageID from the record SelectedRow and empties the thread
+  // list; true (and both empty) when there is no such record or nothing is selected.
+  bool IndexToID(char* area, int64_t size);
+  char ThreadRootID[256] = "";
+  char SelectedMessageID[256] = "";
 
   // Kill and filter files (kill/).
   // -- declarations of the kill file Parts go here --
