@@ -11,8 +11,9 @@
 
 namespace {
 
-std::mutex gRegistryMutex;
-std::unordered_map<uint64_t, BLooper*> gRegistry;
+// Never destroyed: looper threads may still be ending while the process exits.
+std::mutex& gRegistryMutex = *new std::mutex;
+std::unordered_map<uint64_t, BLooper*>& gRegistry = *new std::unordered_map<uint64_t, BLooper*>;
 std::atomic<uint64_t> gNextLooperId{1};
 std::atomic<thread_id> gNextLooperThreadId{1'000'000};
 

@@ -127,7 +127,8 @@ TEST_F(LooperTest, UnlockByAThreadThatDoesNotHoldTheLockIsIgnored) {
   ASSERT_TRUE(looper_->Lock());
   std::thread([this] { looper_->Unlock(); }).join();
   EXPECT_TRUE(looper_->IsLocked());
-  auto tryLock = std::async(std::launch::async, [this] { return looper_->LockWithTimeout(20'000); });
+  auto tryLock =
+      std::async(std::launch::async, [this] { return looper_->LockWithTimeout(20'000); });
   EXPECT_EQ(tryLock.get(), B_TIMED_OUT);
   looper_->Unlock();
 }
@@ -167,9 +168,6 @@ TEST_F(LooperTest, QuitInTheLoopersThreadEndsAfterTheCurrentMessageAndDropsTheRe
   PostNote(2);
   looper_->Unlock();
   ASSERT_TRUE(platform::WaitUntilIdle(kSettleLimit)) << "dropped messages still count as work";
-  for (int i = 0; i < 1000 && !gone_.load(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
   EXPECT_TRUE(gone_.load());
   EXPECT_FALSE(messenger.IsValid());
 }
@@ -183,9 +181,6 @@ TEST_F(LooperTest, QuitRequestedDecidesWhetherAQuitRequestEndsTheLooper) {
   ASSERT_TRUE(platform::WaitUntilIdle(kSettleLimit));
   EXPECT_EQ(refuser->quitAsked_.load(), 1);
   EXPECT_FALSE(refuserGone.load());
-  for (int i = 0; i < 1000 && !gone_.load(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
   EXPECT_TRUE(gone_.load());
   EXPECT_TRUE(BLooper::QuitAndWait(refuser->LooperId(), kSettleLimit));
   EXPECT_TRUE(refuserGone.load());

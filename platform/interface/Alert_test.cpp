@@ -31,11 +31,9 @@ TEST_F(AlertTest, QueuedAnswersChooseButtonsByLabelOrEscape) {
     int32_t expected;
   };
   const Case cases[] = {
-      {"Send", -1, 2},
-      {"Later", -1, 1},
-      {"<escape>", -1, 0},
-      {"<escape>", 2, 2},
-      {"No such button", 1, 1},  // an answer naming no button is taken as Escape
+      {"Send", -1, 2},    {"Later", -1, 1},         {"<escape>", -1, 0},
+      {"<escape>", 2, 2}, {"No such button", 1, 1},  // an answer naming no button is taken as
+                                                     // Escape
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
@@ -53,8 +51,8 @@ TEST_F(AlertTest, QueuedAnswersChooseButtonsByLabelOrEscape) {
 // Go blocks its thread until the answer comes; an answer for a waiting alert must name one of
 // its buttons.
 TEST_F(AlertTest, GoWaitsForAnAnswerGivenLater) {
-  thread_id asker = spawn_thread(
-      [](void*) -> int32_t { return Question(1)->Go(); }, "asker", B_NORMAL_PRIORITY, nullptr);
+  thread_id asker = spawn_thread([](void*) -> int32_t { return Question(1)->Go(); }, "asker",
+                                 B_NORMAL_PRIORITY, nullptr);
   ASSERT_EQ(resume_thread(asker), B_OK);
   ASSERT_TRUE(platform::WaitUntilIdle(kSettleLimit));
   ASSERT_EQ(display_.PendingAlertCount(), 1);

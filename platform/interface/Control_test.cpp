@@ -77,8 +77,7 @@ TEST_F(ControlTest, RadioButtonsOfOneParentExcludeEachOther) {
   for (int i = 0; i < 3; ++i) {
     auto* message = new BMessage(kPick);
     message->AddInt32("choice", i);
-    radios[i] = new BRadioButton(BRect(0, i * 20.0f, 100, i * 20.0f + 18), "Mode", "mode",
-                                 message);
+    radios[i] = new BRadioButton(BRect(0, i * 20.0f, 100, i * 20.0f + 18), "Mode", "mode", message);
     group->AddChild(radios[i]);
   }
   auto* elsewhere = new BRadioButton(BRect(0, 0, 100, 18), "Mode", "other", new BMessage(kPick));

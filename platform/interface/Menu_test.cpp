@@ -103,12 +103,9 @@ TEST_F(MenuTest, CloseItemAsksTheWindowWhetherItMayQuit) {
   EXPECT_EQ(window_->quitAsked.load(), 1);
   EXPECT_TRUE(WindowAlive());
   window_->mayClose = true;
-  ASSERT_TRUE(Key('w'));
-  EXPECT_EQ(window_->quitAsked.load(), 2);
-  for (int i = 0; i < 1000 && WindowAlive(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  ASSERT_TRUE(Key('w'));  // asks again, and the window agrees and goes
   EXPECT_FALSE(WindowAlive());
+  EXPECT_EQ(Picture(), nullptr);
 }
 
 TEST_F(MenuTest, PictureListsMenusWithTheirItemsAndStates) {

@@ -79,9 +79,7 @@ TEST_F(WindowTest, CloseBoxAsksQuitRequestedAndARefusalKeepsTheWindow) {
 
   window_->mayClose = true;
   ASSERT_TRUE(Deliver(InputEvent::Type::kClose, nullptr));
-  for (int i = 0; i < 1000 && WindowAlive(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  // Once the program is idle again the window has gone, from the display too.
   EXPECT_FALSE(WindowAlive());
   EXPECT_EQ(Picture(), nullptr) << "a closed window stays in the display";
 }

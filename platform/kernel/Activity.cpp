@@ -7,8 +7,9 @@
 namespace platform {
 namespace {
 
-std::mutex gMutex;
-std::condition_variable gIdle;
+// Never destroyed: threads may still be ending their work while the process exits.
+std::mutex& gMutex = *new std::mutex;
+std::condition_variable& gIdle = *new std::condition_variable;
 int64_t gCount = 0;
 thread_local bool tActive = false;
 

@@ -60,9 +60,9 @@ struct Gate {
 
 TEST(ActivityTest, RunningWorkerThreadIsBusyUntilItEnds) {
   Gate gate;
-  thread_id worker = spawn_thread(
-      [](void* data) -> int32_t { return static_cast<Gate*>(data)->Wait() ? 0 : -1; }, "busy",
-      B_NORMAL_PRIORITY, &gate);
+  thread_id worker =
+      spawn_thread([](void* data) -> int32_t { return static_cast<Gate*>(data)->Wait() ? 0 : -1; },
+                   "busy", B_NORMAL_PRIORITY, &gate);
   ASSERT_TRUE(platform::WaitUntilIdle(kSettleLimit)) << "a worker not yet resumed is no work";
   ASSERT_EQ(resume_thread(worker), B_OK);
   EXPECT_FALSE(platform::WaitUntilIdle(50'000));
@@ -83,9 +83,7 @@ class AlertIdleTest : public ::testing::Test {
 // A worker waiting for the user is not work in hand; once answered it is busy again.
 TEST_F(AlertIdleTest, WorkerBlockedInAlertGoCountsAsIdle) {
   thread_id worker = spawn_thread(
-      [](void*) -> int32_t {
-        return (new BAlert("Question", "Keep going?", "No", "Yes"))->Go();
-      },
+      [](void*) -> int32_t { return (new BAlert("Question", "Keep going?", "No", "Yes"))->Go(); },
       "asker", B_NORMAL_PRIORITY, nullptr);
   ASSERT_EQ(resume_thread(worker), B_OK);
   ASSERT_TRUE(platform::WaitUntilIdle(kSettleLimit));
@@ -101,9 +99,8 @@ TEST_F(AlertIdleTest, LooperBlockedInAlertGoCountsAsIdle) {
   std::atomic<int32_t> answer{-1};
   auto* looper = new BLooper("asking looper");
   looper->Run();
-  ASSERT_EQ(looper->PostTask([&answer] {
-    answer = (new BAlert("Question", "Really?", "Cancel", "OK"))->Go();
-  }),
+  ASSERT_EQ(looper->PostTask(
+                [&answer] { answer = (new BAlert("Question", "Really?", "Cancel", "OK"))->Go(); }),
             B_OK);
   ASSERT_TRUE(platform::WaitUntilIdle(kSettleLimit));
   ASSERT_EQ(display_.PendingAlertCount(), 1);

@@ -33,12 +33,14 @@ struct ThreadRecord {
   status_t exitValue = 0;
 };
 
-std::mutex gThreadsMutex;
-std::condition_variable gThreadsChanged;
-std::map<thread_id, std::shared_ptr<ThreadRecord>> gThreads;
+// Never destroyed: threads may still be ending while the process exits.
+std::mutex& gThreadsMutex = *new std::mutex;
+std::condition_variable& gThreadsChanged = *new std::condition_variable;
+std::map<thread_id, std::shared_ptr<ThreadRecord>>& gThreads =
+    *new std::map<thread_id, std::shared_ptr<ThreadRecord>>;
 // Exit values of threads that ended before anyone waited for them, so that wait_for_thread does
 // not depend on whether the thread or its waiter got there first. The oldest are forgotten.
-std::map<thread_id, status_t> gExitValues;
+std::map<thread_id, status_t>& gExitValues = *new std::map<thread_id, status_t>;
 constexpr size_t kKeptExitValues = 256;
 thread_id gNextId = 1;
 thread_local thread_id tCurrentId = 0;

@@ -69,9 +69,9 @@ TEST(ThreadTest, WaitForThreadGetsExitValueOfThreadThatHasAlreadyEnded) {
 
 TEST(ThreadTest, WaitForThreadWaitsForARunningThread) {
   Gate gate;
-  thread_id thread = spawn_thread(
-      [](void* data) -> int32_t { return static_cast<Gate*>(data)->Wait() ? 7 : -1; }, "gated",
-      B_NORMAL_PRIORITY, &gate);
+  thread_id thread =
+      spawn_thread([](void* data) -> int32_t { return static_cast<Gate*>(data)->Wait() ? 7 : -1; },
+                   "gated", B_NORMAL_PRIORITY, &gate);
   ASSERT_EQ(resume_thread(thread), B_OK);
   std::thread opener([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
