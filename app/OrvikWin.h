@@ -108,6 +108,9 @@ class OrvikWin : public BWindow {
   // Brings the current group's file (CurrentGroupFile) up to date with the server
   // (index/HeaderFetch.cpp). The result means nothing.
   bool GetGroup(const char* group);
+  // Closes a connection whose answer broke off in the middle, so that the next command makes a
+  // new one instead of reading the rest of an old answer (index/RecordConversions.cpp).
+  void DropConnection();
   char DateStamp[20] = "";
   // Where dates come from; null means the system's local time. Tests set a fixed clock.
   const LocalClock* TimeSource = nullptr;
