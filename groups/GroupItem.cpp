@@ -1,0 +1,45 @@
+#include "groups/GroupItem.h"
+
+#include <cstring>
+
+#include "platform/interface/View.h"
+
+namespace {
+
+char* CopyOf(const char* text) {
+  const char* source = text ? text : "";
+  size_t size = std::strlen(source) + 1;
+  char* copy = new char[size];
+  std::memcpy(copy, source, size);
+  return copy;
+}
+
+}  // namespace
+
+GroupItem::GroupItem(const char* text, const char* marker)
+    : text_(CopyOf(text)), marker_(CopyOf(marker)) {}
+
+GroupItem::~GroupItem() {
+  delete[] text_;
+  delete[] marker_;
+}
+
+void GroupItem::DrawItem(BView* owner, BRect frame, bool complete) {
+  const bool selected = IsSelected();
+  if (selected) {
+    owner->SetHighColor(170, 180, 240);
+    owner->FillRect(frame);
+  } else if (complete) {
+    owner->SetHighColor(255, 255, 255);
+    owner->FillRect(frame);
+  }
+  owner->MovePenTo(frame.left + 6, frame.bottom - 2);
+  if (selected) {
+    owner->SetHighColor(255, 255, 255);
+  } else {
+    owner->SetHighColor(0, 0, 180);
+  }
+  owner->DrawString(text_);
+  if (!selected) owner->SetHighColor(180, 0, 0);
+  owner->DrawString(marker_);
+}

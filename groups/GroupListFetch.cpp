@@ -1,0 +1,99 @@
+// Fetching the full group list with LIST when no valid "NewsGroups" exists, and the groups
+// created since its stamp with NEWGROUPS, kept in "LatestGroups" and merged into "NewsGroups".
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <string>
+
+#include "app/Nstat.h"
+#include "app/OrvikWin.h"
+#include "groups/GroupList.h"
+#include "nntp/LineReader.h"
+#include "platform/storage/AtomicFile.h"
+
+namespace {
+
+// A list answer of a server with a great many groups still fits; a runaway one does not.
+constexpr size_t kMaxListAnswerBytes = size_t{256} << 20;
+constexpr size_t kMaxListFileBytes = size_t{512} << 20;
+constexpr mode_t kListFileMode = 0644;
+
+}  // namespace
+
+// Reads the lines of a LIST or NEWGROUPS answer after its status line, keeping the raw answer
+// in tempqx1 while it is turned into group lines. False when the answer broke off (the
+// connection is then given up: the rest of the answer would be taken for the next reply).
+static bool ReceiveGroupList(OrvikWin* window, std::string* groupLines, unsigned* count) {
+  std::string raw;
+  ReadStatus status = window->ConnectionReader.ReadBlock(&raw, kMaxListAnswerBytes,
+                                                         BlockForm::kAsSent);
+  if (status != ReadStatus::kComplete) {
+    if (status != ReadStatus::kTooLarge) window->DropConnection();
+    return false;
+  }
+  const std::string temp = OrvikWin::DataPath(kListTempFileName);
+  mkdir(OrvikWin::DataDirectory().c_str(), 0700);
+  unlink(temp.c_str());
+  std::string err;
+  WriteFileAtomically(temp, raw, kListFileMode, &err);
+  raw.resize(raw.size() - 3);  // the end line ".\r\n"
+  *groupLines = GroupLinesFromAnswer(raw, count);
+  return true;
+}
+
+bool OrvikWin::GetGroups() {
+  const std::string path = DataPath(kNewsGroupsFileName);
+  std::string file;
+  if (ReadFileLimited(path, kMaxListFileBytes, &file) && IsValidGroupList(file)) {
+    unsigned count = *GroupListCount(file);
+    StatusPanel->NSStat(2, "Groups file Valid.");
+    StatusPanel->NSStat(2, GroupsListedText(count).c_str());
+    GroupCount = static_cast<int>(count);
+    return true;
+  }
+  if (Socket == -1) return false;
+  std::lock_guard<std::recursive_mutex> exchange(ConnectionLock);
+  if (!NCommand("LIST") || LastResponse != 215) return false;
+  const std::string stamp = GetTimeDate(false);
+  std::string lines;
+  unsigned count = 0;
+  if (!ReceiveGroupList(this, &lines, &count)) return false;
+  GroupCount = static_cast<int>(count);
+  std::string err;
+  WriteFileAtomically(path, stamp + "\n" + lines + GroupsListedText(count), kListFileMode, &err);
+  unlink(DataPath(kListTempFileName).c_str());
+  StatusPanel->NSStat(2, GroupsListedText(count).c_str());
+  return true;
+}
+
+bool OrvikWin::GetNewGroups() {
+  const std::string path = DataPath(kNewsGroupsFileName);
+  std::string file;
+  if (access(path.c_str(), F_OK) != 0 || !ReadFileLimited(path, kMaxListFileBytes, &file)) {
+    return false;
+  }
+  std::string since = file.substr(0, std::min(file.find('\n'), size_t{13}));
+  std::lock_guard<std::recursive_mutex> exchange(ConnectionLock);
+  if (!NCommand(("NEWGROUPS " + since).c_str()) || LastResponse != 231) return false;
+  const std::string stamp = GetTimeDate(false);
+  std::string lines;
+  unsigned count = 0;
+  if (!ReceiveGroupList(this, &lines, &count)) return false;
+  GroupCount = static_cast<int>(count);
+  const std::string trailer = GroupsListedText(count) + "\n";
+  std::string err;
+  WriteFileAtomically(DataPath(kLatestGroupsFileName), stamp + "\n" + lines + trailer,
+                      kListFileMode, &err);
+  unlink(DataPath(kListTempFileName).c_str());
+  StatusPanel->NSStat(2, trailer.c_str());
+  if (count == 0) return false;
+
+  // The list as it is now: it may have changed or gone since its stamp was read.
+  if (!ReadFileLimited(path, kMaxListFileBytes, &file)) return false;
+  std::optional<std::string> merged = MergeGroupLists(file, lines, count, stamp);
+  if (!merged) return false;
+  if (!WriteFileAtomically(path, *merged, kListFileMode, &err)) return false;
+  StatusPanel->NSStat(2, GroupsListedText(*GroupListCount(*merged)).c_str());
+  return true;
+}

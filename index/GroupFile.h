@@ -1,0 +1,32 @@
+// The group file: a 14-byte stamp line "YYMMDD HHMMSS\n", then six-line records (subject,
+// author, date, Message-ID, read flag "1" unread or "0" read, references or "0"), in the order
+// fetched, every line ending in LF.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct Miniheader;
+
+inline constexpr size_t kStampLineBytes = 14;
+// The stamp line of a group file that has never been filled.
+inline constexpr char kPlaceholderStampLine[] = "990101 010000\n";
+inline constexpr int kRecordLines = 6;
+// A file shorter than this holds no record and counts as a new group.
+inline constexpr size_t kNewGroupFileBytes = 20;
+
+// Whether `file` (its start suffices) begins with a stamp line: byte 13 is LF.
+bool HasStampLine(std::string_view file);
+
+// Appends the record text of `record`, "%s\n%s\n%s\n%s\n1\n%s\n" or, when `read`, with "0".
+void AppendRecord(std::string* out, const Miniheader& record, bool read);
+
+// Sets the read flag of every record of `file` (a whole group file, stamp line included) to
+// "0"; returns how many flags changed.
+size_t MarkAllRead(std::string* file);
+
+// The Message-IDs (line 4) of the newest `count` records of `file`, newest first. Lines after
+// the last whole record are not a record.
+std::vector<std::string> NewestMessageIDs(std::string_view file, size_t count);
