@@ -1,0 +1,78 @@
+// The two lists of the main window's thread list, built from a group file's record area: one row
+// per thread (subject, count, author), and one row per article of one thread (depth marker,
+// subject, author, date). Plain code; the main window turns the rows into list items.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Subjects longer than this are cut in the thread list and end in ">".
+constexpr size_t kShownSubjectLength = 39;
+// Capacity of the main window's ThreadRootID and SelectedMessageID, with the NUL.
+constexpr size_t kThreadIDCapacity = 256;
+
+// A row of the thread list as the list item shows it.
+struct ThreadRowText {
+  std::string subject;
+  std::string count;
+  std::string author;
+  std::string index;
+  bool root = false;
+  bool operator==(const ThreadRowText&) const = default;
+};
+
+// A row of the thread list: the record that opens it (its lines lie in the record area).
+struct ThreadRow {
+  uint32_t record;
+  int count;
+  bool root;
+  std::string_view subject;  // as in the file, not yet cut
+  std::string_view author;
+};
+
+struct ThreadListRows {
+  std::vector<ThreadRow> rows;
+  long long total = 0;  // the articles counted in all rows
+  bool built = false;   // false when the area could not be indexed (too large)
+};
+
+// The subject as the thread list shows it: cut to 39 characters and ">" when longer.
+std::string ShownSubject(std::string_view subject);
+ThreadRowText RowText(const ThreadRow& row);
+
+// Builds the thread list over `area` (the group file after its stamp line). The counting blanks
+// lines of the area, which is the caller's copy. `unreadOnly` lists unread articles only;
+// `noCount` skips counting (every row counts 1).
+ThreadListRows BuildThreadList(char* area, size_t size, bool unreadOnly, bool noCount);
+
+// A row of the article list of one thread.
+struct ArticleRow {
+  std::string marker;
+  std::string subject;
+  std::string author;
+  std::string date;
+  std::string index;
+  bool operator==(const ArticleRow&) const = default;
+};
+
+struct ArticleListRows {
+  std::vector<ArticleRow> rows;  // the articles, then the two warning rows of a cut-short list
+  int articles = 0;              // rows that stand for articles
+  bool cutShort = false;         // a record at the end of the file was incomplete
+};
+
+// Lists the articles whose thread key or Message-ID is `rootID`, unread ones only when
+// `unreadOnly` is set, and fills `posIndex` (grown as needed) with each article row's record
+// offset from the start of the area, the entry after the last row 0, and `posEnd` with the last
+// row's index.
+ArticleListRows BuildArticleList(const char* area, size_t size, std::string_view rootID,
+                             bool unreadOnly, std::vector<int32_t>* posIndex, int* posEnd);
+
+// The two rows that end a list cut short at `visited` bytes of a `size`-byte area.
+void AppendCutShortRows(size_t visited, size_t size, std::vector<ArticleRow>* rows);
+// The depth marker of an article: ">" for the starting article, "+" for others, followed for
+// depth > 1 by depth - 1 blanks and "+".
+std::string DepthMarker(bool startingArticle, int depth);

@@ -1,0 +1,253 @@
+// The thread list and the article list built from record areas written by hand, and the indexed
+// builders compared with the plain scans over many random group files.
+#include "threads/ThreadBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "index/ArticleLookups.h"
+#include "tests/support/GroupFiles.h"
+#include "tests/support/ReferenceThreads.h"
+
+namespace {
+
+TestRecord Rec(std::string subject, std::string id, std::string flag, std::string refs) {
+  return TestRecord{subject, "Author of " + subject, "Date of " + subject, id, flag, refs};
+}
+
+std::vector<ThreadRowText> Rows(std::string area, bool unreadOnly, bool noCount,
+                                long long* total = nullptr) {
+  area += std::string("\n", 2);
+  ThreadListRows list = BuildThreadList(area.data(), area.size() - 2, unreadOnly, noCount);
+  std::vector<ThreadRowText> rows;
+  for (const ThreadRow& row : list.rows) rows.push_back(RowText(row));
+  if (total) *total = list.total;
+  return rows;
+}
+
+struct ArticleResult {
+  ArticleListRows list;
+  std::vector<int32_t> posIndex = std::vector<int32_t>(6000, -1);
+  int posEnd = 12345;
+};
+
+ArticleResult Articles(std::string area, int selectedRow, bool unreadOnly) {
+  ArticleResult result;
+  std::string key, id;
+  if (!FindSelectedRecordKeys(area.data(), area.size(), selectedRow, kThreadIDCapacity, &key,
+                              &id)) {
+    ADD_FAILURE() << "no record " << selectedRow;
+    return result;
+  }
+  result.list =
+      BuildArticleList(area.data(), area.size(), key, unreadOnly, &result.posIndex, &result.posEnd);
+  return result;
+}
+
+// Starter A, reply B, and C answering B; then a thread whose starter X is missing.
+std::vector<TestRecord> SmallGroup() {
+  return {Rec("A", "<a@x>", "1", "0"),
+          Rec("B", "<b@x>", "0", "<a@x>"),
+          Rec("Y1", "<y1@x>", "1", "<x@x>"),
+          Rec("C", "<c@x>", "1", "<a@x> <b@x>"),
+          Rec("Y2", "<y2@x>", "0", "<x@x><y1@x>")};
+}
+
+TEST(BuildThreadList, OneRowPerThreadAtItsStarterOrItsFirstRecord) {
+  long long total = 0;
+  auto rows = Rows(RecordAreaText(SmallGroup()), false, false, &total);
+  std::vector<ThreadRowText> expected = {{"A", "3", "Author of A", "0", true},
+                                         {"Y1", "2", "Author of Y1", "2", false}};
+  EXPECT_EQ(rows, expected);
+  EXPECT_EQ(total, 5);
+}
+
+TEST(BuildThreadList, UnreadOnlyCountsUnreadRecordsAndRowsStartAtAnUnreadReply) {
+  std::vector<TestRecord> records = {Rec("Old", "<o@x>", "0", "0"),
+                                     Rec("S", "<s@x>", "0", "0"),
+                                     Rec("R1", "<r1@x>", "1", "<s@x>"),
+                                     Rec("R2", "<r2@x>", "0", "<s@x>"),
+                                     Rec("T", "<t@x>", "1", "0"),
+                                     Rec("T1", "<t1@x>", "1", "<t@x>")};
+  std::vector<ThreadRowText> expected = {{"R1", "1", "Author of R1", "2", false},
+                                         {"T", "2", "Author of T", "4", true}};
+  EXPECT_EQ(Rows(RecordAreaText(records), true, false), expected);
+  // No unread record at all: no row.
+  for (auto& r : records) r.flag = "0";
+  EXPECT_TRUE(Rows(RecordAreaText(records), true, false).empty());
+}
+
+TEST(BuildThreadList, NoCountShowsOneAndStillOneRowPerThread) {
+  long long total = 0;
+  auto rows = Rows(RecordAreaText(SmallGroup()), false, true, &total);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].count, "1");
+  EXPECT_EQ(rows[1].count, "1");
+  EXPECT_EQ(total, 2);
+}
+
+TEST(BuildThreadList, LongSubjectsAreCutTo39CharactersAndAClose) {
+  std::string subject45(45, 's');
+  std::string subject39(39, 't');
+  auto rows = Rows(RecordAreaText({Rec(subject45, "<a@x>", "1", "0"),
+                                   Rec(subject39, "<b@x>", "1", "0")}),
+                   false, false);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].subject, std::string(39, 's') + ">");
+  EXPECT_EQ(rows[1].subject, subject39);
+}
+
+TEST(BuildThreadList, EmptyAreaAndTruncatedLastRecord) {
+  EXPECT_TRUE(Rows("", false, false).empty());
+  std::string area = RecordAreaText({Rec("A", "<a@x>", "1", "0")}) + "Cut\nAuthor\nDate\n";
+  auto rows = Rows(area, false, false);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].count, "1");
+}
+
+TEST(BuildArticleList, MarkersSubjectsDatesAndPositions) {
+  std::string area = RecordAreaText(SmallGroup());
+  ArticleResult result = Articles(area, 3, false);  // C: its thread is A's
+  ASSERT_EQ(result.list.rows.size(), 3u);
+  EXPECT_EQ(result.list.rows[0], (ArticleRow{">", "  A     ", "Author of A", "  [Date of A]", "0"}));
+  EXPECT_EQ(result.list.rows[1], (ArticleRow{"+", "  B     ", "Author of B", "  [Date of B]", "1"}));
+  EXPECT_EQ(result.list.rows[2].marker, "+ +");
+  EXPECT_EQ(result.list.rows[2].index, "3");
+  EXPECT_FALSE(result.list.cutShort);
+  EXPECT_EQ(result.posEnd, 2);
+  const auto& records = SmallGroup();
+  EXPECT_EQ(result.posIndex[0], 0);
+  EXPECT_EQ(result.posIndex[1], static_cast<int32_t>(RecordText(records[0]).size()));
+  EXPECT_EQ(result.posIndex[2], static_cast<int32_t>(RecordAreaText({records[0], records[1],
+                                                                     records[2]}).size()));
+  EXPECT_EQ(result.posIndex[3], 0);
+  // Unread only leaves out B.
+  ArticleResult unread = Articles(area, 0, true);
+  ASSERT_EQ(unread.list.rows.size(), 2u);
+  EXPECT_EQ(unread.list.rows[1].index, "3");
+  EXPECT_EQ(unread.posEnd, 1);
+}
+
+TEST(BuildArticleList, DepthThreeAndAMissingStarter) {
+  std::string area = RecordAreaText({Rec("Q", "<q@x>", "1", "<gone@x> <p@x> <o@x>")});
+  ArticleResult result = Articles(area, 0, false);
+  ASSERT_EQ(result.list.rows.size(), 1u);
+  EXPECT_EQ(result.list.rows[0].marker, "+  +");
+}
+
+TEST(BuildArticleList, ATruncatedLastRecordCutsTheListShortWithTwoWarningRows) {
+  std::string area = RecordAreaText(SmallGroup()) + "Cut\nAuthor\n";
+  ArticleResult result = Articles(area, 0, false);
+  ASSERT_EQ(result.list.rows.size(), 5u);
+  EXPECT_TRUE(result.list.cutShort);
+  EXPECT_EQ(result.list.articles, 3);
+  EXPECT_EQ(result.list.rows[3], (ArticleRow{" ", " ", " ", " ", " "}));
+  const ArticleRow& warning = result.list.rows[4];
+  EXPECT_EQ(warning.marker, "Warning:");
+  EXPECT_EQ(warning.subject, "News list creation exited early @ *around*");
+  const size_t visited = RecordAreaText(SmallGroup()).size();
+  const size_t left = area.size() - visited;
+  EXPECT_EQ(warning.author, " " + std::to_string(visited * 100 / area.size()) + "% " +
+                                std::to_string(left - 1));
+  EXPECT_EQ(warning.date, " bytes remaining.");
+  EXPECT_EQ(result.posEnd, 2);
+  // One stray byte after the last record is no cut.
+  EXPECT_FALSE(Articles(RecordAreaText(SmallGroup()) + "x", 0, false).list.cutShort);
+}
+
+TEST(BuildArticleList, TheTableGrowsBeyond5999Rows) {
+  std::vector<TestRecord> records = {Rec("S", "<s@x>", "1", "0")};
+  for (int i = 0; i < 6500; ++i) {
+    records.push_back(Rec("R", "<r" + std::to_string(i) + "@x>", "1", "<s@x>"));
+  }
+  std::string area = RecordAreaText(records);
+  ArticleResult result = Articles(area, 0, false);
+  EXPECT_EQ(result.posEnd, 6500);
+  ASSERT_GT(result.posIndex.size(), 6501u);
+  size_t offset = 0;
+  for (int row = 0; row <= 6500; ++row) {
+    ASSERT_EQ(result.posIndex[row], static_cast<int32_t>(offset)) << row;
+    offset += RecordText(records[row]).size();
+  }
+  EXPECT_EQ(result.posIndex[6501], 0);
+}
+
+// Random small group files: Message-IDs drawn from a small pool (so that starters go missing,
+// come after their replies or appear twice), references of one to four IDs, blank-separated or
+// folded, read flags mixed, now and then a malformed line, and sometimes a last record cut short.
+std::string RandomArea(std::mt19937& random) {
+  auto pick = [&random](int n) { return static_cast<int>(random() % n); };
+  auto id = [&](int n) { return "<" + std::to_string(n) + "@x>"; };
+  std::vector<TestRecord> records;
+  const int count = pick(30);
+  for (int i = 0; i < count; ++i) {
+    TestRecord r{"Subject " + std::string(pick(50), 'x'), "Author " + std::to_string(pick(4)),
+                 "Date", id(pick(25)), pick(2) ? "1" : "0", "0"};
+    if (pick(3) != 0) {
+      r.references = id(pick(25));
+      for (int d = pick(4); d > 0; --d) r.references += (pick(3) ? " " : "") + id(pick(25));
+    }
+    switch (pick(40)) {
+      case 0: r.messageID = "bare" + std::to_string(pick(3)); break;
+      case 1: r.references = "<" + std::to_string(pick(3)) + "@x"; break;
+      case 2: r.references = " " + id(pick(25)); break;
+      case 3: r.messageID = ""; break;
+      case 4: r.messageID = id(pick(25)) + "tail"; break;
+      case 5: r.references = ""; break;
+      case 6: r.flag = "x"; break;
+      default: break;
+    }
+    records.push_back(r);
+  }
+  std::string area = RecordAreaText(records);
+  if (!area.empty() && pick(4) == 0) area.resize(area.size() - 1 - pick(12) % area.size());
+  return area;
+}
+
+TEST(ThreadBuildersAgreeWithThePlainScans, OverManyRandomGroupFiles) {
+  for (uint32_t seed = 1; seed <= 1500; ++seed) {
+    std::mt19937 random(seed);
+    const std::string area = RandomArea(random);
+    for (bool unreadOnly : {false, true}) {
+      for (bool noCount : {false, true}) {
+        std::string fast = area + std::string("\n", 2);
+        std::string plain = fast;
+        ThreadListRows built = BuildThreadList(fast.data(), area.size(), unreadOnly, noCount);
+        reference::ThreadListResult expected =
+            reference::BuildThreadList(plain.data(), area.size(), unreadOnly, noCount);
+        std::vector<ThreadRowText> rows;
+        for (const ThreadRow& row : built.rows) rows.push_back(RowText(row));
+        ASSERT_EQ(rows, expected.rows) << "seed " << seed << " unread " << unreadOnly
+                                       << " nocount " << noCount << "\n" << area;
+        ASSERT_EQ(built.total, expected.total) << "seed " << seed;
+        ASSERT_EQ(fast, plain) << "blanking differs, seed " << seed;
+      }
+    }
+    for (int selected = 0; selected < 32; ++selected) {
+      std::string key, id;
+      if (!FindSelectedRecordKeys(area.data(), area.size(), selected, kThreadIDCapacity, &key,
+                                  &id)) {
+        break;
+      }
+      for (bool unreadOnly : {false, true}) {
+        std::vector<int32_t> fastIndex(6000, -1), plainIndex(6000, -1);
+        int fastEnd = -7, plainEnd = -9;
+        ArticleListRows built =
+            BuildArticleList(area.data(), area.size(), key, unreadOnly, &fastIndex, &fastEnd);
+        ArticleListRows expected = reference::BuildArticleList(area.data(), area.size(), key,
+                                                               unreadOnly, &plainIndex, &plainEnd);
+        ASSERT_EQ(built.rows, expected.rows) << "seed " << seed << " row " << selected;
+        ASSERT_EQ(built.cutShort, expected.cutShort);
+        ASSERT_EQ(fastEnd, plainEnd);
+        ASSERT_EQ(std::vector<int32_t>(fastIndex.begin(), fastIndex.begin() + fastEnd + 2),
+                  std::vector<int32_t>(plainIndex.begin(), plainIndex.begin() + plainEnd + 2))
+            << "seed " << seed;
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+// A row of the thread list that stands for one article of a thread: a depth marker, the subject,
+// the author and the date, written one after another. Like ThreadItem it keeps its record's index
+// and hands it to the main window (SelectedRow) when it is drawn selected.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "platform/interface/ListItem.h"
+
+class OrvikWin;
+
+class ThreadMake : public BListItem {
+ public:
+  ThreadMake(const char* marker, const char* subject, const char* author, const char* date,
+             const char* index, OrvikWin* owner);
+  ThreadMake(std::string_view marker, std::string_view subject, std::string_view author,
+             std::string_view date, std::string_view index, OrvikWin* owner);
+  ~ThreadMake() override;
+
+  void DrawItem(BView* owner, BRect frame, bool complete = false) override;
+
+  // The depth marker, the text searched by the find-in-group tool.
+  const char* Text() const { return marker_.get(); }
+  const char* Subject() const { return subject_.get(); }
+  const char* Author() const { return author_.get(); }
+  const char* Date() const { return date_.get(); }
+  const char* Index() const { return index_.get(); }
+
+ private:
+  std::unique_ptr<char[]> marker_;
+  std::unique_ptr<char[]> subject_;
+  std::unique_ptr<char[]> author_;
+  std::unique_ptr<char[]> date_;
+  std::unique_ptr<char[]> index_;
+  OrvikWin* owner_;
+};
