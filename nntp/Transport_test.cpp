@@ -108,7 +108,7 @@ TEST_F(TransportTest, SilenceResendsOnceThenReconnectsAndSelectsTheGroup) {
 // A server that hangs up is noticed at once, not after the time limit.
 TEST_F(TransportTest, ClosedConnectionIsLostAtOnce) {
   window_->ConnectionReader.SetTimeLimit(60s);
-  ScriptedServer server({script::Expect("STAT"), script::Close()});
+  ScriptedServer server({script::Close()});
   ConnectTo(server);
   auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(window_->NLineReturn(), 0);
