@@ -13,6 +13,10 @@
 namespace display {
 namespace {
 
+// Taken while the program's static objects are set up, before main: the start of the process as
+// near as the program itself can see it.
+const std::chrono::steady_clock::time_point kProgramStart = std::chrono::steady_clock::now();
+
 // "NAME", "NAME#INDEX" or "NAME@LABEL": which of several same-named things is meant.
 struct Spec {
   std::string name;
@@ -165,8 +169,10 @@ bool ScriptDriver::WaitForEnd(int64_t limit) {
 
 std::shared_ptr<const WindowState> ScriptDriver::FindWindow(const std::string& text,
                                                             std::string* error) const {
+  // A title that itself holds '#' or '@' ("Bug #12") names its window as it stands.
+  auto window = display_.FindWindow(text, 0);
   Spec spec = ParseSpec(text);
-  auto window = display_.FindWindow(spec.name, spec.index);
+  if (!window && !spec.byLabel) window = display_.FindWindow(spec.name, spec.index);
   if (!window) *error = "no window " + Quote(text);
   return window;
 }
@@ -177,7 +183,17 @@ bool ScriptDriver::FindControl(const std::string& windowSpec, const std::string&
   if (!target->window) return false;
   Spec spec = ParseSpec(controlSpec);
   std::vector<const ControlState*> found;
-  if (target->window->root) Collect(*target->window->root, spec, &found);
+  if (target->window->root) {
+    // A name that itself holds '#' or '@' names its control as it stands.
+    Spec exact;
+    exact.name = controlSpec;
+    Collect(*target->window->root, exact, &found);
+    if (!found.empty()) {
+      spec = exact;
+    } else {
+      Collect(*target->window->root, spec, &found);
+    }
+  }
   size_t index = spec.byLabel ? 0 : static_cast<size_t>(spec.index);
   if (index >= found.size()) {
     *error = "no control " + Quote(controlSpec) + " in " + Quote(windowSpec);
@@ -258,6 +274,12 @@ bool ScriptDriver::Dispatch(const std::vector<std::string>& args, std::ostream& 
   if (command == "echo") {
     for (size_t i = 1; i < args.size(); ++i) out << (i > 1 ? " " : "") << args[i];
     out << "\n";
+    return true;
+  }
+  if (command == "elapsed") {
+    auto since = std::chrono::steady_clock::now() - kProgramStart;
+    out << "elapsed " << std::chrono::duration_cast<std::chrono::microseconds>(since).count()
+        << "\n";
     return true;
   }
   if (command == "windows") {
