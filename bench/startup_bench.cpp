@@ -1,0 +1,53 @@
+// Start-up time of the headless program: from the start of the process to the main window's
+// idle state, as the program's own `elapsed` command reports it once `start` and `wait` have
+// seen every looper and worker idle. Each repetition runs a fresh process on a fresh home
+// directory, so nothing is cached in the data directory.
+//
+//   build/startup_bench --benchmark_repetitions=15 --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/OrvikProcess.h"
+
+namespace {
+
+constexpr const char* kScript = "start\nwait 10\nelapsed\nquit\n";
+
+// The microseconds the program printed for `elapsed`, or -1.
+long long ElapsedMicros(const std::string& output) {
+  size_t at = output.find("elapsed ");
+  if (at == std::string::npos) return -1;
+  return std::stoll(output.substr(at + 8));
+}
+
+void BM_StartupToIdleMainWindow(benchmark::State& state) {
+  char pattern[] = "/tmp/orvik-startup-XXXXXX";
+  const char* home = mkdtemp(pattern);
+  if (home == nullptr) {
+    state.SkipWithError("cannot make a home directory");
+    return;
+  }
+  for (auto _ : state) {
+    OrvikRun run = RunOrvikScript(kScript, home, 60);
+    long long micros = ElapsedMicros(run.output);
+    if (run.exitStatus != 0 || micros < 0) {
+      state.SkipWithError(("orvik failed: " + run.output + run.errors).c_str());
+      break;
+    }
+    state.SetIterationTime(static_cast<double>(micros) / 1e6);
+  }
+  std::filesystem::remove_all(home);
+}
+
+BENCHMARK(BM_StartupToIdleMainWindow)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(15)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
