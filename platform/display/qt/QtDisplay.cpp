@@ -1,0 +1,364 @@
+#include "platform/display/qt/QtDisplay.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPixmap>
+#include <QThread>
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+
+#include "platform/display/qt/PictureToQt.h"
+#include "platform/display/qt/QtAlertDialog.h"
+#include "platform/display/qt/QtWindow.h"
+
+namespace display {
+
+QtDisplay::QtDisplay() {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard_ = clipboard->text().toStdString();
+  // The program reads the clipboard from its own threads; it gets the copy kept here.
+  connect(clipboard, &QClipboard::dataChanged, this, [this, clipboard] {
+    std::string text = clipboard->text().toStdString();
+    std::lock_guard<std::mutex> lock(mutex_);
+    clipboard_ = std::move(text);
+  });
+}
+
+QtDisplay::~QtDisplay() {
+  for (auto& [id, window] : windows_) delete window;
+  windows_.clear();
+  for (auto& [request, dialog] : alertDialogs_) delete dialog.data();
+  for (auto& [request, dialog] : panelDialogs_) delete dialog.data();
+}
+
+// Pictures of one window may come faster than the GUI thread shows them: one queued call per
+// window takes the newest when it runs.
+void QtDisplay::WindowChanged(std::shared_ptr<const WindowState> state) {
+  if (!state) return;
+  uint64_t id = state->id;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (gone_.count(id)) return;
+    auto& slot = latest_[id];
+    if (!slot || slot->version < state->version) slot = std::move(state);
+    if (!applyPosted_.insert(id).second) return;
+  }
+  QMetaObject::invokeMethod(this, [this, id] { ApplyLatest(id); }, Qt::QueuedConnection);
+}
+
+void QtDisplay::WindowGone(uint64_t windowId) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    latest_.erase(windowId);
+    gone_.insert(windowId);
+  }
+  QMetaObject::invokeMethod(this, [this, windowId] { CloseWindow(windowId); },
+                            Qt::QueuedConnection);
+}
+
+void QtDisplay::ApplyLatest(uint64_t windowId) {
+  std::shared_ptr<const WindowState> picture;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    applyPosted_.erase(windowId);
+    auto found = latest_.find(windowId);
+    if (found == latest_.end()) return;
+    picture = found->second;
+  }
+  QtWindow*& window = windows_[windowId];
+  if (window == nullptr) window = new QtWindow(windowId);
+  window->Apply(std::move(picture));
+}
+
+void QtDisplay::CloseWindow(uint64_t windowId) {
+  auto found = windows_.find(windowId);
+  if (found == windows_.end()) return;
+  QtWindow* window = found->second;
+  windows_.erase(found);
+  window->hide();
+  window->deleteLater();
+}
+
+int32_t QtDisplay::ButtonFor(const AlertRequest& request, const std::string& label) {
+  if (label == "<escape>") return request.escapeButton;
+  for (size_t i = 0; i < request.buttons.size(); ++i) {
+    if (request.buttons[i] == label) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+void QtDisplay::ShowAlert(std::shared_ptr<AlertRequest> request) {
+  int32_t answer = -1;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    alerts_.push_back(AlertRecord{request->title, request->text, request->buttons, -1});
+    if (!alertAnswers_.empty()) {
+      // A script answered before the alert came: it never reaches the screen.
+      answer = ButtonFor(*request, alertAnswers_.front());
+      alertAnswers_.pop_front();
+      if (answer < 0) answer = request->escapeButton;
+      alerts_.back().answer = answer;
+    } else {
+      pendingAlerts_.push_back(PendingAlert{request, alerts_.size() - 1});
+    }
+  }
+  if (answer >= 0) {
+    request->Answer(answer);
+    return;
+  }
+  QMetaObject::invokeMethod(this, [this, request] { OpenAlert(request); }, Qt::QueuedConnection);
+}
+
+void QtDisplay::OpenAlert(std::shared_ptr<AlertRequest> request) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bool pending = std::any_of(pendingAlerts_.begin(), pendingAlerts_.end(),
+                               [&](const PendingAlert& p) { return p.request == request; });
+    if (!pending) return;  // answered by a script meanwhile
+  }
+  auto* dialog = new QtAlertDialog(
+      *request, [this, request](int32_t button) { AlertChosen(request, button); });
+  alertDialogs_[request.get()] = dialog;
+  connect(dialog, &QObject::destroyed, this,
+          [this, key = request.get()] { alertDialogs_.erase(key); });
+  dialog->show();
+  dialog->raise();
+  dialog->activateWindow();
+}
+
+void QtDisplay::AlertChosen(const std::shared_ptr<AlertRequest>& request, int32_t button) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = std::find_if(pendingAlerts_.begin(), pendingAlerts_.end(),
+                              [&](const PendingAlert& p) { return p.request == request; });
+    if (found == pendingAlerts_.end()) return;
+    alerts_[found->record].answer = button;
+    pendingAlerts_.erase(found);
+  }
+  request->Answer(button);
+}
+
+void QtDisplay::DismissAlert(const AlertRequest* request) {
+  auto found = alertDialogs_.find(request);
+  if (found != alertDialogs_.end() && found->second) found->second->Dismiss();
+}
+
+bool QtDisplay::QueueAlertAnswer(const std::string& buttonLabel) {
+  std::shared_ptr<AlertRequest> request;
+  int32_t answer = -1;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (pendingAlerts_.empty()) {
+      alertAnswers_.push_back(buttonLabel);
+      return true;
+    }
+    PendingAlert pending = pendingAlerts_.front();
+    answer = ButtonFor(*pending.request, buttonLabel);
+    if (answer < 0) return false;
+    pendingAlerts_.pop_front();
+    alerts_[pending.record].answer = answer;
+    request = pending.request;
+  }
+  request->Answer(answer);
+  const AlertRequest* key = request.get();
+  // The request stays alive with the dialog, which holds it in its answer callback.
+  QMetaObject::invokeMethod(this, [this, key] { DismissAlert(key); }, Qt::QueuedConnection);
+  return true;
+}
+
+std::vector<AlertRecord> QtDisplay::Alerts() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return alerts_;
+}
+
+void QtDisplay::ShowFilePanel(std::shared_ptr<FilePanelRequest> request) {
+  std::optional<std::optional<std::vector<std::string>>> queued;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (panelAnswers_.empty()) {
+      pendingPanels_.push_back(request);
+    } else {
+      queued = std::move(panelAnswers_.front());
+      panelAnswers_.pop_front();
+    }
+  }
+  if (queued) {
+    request->Answer(std::move(*queued));
+    return;
+  }
+  QMetaObject::invokeMethod(this, [this, request] { OpenFilePanel(request); },
+                            Qt::QueuedConnection);
+}
+
+void QtDisplay::OpenFilePanel(std::shared_ptr<FilePanelRequest> request) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (std::find(pendingPanels_.begin(), pendingPanels_.end(), request) ==
+        pendingPanels_.end()) {
+      return;
+    }
+  }
+  auto* dialog = new QFileDialog(nullptr, ToQString(request->title),
+                                 ToQString(request->directory));
+  dialog->setObjectName("filepanel");
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  if (request->directories) {
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+  } else {
+    dialog->setFileMode(request->allowMultiple ? QFileDialog::ExistingFiles
+                                               : QFileDialog::ExistingFile);
+  }
+  panelDialogs_[request.get()] = dialog;
+  connect(dialog, &QObject::destroyed, this,
+          [this, key = request.get()] { panelDialogs_.erase(key); });
+  connect(dialog, &QDialog::finished, this, [this, dialog, request](int result) {
+    FilePanelRequest::Paths paths;
+    if (result == QDialog::Accepted) {
+      std::vector<std::string> chosen;
+      for (const QString& file : dialog->selectedFiles()) chosen.push_back(file.toStdString());
+      if (!chosen.empty()) paths = std::move(chosen);
+    }
+    FilePanelChosen(request, std::move(paths));
+    dialog->deleteLater();
+  });
+  dialog->show();
+}
+
+void QtDisplay::FilePanelChosen(const std::shared_ptr<FilePanelRequest>& request,
+                                FilePanelRequest::Paths paths) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = std::find(pendingPanels_.begin(), pendingPanels_.end(), request);
+    if (found == pendingPanels_.end()) return;
+    pendingPanels_.erase(found);
+  }
+  request->Answer(std::move(paths));
+}
+
+void QtDisplay::DismissFilePanel(const FilePanelRequest* request) {
+  auto found = panelDialogs_.find(request);
+  if (found == panelDialogs_.end() || !found->second) return;
+  QFileDialog* dialog = found->second;
+  panelDialogs_.erase(found);
+  dialog->disconnect(this);
+  dialog->hide();
+  dialog->deleteLater();
+}
+
+void QtDisplay::QueueFilePanelAnswer(std::optional<std::vector<std::string>> paths) {
+  std::shared_ptr<FilePanelRequest> request;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (pendingPanels_.empty()) {
+      panelAnswers_.push_back(std::move(paths));
+      return;
+    }
+    request = pendingPanels_.front();
+    pendingPanels_.pop_front();
+  }
+  request->Answer(std::move(paths));
+  QMetaObject::invokeMethod(this, [this, request] { DismissFilePanel(request.get()); },
+                            Qt::QueuedConnection);
+}
+
+void QtDisplay::SetClipboardText(const std::string& text) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    clipboard_ = text;
+  }
+  QString qtext = ToQString(text);
+  QMetaObject::invokeMethod(
+      this, [qtext] { QGuiApplication::clipboard()->setText(qtext); }, Qt::QueuedConnection);
+}
+
+std::string QtDisplay::ClipboardText() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return clipboard_;
+}
+
+std::vector<std::shared_ptr<const WindowState>> QtDisplay::Windows() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<std::shared_ptr<const WindowState>> windows;
+  for (const auto& [id, state] : latest_) windows.push_back(state);
+  return windows;
+}
+
+std::shared_ptr<const WindowState> QtDisplay::Window(uint64_t windowId) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto found = latest_.find(windowId);
+  return found == latest_.end() ? nullptr : found->second;
+}
+
+std::shared_ptr<const WindowState> QtDisplay::FindWindow(const std::string& title,
+                                                         int index) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const auto& [id, state] : latest_) {
+    if (state->title == title && index-- == 0) return state;
+  }
+  return nullptr;
+}
+
+bool QtDisplay::RunOnGui(std::function<void()> task, int64_t timeoutMicros) {
+  if (QThread::currentThread() == thread()) {
+    task();
+    return true;
+  }
+  struct Done {
+    std::mutex mutex;
+    std::condition_variable ran;
+    bool done = false;
+  };
+  auto done = std::make_shared<Done>();
+  QMetaObject::invokeMethod(
+      this,
+      [task = std::move(task), done] {
+        task();
+        std::lock_guard<std::mutex> lock(done->mutex);
+        done->done = true;
+        done->ran.notify_all();
+      },
+      Qt::QueuedConnection);
+  std::unique_lock<std::mutex> lock(done->mutex);
+  return done->ran.wait_for(lock, std::chrono::microseconds(timeoutMicros),
+                            [&] { return done->done; });
+}
+
+QtWindow* QtDisplay::WindowWidget(uint64_t windowId) const {
+  auto found = windows_.find(windowId);
+  return found == windows_.end() ? nullptr : found->second;
+}
+
+bool QtDisplay::RequestShownRows(uint64_t windowId) {
+  QtWindow* window = WindowWidget(windowId);
+  return window != nullptr && window->RequestShownRows();
+}
+
+bool QtDisplay::SaveScreenshot(uint64_t windowId, const std::string& path, std::string* error) {
+  // A picture handed over just now is shown before the window is photographed.
+  ApplyLatest(windowId);
+  QtWindow* window = WindowWidget(windowId);
+  if (window == nullptr) {
+    *error = "the window is not on screen";
+    return false;
+  }
+  QString file = ToQString(path);
+  QFileInfo info(file);
+  if (!QDir().mkpath(info.absolutePath())) {
+    *error = "cannot make the directory " + info.absolutePath().toStdString();
+    return false;
+  }
+  QPixmap image = window->grab();
+  if (image.isNull() || !image.save(file, "PNG")) {
+    *error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace display

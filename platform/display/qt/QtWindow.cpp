@@ -1,0 +1,215 @@
+#include "platform/display/qt/QtWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <algorithm>
+
+#include "platform/display/qt/PictureToQt.h"
+
+namespace display {
+namespace {
+
+Qt::WindowFlags FlagsFor(const WindowState& picture) {
+  Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  if (picture.kind == WindowKind::kBordered) flags = Qt::Window | Qt::FramelessWindowHint;
+  if (picture.floating) {
+    // The status panel: above the program's other windows, never the keyboard's.
+    flags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+            Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
+  } else if (!picture.modal) {
+    flags |= Qt::WindowMinimizeButtonHint;
+  }
+  if (picture.closable && !picture.floating) flags |= Qt::WindowCloseButtonHint;
+  if (picture.zoomable && picture.resizable && !picture.floating && !picture.modal) {
+    flags |= Qt::WindowMaximizeButtonHint;
+  }
+  if (picture.avoidsFocus) flags |= Qt::WindowDoesNotAcceptFocus;
+  return flags;
+}
+
+// Sets a flag for as long as it lives.
+class ApplyingScope {
+ public:
+  explicit ApplyingScope(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
+  ~ApplyingScope() { flag_ = old_; }
+
+ private:
+  bool& flag_;
+  bool old_;
+};
+
+}  // namespace
+
+QtWindow::QtWindow(uint64_t windowId) : QWidget(nullptr), windowId_(windowId) {
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  QObject::connect(qApp, &QApplication::focusChanged, this,
+                   [this](QWidget*, QWidget* now) { FocusMoved(now); });
+}
+
+// Children go first, so that no control deletes a widget Qt has deleted with its parent.
+QtWindow::~QtWindow() {
+  RemoveControl(rootId_);
+  controls_.clear();
+}
+
+void QtWindow::Apply(std::shared_ptr<const WindowState> picture) {
+  if (!picture || (picture_ && picture->version < picture_->version)) return;
+  ApplyingScope applying(applying_);
+  picture_ = std::move(picture);
+  const WindowState& state = *picture_;
+  if (state.root) {
+    if (rootId_ != 0 && rootId_ != state.root->id) RemoveControl(rootId_);
+    rootId_ = state.root->id;
+    ApplyControl(state.root, nullptr, this, 0);
+  }
+  ApplyWindow(state);
+  ApplyFocus(state.focusId);
+}
+
+void QtWindow::ApplyWindow(const WindowState& state) {
+  QString title = ToQString(state.title);
+  if (windowTitle() != title) setWindowTitle(title);
+  setObjectName(title);
+
+  Qt::WindowFlags flags = FlagsFor(state);
+  Qt::WindowModality modality = state.modal ? Qt::ApplicationModal : Qt::NonModal;
+  bool restyle = windowFlags() != flags || windowModality() != modality;
+  if (restyle) {
+    // Qt hides a window whose flags change; it is shown again below.
+    bool wasVisible = isVisible();
+    if (wasVisible) hide();
+    setWindowFlags(flags);
+    setWindowModality(modality);
+    setAttribute(Qt::WA_ShowWithoutActivating, state.floating || state.avoidsFocus);
+    if (wasVisible) show();
+  }
+
+  QRect frame = ToQRect(state.frame);
+  if (!state.resizable || state.floating) {
+    if (minimumSize() != frame.size() || maximumSize() != frame.size()) {
+      setFixedSize(frame.size());
+    }
+  } else if (minimumSize() == maximumSize()) {
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
+  // The program places its windows; between its moves the user may move them.
+  if (!placed_ || frame != placedFrame_) {
+    setGeometry(frame);
+    placedFrame_ = frame;
+    placed_ = true;
+  }
+
+  if (state.shown && !isVisible()) {
+    show();
+  } else if (!state.shown && isVisible()) {
+    hide();
+  }
+}
+
+void QtWindow::ApplyControl(const std::shared_ptr<const ControlState>& state,
+                            const ControlState* parent, QWidget* container, uint64_t parentId) {
+  auto found = controls_.find(state->id);
+  QtControl* control = found == controls_.end() ? nullptr : found->second.get();
+  if (control != nullptr && (control->ParentId() != parentId || !control->Fits(*state))) {
+    RemoveControl(state->id);
+    control = nullptr;
+  }
+  if (control == nullptr) {
+    auto made = QtControl::Create(*this, *state, container);
+    control = made.get();
+    control->SetParentId(parentId);
+    owners_.insert(control->Widget(), state->id);
+    owners_.insert(control->FocusWidget(), state->id);
+    controls_[state->id] = std::move(made);
+  } else if (control->Applied() == state &&
+             (parent == nullptr || parent->kind != ControlKind::kScrollView)) {
+    // Pictures share the parts that did not change: nothing below here did. (The targets of a
+    // scroll view take their frame from their siblings too.)
+    return;
+  }
+  control->Apply(state, parent);
+
+  std::vector<uint64_t> childIds;
+  childIds.reserve(state->children.size());
+  for (const auto& child : state->children) childIds.push_back(child->id);
+  std::vector<uint64_t> old = control->ChildIds();
+  for (uint64_t oldId : old) {
+    if (std::find(childIds.begin(), childIds.end(), oldId) != childIds.end()) continue;
+    auto gone = controls_.find(oldId);
+    if (gone != controls_.end() && gone->second->ParentId() == state->id) RemoveControl(oldId);
+  }
+  for (const auto& child : state->children) {
+    ApplyControl(child, state.get(), control->Container(), state->id);
+  }
+  // The control may have been made anew meanwhile; look it up again.
+  auto self = controls_.find(state->id);
+  if (self != controls_.end()) self->second->ChildIds() = std::move(childIds);
+}
+
+void QtWindow::RemoveControl(uint64_t controlId) {
+  auto found = controls_.find(controlId);
+  if (found == controls_.end()) return;
+  std::vector<uint64_t> children = found->second->ChildIds();
+  for (uint64_t child : children) {
+    auto it = controls_.find(child);
+    if (it != controls_.end() && it->second->ParentId() == controlId) RemoveControl(child);
+  }
+  found = controls_.find(controlId);
+  if (found == controls_.end()) return;
+  owners_.remove(found->second->Widget());
+  owners_.remove(found->second->FocusWidget());
+  controls_.erase(found);
+  if (controlId == rootId_) rootId_ = 0;
+}
+
+void QtWindow::ApplyFocus(uint64_t focusId) {
+  if (focusId == appliedFocus_) return;
+  appliedFocus_ = focusId;
+  sentFocus_ = focusId;
+  auto found = controls_.find(focusId);
+  if (found == controls_.end()) return;
+  if (QWidget* widget = found->second->FocusWidget()) widget->setFocus(Qt::OtherFocusReason);
+}
+
+void QtWindow::FocusMoved(QWidget* now) {
+  if (applying_ || now == nullptr || now->window() != this) return;
+  for (const QWidget* widget = now; widget != nullptr && widget != this;
+       widget = widget->parentWidget()) {
+    auto owner = owners_.find(widget);
+    if (owner == owners_.end()) continue;
+    if (owner.value() == sentFocus_) return;
+    sentFocus_ = owner.value();
+    InputEvent event;
+    event.type = InputEvent::Type::kFocus;
+    event.controlId = owner.value();
+    Send(std::move(event));
+    return;
+  }
+}
+
+bool QtWindow::RequestShownRows() {
+  bool asked = false;
+  for (const auto& [id, control] : controls_) asked |= control->RequestShownRows();
+  return asked;
+}
+
+QWidget* QtWindow::ControlWidget(uint64_t controlId) const {
+  auto found = controls_.find(controlId);
+  return found == controls_.end() ? nullptr : found->second->Widget();
+}
+
+void QtWindow::Send(InputEvent event) {
+  if (applying_) return;
+  DeliverInput(windowId_, std::move(event));
+}
+
+void QtWindow::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  if (!picture_ || !picture_->closable) return;
+  InputEvent close;
+  close.type = InputEvent::Type::kClose;
+  Send(std::move(close));
+}
+
+}  // namespace display

@@ -1,0 +1,58 @@
+// One program window as a top-level Qt widget. It takes the window's pictures in order on the GUI
+// thread, keeps one control widget per control id between pictures, and hands the user's input
+// to the program's window without waiting for it.
+#pragma once
+
+#include <QHash>
+#include <QWidget>
+#include <map>
+#include <memory>
+
+#include "platform/display/DisplayState.h"
+#include "platform/display/qt/QtControl.h"
+#include "platform/display/qt/QtControlHost.h"
+
+namespace display {
+
+class QtWindow : public QWidget, public QtControlHost {
+ public:
+  explicit QtWindow(uint64_t windowId);
+  ~QtWindow() override;
+
+  uint64_t WindowId() const { return windowId_; }
+  // Shows a new picture of the window.
+  void Apply(std::shared_ptr<const WindowState> picture);
+  const std::shared_ptr<const WindowState>& Picture() const { return picture_; }
+  // Asks every list for the rows it shows and has not got drawn; true when one asked.
+  bool RequestShownRows();
+  // The widget of the control with that id, or null.
+  QWidget* ControlWidget(uint64_t controlId) const;
+
+  void Send(InputEvent event) override;
+  bool Applying() const override { return applying_; }
+
+ protected:
+  // The close box asks the program; the window closes when the program has ended it.
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void ApplyWindow(const WindowState& picture);
+  void ApplyControl(const std::shared_ptr<const ControlState>& state, const ControlState* parent,
+                    QWidget* container, uint64_t parentId);
+  void RemoveControl(uint64_t controlId);
+  void ApplyFocus(uint64_t focusId);
+  void FocusMoved(QWidget* now);
+
+  uint64_t windowId_;
+  std::shared_ptr<const WindowState> picture_;
+  std::map<uint64_t, std::unique_ptr<QtControl>> controls_;
+  QHash<const QWidget*, uint64_t> owners_;  // control and focus widgets -> control id
+  uint64_t rootId_ = 0;
+  uint64_t appliedFocus_ = 0;
+  uint64_t sentFocus_ = 0;
+  bool applying_ = false;
+  bool placed_ = false;
+  QRect placedFrame_;
+};
+
+}  // namespace display
