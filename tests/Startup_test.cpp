@@ -11,12 +11,16 @@
 
 namespace {
 
-TEST(StartupScenario, HeadlessScriptShowsInitialisingAndExitsCleanly) {
+TEST(StartupScenario, HeadlessScriptGreetsReportsTheConnectionAndExitsCleanly) {
   ProgramHarness scratch;  // only for its temporary home directory
   OrvikRun run = RunOrvikScript("start\nwait 10\nstatus\nquit\n", scratch.Home(), 60);
   ASSERT_FALSE(run.timedOut) << run.output;
   EXPECT_EQ(run.exitStatus, 0) << run.errors;
-  EXPECT_NE(run.output.find("line4 \"i: Orvik 1.0b Initialising.\"\n"), std::string::npos)
+  // The panel greets first, then reports the start-up job's connection attempt, which finds no
+  // server configured.
+  EXPECT_NE(run.output.find("line3 \"i: Orvik 1.0b Initialising.\"\n"
+                            "line4 \"i: No Network.\"\n"),
+            std::string::npos)
       << run.output;
   // Every command answered ok.
   EXPECT_EQ(run.output.find("error:"), std::string::npos) << run.output;
