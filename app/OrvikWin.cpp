@@ -25,6 +25,7 @@ OrvikWin::OrvikWin()
   UnreadOnly = !Settings.StartViewAll;
 
   BuildWidgets();
+  RBGroupWin();
 
   StatusPanel = new Nstat();
   StatusPanel->Show();
