@@ -31,6 +31,26 @@ void OrvikWin::MessageReceived(BMessage* message) {
       }
       break;
 
+    case kMugg:
+      Lockout = true;
+      SetEnabledIfPresent(UpdateGroupButton, false);
+      SetEnabledIfPresent(UpdateAllButton, false);
+      SetEnabledIfPresent(NewArticleButton, false);
+      SetEnabledIfPresent(UnreadCheck, false);
+      StartWorker(this, newthread, "GetHeaders", kHeaderFetchPriority,
+                  {UpdateGroupButton, UpdateAllButton, NewArticleButton, UnreadCheck});
+      break;
+
+    case kMuga:
+      Lockout = true;
+      SetEnabledIfPresent(UnreadCheck, false);
+      SetEnabledIfPresent(UpdateGroupButton, false);
+      SetEnabledIfPresent(UpdateAllButton, false);
+      SetEnabledIfPresent(NewArticleButton, false);
+      StartWorker(this, newthread3, "Getallsubd", kUpdateAllPriority,
+                  {UnreadCheck, UpdateGroupButton, UpdateAllButton, NewArticleButton});
+      break;
+
     case kMgch:
     case kMbvw:
       if (SubscribedList == nullptr || SubscribedList->CurrentSelection() < 0) break;
@@ -39,15 +59,27 @@ void OrvikWin::MessageReceived(BMessage* message) {
       SetEnabledIfPresent(UpdateGroupButton, true);
       SetEnabledIfPresent(UpdateAllButton, true);
       SetEnabledIfPresent(NewArticleButton, true);
-      // Still to come here: the thread list is filled with the selected group's threads
-      // (ThreadViewWin, which also makes it the current group).
+      ThreadViewWin();
       break;
 
     case kMvur:
       if (UnreadCheck != nullptr) UnreadOnly = UnreadCheck->Value() == B_CONTROL_ON;
       SetEnabledIfPresent(UpdateGroupButton, true);
       SetEnabledIfPresent(UpdateAllButton, true);
-      // Still to come here: the thread list is drawn again for the new choice (ThreadViewWin).
+      ThreadViewWin();
+      break;
+
+    case kMvtn:
+      SetEnabledIfPresent(UpdateGroupButton, false);
+      SetEnabledIfPresent(UpdateAllButton, false);
+      if (ViewMode != 0) {
+        // Still to come here: the archive viewer for the invoked row (SKViewIt).
+      } else if (!ArticleListShown) {
+        MakeThread();
+      } else if (Socket != -1) {
+        // Still to come here: the reader window for the invoked article (OrvikRead), made with
+        // Lockout set.
+      }
       break;
 
     case kMccn:

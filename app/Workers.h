@@ -20,6 +20,13 @@ inline constexpr int32_t kGroupListPriority = B_NORMAL_PRIORITY;
 // enables the buttons again and clears Lockout and Connecting. `window` is the main window.
 int32_t newthread1(void* window);
 
+// "GetHeaders": fetches the headers of the current group, then draws its threads again.
+int32_t newthread(void* window);
+
+// "Getallsubd": fetches the headers of every subscribed group in the order of the Subscribed
+// file, then puts the group that was current back and draws its threads again.
+int32_t newthread3(void* window);
+
 // Enables or disables `control`; nothing when there is none (a window built without it).
 void SetEnabledIfPresent(BControl* control, bool enabled);
 

@@ -232,10 +232,12 @@ void OrvikWin::AquireServer() {
 
   ReIntConnect();
 
-  // Still to come here, once the group directory and resending exist: the full group list is
-  // fetched or loaded (GetGroups) whether or not the connection was made, and only when
-  // connected (Socket != -1) new groups are checked (GetNewGroups) and an article that was not
-  // sent is offered again (RecoverResend).
+  // The group list is needed offline too; new groups and resending need the server.
+  GetGroups();
+  if (Socket != -1) {
+    GetNewGroups();
+    // Still to come here: an article that was not sent is offered again (RecoverResend).
+  }
 
   if (Lock()) {
     if (ThreadList) ThreadList->SetInvocationMessage(new BMessage(kMvtn));

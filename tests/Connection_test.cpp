@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +34,21 @@ const display::ControlState* Named(const display::ControlState& control, const s
   return nullptr;
 }
 
+// Runs `action` on the program's main window with the window locked.
+bool WithMainWindow(const std::function<void(OrvikWin*)>& action) {
+  OrvikWin* found = nullptr;
+  {
+    auto registry = BLooper::LockRegistry();
+    for (BLooper* looper : BLooper::AllLoopers()) {
+      if ((found = dynamic_cast<OrvikWin*>(looper)) != nullptr) break;
+    }
+  }
+  if (found == nullptr || !found->Lock()) return false;
+  action(found);
+  found->Unlock();
+  return true;
+}
+
 // Posts `command` to the program's main window, as its controls would.
 bool PostToMainWindow(uint32_t command) {
   auto registry = BLooper::LockRegistry();
@@ -42,11 +58,27 @@ bool PostToMainWindow(uint32_t command) {
   return false;
 }
 
+// What a server says to the start-up job: greeting, reader mode, the group list of one group,
+// then no new groups since.
+std::vector<ScriptStep> StartupConversation(std::vector<ScriptStep> steps,
+                                            const std::string& greeting) {
+  for (ScriptStep step : {script::SendLine(greeting), script::Expect("MODE READER"),
+                          script::SendLine("200 ok"), script::Expect("LIST"),
+                          script::Send("215 list follows\r\nmisc.test 0000000010 0000000001 y\r\n"
+                                       ".\r\n"),
+                          script::Expect("NEWGROUPS *"),
+                          script::Send("231 new groups follow\r\n.\r\n")}) {
+    steps.push_back(step);
+  }
+  return steps;
+}
+
 class ConnectionScenario : public ::testing::Test {
  protected:
   void UseSettings(const std::string& server) {
     SettingsRecord settings;
     settings.NewsServer = server;
+    settings.NewGroupFetch = 3;  // a first fetch takes everything without asking
     program_.WriteDataFile(".orvikConfig", FormatSettingsFile(settings));
   }
   // Whether the main window's control `name` is enabled (false when it is missing).
@@ -114,8 +146,7 @@ TEST_F(ConnectionScenario, ClosedPortIsNoNetworkAndApplyRetries) {
 // Applying the dialog while disconnected and the server now answering: the retry connects and
 // starts the whole start-up job, which makes its own connection.
 TEST_F(ConnectionScenario, ApplyWhileDisconnectedStartsTheJobWhenTheServerAnswers) {
-  ScriptedServer server({script::Accept(), script::SendLine("200 news.example.com ready"),
-                         script::Expect("MODE READER"), script::SendLine("200 ok")});
+  ScriptedServer server(StartupConversation({script::Accept()}, "200 news.example.com ready"));
   ASSERT_TRUE(server.Listening());
   ASSERT_TRUE(program_.Start());  // no settings: no server named
   ExpectInOrder({"i: No Network."});
@@ -126,16 +157,21 @@ TEST_F(ConnectionScenario, ApplyWhileDisconnectedStartsTheJobWhenTheServerAnswer
                  "s< 200: Can Post", "c> MODE READER", "s< 200: Can Post"});
   EXPECT_TRUE(server.WaitDone(5s));
   EXPECT_EQ(server.Connections(), 2);
-  EXPECT_EQ(server.Lines(), std::vector<std::string>{"MODE READER"});
+  ASSERT_EQ(server.Lines().size(), 3u);
+  EXPECT_EQ(server.Lines()[1], "LIST");
+  EXPECT_TRUE(server.Errors().empty()) << server.Errors().front();
 }
 
 // "(Re)Connect" while the start-up job waits for a slow greeting is refused; afterwards it
 // reconnects.
 TEST_F(ConnectionScenario, ReconnectDuringTheStartupJobIsLockedOut) {
-  ScriptedServer server({script::Silence(1500ms), script::SendLine("200 slow server"),
-                         script::Expect("MODE READER"), script::SendLine("200 ok"),
-                         script::Accept(), script::SendLine("200 again"),
-                         script::Expect("MODE READER"), script::SendLine("200 ok")});
+  std::vector<ScriptStep> steps =
+      StartupConversation({script::Silence(1500ms)}, "200 slow server");
+  for (ScriptStep step : {script::Accept(), script::SendLine("200 again"),
+                          script::Expect("MODE READER"), script::SendLine("200 ok")}) {
+    steps.push_back(step);
+  }
+  ScriptedServer server(steps);
   ASSERT_TRUE(server.Listening());
   UseSettings(server.Address());
   program_.Driver().waitLimit = 100'000;  // do not wait for the job to end
@@ -161,18 +197,61 @@ TEST_F(ConnectionScenario, ReconnectDuringTheStartupJobIsLockedOut) {
   EXPECT_EQ(program_.Run("menu Orvik Ctrl \"(Re)Connect\"\nwait 10\n"), "ok\nok\n");
   EXPECT_TRUE(server.WaitDone(5s));
   EXPECT_EQ(server.Connections(), 2);
-  EXPECT_EQ(server.Lines(), (std::vector<std::string>{"MODE READER", "MODE READER"}));
+  std::vector<std::string> lines = server.Lines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1], "LIST");
+  EXPECT_EQ(lines[3], "MODE READER");  // the reconnection selects no group: none was chosen
+  EXPECT_TRUE(server.Errors().empty()) << server.Errors().front();
+}
+
+// Update Group holds the controls that start network jobs until the fetch has ended, and
+// "(Re)Connect" meanwhile is refused.
+TEST_F(ConnectionScenario, UpdateGroupLocksOutUntilTheFetchEnds) {
+  std::vector<ScriptStep> steps = StartupConversation({}, "200 ready");
+  for (ScriptStep step : {script::Expect("GROUP misc.test", 20s), script::Silence(1500ms),
+                          script::SendLine("411 no such group")}) {
+    steps.push_back(step);
+  }
+  ScriptedServer server(steps);
+  UseSettings(server.Address());
+  program_.WriteDataFile("Subscribed", "1\nmisc.test y\nQX00.ngf\n");
+  ASSERT_TRUE(program_.Start());
+  // The subscribed list, filled from the Subscribed file.
+  ASSERT_TRUE(WithMainWindow([](OrvikWin* window) { window->RBGroupWin(); }));
+  EXPECT_EQ(program_.Run("select Orvik \"Subscribed Groups\" 0\n"), "ok\n");
+  ASSERT_TRUE(Enabled("MgButton"));
+
+  program_.Driver().waitLimit = 100'000;  // do not wait for the fetch to end
+  program_.Run("click Orvik MgButton\n");
+  for (const char* control : {"MgButton", "NArt_butn", "Unread"}) {
+    EXPECT_FALSE(Enabled(control)) << control;
+  }
+  EXPECT_EQ(program_.Run("menu Orvik Ctrl \"(Re)Connect\"\n"), "ok\n");
+  EXPECT_TRUE(status_.WaitFor("i: Connect currently lockedout", 5s)) << status_.Text();
+
+  program_.Driver().waitLimit = 10'000'000;
+  EXPECT_EQ(program_.Run("wait 10\n"), "ok\n");
+  for (const char* control : {"MgButton", "NArt_butn", "Unread"}) {
+    EXPECT_TRUE(Enabled(control)) << control;
+  }
+  EXPECT_TRUE(server.WaitDone(5s));
+  EXPECT_TRUE(server.Errors().empty()) << server.Errors().front();
+  EXPECT_EQ(server.Connections(), 1);  // the refused reconnection made none
 }
 
 TEST_F(ConnectionScenario, QuittingSendsQuit) {
-  ScriptedServer server({script::SendLine("200 ready"), script::Expect("MODE READER"),
-                         script::SendLine("200 ok"), script::Expect("QUIT", 20s),
-                         script::SendLine("205 bye")});
+  std::vector<ScriptStep> steps = StartupConversation({}, "200 ready");
+  steps.push_back(script::Expect("QUIT", 20s));
+  steps.push_back(script::SendLine("205 bye"));
+  ScriptedServer server(steps);
   UseSettings(server.Address());
   ASSERT_TRUE(program_.Start());
   ASSERT_TRUE(program_.Quit());
   EXPECT_TRUE(server.WaitDone(5s));
-  EXPECT_EQ(server.Lines(), (std::vector<std::string>{"MODE READER", "QUIT"}));
+  std::vector<std::string> lines = server.Lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "QUIT");
+  EXPECT_EQ(lines.size(), 4u);  // MODE READER, LIST, NEWGROUPS, QUIT
   EXPECT_TRUE(server.Errors().empty()) << server.Errors().front();
 }
 
