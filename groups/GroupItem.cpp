@@ -17,12 +17,9 @@ char* CopyOf(const char* text) {
 }  // namespace
 
 GroupItem::GroupItem(const char* text, const char* marker)
-    : text_(CopyOf(text)), marker_(CopyOf(marker)) {}
+    : BStringItem(text), marker_(CopyOf(marker)) {}
 
-GroupItem::~GroupItem() {
-  delete[] text_;
-  delete[] marker_;
-}
+GroupItem::~GroupItem() { delete[] marker_; }
 
 void GroupItem::DrawItem(BView* owner, BRect frame, bool complete) {
   const bool selected = IsSelected();
@@ -39,7 +36,7 @@ void GroupItem::DrawItem(BView* owner, BRect frame, bool complete) {
   } else {
     owner->SetHighColor(0, 0, 180);
   }
-  owner->DrawString(text_);
+  owner->DrawString(Text());
   if (!selected) owner->SetHighColor(180, 0, 0);
   owner->DrawString(marker_);
 }
