@@ -50,7 +50,8 @@ bool BLooper::QuitAndWait(uint64_t looperId, bigtime_t timeout) {
       latch = looper->exitLatch_;
       Envelope envelope;
       envelope.quitNow = true;
-      if (looper->Enqueue(std::move(envelope)) != B_OK) return false;
+      // Refused by a looper that is already ending: it is waited for all the same.
+      looper->Enqueue(std::move(envelope));
     }
   }
   if (idle != nullptr) {
@@ -108,11 +109,13 @@ void BLooper::Loop() {
     platform::EndActivity();
   }
 
-  Unregister();
+  // The looper refuses messages from here on, but stays in the registry until it has finished,
+  // so that QuitAndWait (the application's, for its windows) waits for a looper already ending.
   DrainQueue();
   Lock();
   LoopEnded();
   Unlock();
+  Unregister();
   running_ = false;
   std::shared_ptr<ExitLatch> latch = exitLatch_;
   if (deleteOnQuit_) delete this;
@@ -149,7 +152,7 @@ void BLooper::Quit() {
   while (IsLocked()) Unlock();
   Envelope envelope;
   envelope.quitNow = true;
-  if (Enqueue(std::move(envelope)) != B_OK) return;
+  Enqueue(std::move(envelope));  // refused when the looper is already ending; wait all the same
   std::unique_lock<std::mutex> lock(latch->mutex);
   latch->done.wait(lock, [&] { return latch->ended; });
 }
