@@ -73,8 +73,11 @@ void QtWindow::ApplyWindow(const WindowState& state) {
 
   Qt::WindowFlags flags = FlagsFor(state);
   Qt::WindowModality modality = state.modal ? Qt::ApplicationModal : Qt::NonModal;
-  bool restyle = windowFlags() != flags || windowModality() != modality;
+  // Qt adds hints of its own to the flags it is given: compare with what was asked last.
+  bool restyle = !styled_ || flags != styledFlags_ || windowModality() != modality;
   if (restyle) {
+    styled_ = true;
+    styledFlags_ = flags;
     // Qt hides a window whose flags change; it is shown again below.
     bool wasVisible = isVisible();
     if (wasVisible) hide();

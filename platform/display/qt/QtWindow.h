@@ -52,6 +52,8 @@ class QtWindow : public QWidget, public QtControlHost {
   uint64_t sentFocus_ = 0;
   bool applying_ = false;
   bool placed_ = false;
+  bool styled_ = false;
+  Qt::WindowFlags styledFlags_;
   QRect placedFrame_;
 };
 
