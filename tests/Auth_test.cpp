@@ -105,6 +105,7 @@ class ServerDialogTest : public ::testing::Test {
     program_.WriteDataFile(".orvikConfig", FormatSettingsFile(settings));
     ASSERT_TRUE(program_.Start());
   }
+  void TearDown() override { EXPECT_TRUE(program_.Quit()); }
   SettingsRecord Saved() { return ParseSettingsFile(program_.ReadDataFile(".orvikConfig")); }
   std::string Apply(const std::string& steps) {
     return program_.Run("menu Orvik Config \"Server and Auth.\"\n" + steps +

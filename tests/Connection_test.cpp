@@ -160,6 +160,7 @@ TEST_F(ConnectionScenario, ApplyWhileDisconnectedStartsTheJobWhenTheServerAnswer
   ASSERT_EQ(server.Lines().size(), 3u);
   EXPECT_EQ(server.Lines()[1], "LIST");
   EXPECT_TRUE(server.Errors().empty()) << server.Errors().front();
+  EXPECT_TRUE(program_.Quit());
 }
 
 // "(Re)Connect" while the start-up job waits for a slow greeting is refused; afterwards it
@@ -202,6 +203,7 @@ TEST_F(ConnectionScenario, ReconnectDuringTheStartupJobIsLockedOut) {
   EXPECT_EQ(lines[1], "LIST");
   EXPECT_EQ(lines[3], "MODE READER");  // the reconnection selects no group: none was chosen
   EXPECT_TRUE(server.Errors().empty()) << server.Errors().front();
+  EXPECT_TRUE(program_.Quit());
 }
 
 // Update Group holds the controls that start network jobs until the fetch has ended, and
@@ -237,6 +239,7 @@ TEST_F(ConnectionScenario, UpdateGroupLocksOutUntilTheFetchEnds) {
   EXPECT_TRUE(server.WaitDone(5s));
   EXPECT_TRUE(server.Errors().empty()) << server.Errors().front();
   EXPECT_EQ(server.Connections(), 1);  // the refused reconnection made none
+  EXPECT_TRUE(program_.Quit());
 }
 
 TEST_F(ConnectionScenario, QuittingSendsQuit) {
