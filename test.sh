@@ -8,3 +8,30 @@ jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+# Sanitizers, on the headless back end without benchmarks: every test under AddressSanitizer with
+# UndefinedBehaviorSanitizer, and every unit test (the toolkit's and the program's, not the
+# scenario tests of tests/) under ThreadSanitizer.
+sanitizer_build() {
+  cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIK_SANITIZE="$2" \
+    -DORVIK_WITH_QT=OFF -DORVIK_WITH_BENCH=OFF >/dev/null
+  cmake --build "$1" -j"$jobs"
+}
+
+sanitizer_build build-asan address
+ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+sanitizer_build build-tsan thread
+# ctest knows tests by their GoogleTest names: select the unit test programs' tests by the names
+# of their suites.
+suites=()
+for program in build-tsan/*_tests; do
+  [ "$program" = build-tsan/tests_tests ] && continue
+  while IFS= read -r suite; do suites+=("$suite"); done \
+    < <("$program" --gtest_list_tests | sed -n 's/^\([^ #][^ ]*\)\.\( .*\)\{0,1\}$/\1/p')
+done
+tsan_regex="^($(IFS='|'; echo "${suites[*]}"))\\."
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+  ctest --test-dir build-tsan -R "$tsan_regex" --output-on-failure -j"$jobs"
