@@ -48,6 +48,31 @@ BENCHMARK(BM_StartupToIdleMainWindow)
     ->Repetitions(15)
     ->Unit(benchmark::kMillisecond);
 
+// The whole process, spawn to exit: an upper bound that also counts loading the program, which
+// `elapsed` cannot see, and shutting it down.
+void BM_ProcessStartToExit(benchmark::State& state) {
+  char pattern[] = "/tmp/orvik-startup-XXXXXX";
+  const char* home = mkdtemp(pattern);
+  if (home == nullptr) {
+    state.SkipWithError("cannot make a home directory");
+    return;
+  }
+  for (auto _ : state) {
+    OrvikRun run = RunOrvikScript("start\nwait 10\nquit\n", home, 60);
+    if (run.exitStatus != 0) {
+      state.SkipWithError(("orvik failed: " + run.output + run.errors).c_str());
+      break;
+    }
+  }
+  std::filesystem::remove_all(home);
+}
+
+BENCHMARK(BM_ProcessStartToExit)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(15)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
