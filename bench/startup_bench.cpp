@@ -3,7 +3,7 @@
 // seen every looper and worker idle. Each repetition runs a fresh process on a fresh home
 // directory, so nothing is cached in the data directory.
 //
-//   build/startup_bench --benchmark_repetitions=15 --benchmark_report_aggregates_only=true
+//   build/startup_bench --benchmark_report_aggregates_only=true   (15 runs each, median shown)
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
