@@ -108,6 +108,10 @@ class OrvikWin : public BWindow {
   // Brings the current group's file (CurrentGroupFile) up to date with the server
   // (index/HeaderFetch.cpp). The result means nothing.
   bool GetGroup(const char* group);
+  // The number of the article `messageID` in the current group's overview between `low` and
+  // `high`, searched from the newest; 0 when it is not there.
+  unsigned long FindArticleNumber(const std::string& messageID, unsigned long low,
+                                  unsigned long high);
   // Closes a connection whose answer broke off in the middle, so that the next command makes a
   // new one instead of reading the rest of an old answer (index/RecordConversions.cpp).
   void DropConnection();

@@ -139,6 +139,41 @@ struct Batch {
 
 }  // namespace
 
+unsigned long OrvikWin::FindArticleNumber(const std::string& messageID, unsigned long low,
+                                          unsigned long high) {
+  std::lock_guard<std::recursive_mutex> exchange(ConnectionLock);
+  if (low == 0) low = 1;
+  OverviewAnswer answer;
+  Miniheader record;
+  char email[kEmailCapacity];
+  // Newest first, one XOVER batch at a time: the records continue near the group's end.
+  while (high >= low && Socket != -1) {
+    unsigned long from = high - low >= 100 ? high - 100 : low;
+    char line[64];
+    std::snprintf(line, sizeof line, "XOVER %lu-%lu\r\n", from, high);
+    if (!LineReader::SendAll(Socket, line)) {
+      DropConnection();
+      return 0;
+    }
+    int result = INNHeader2mini(&record, email, &answer);
+    if (result == kOverviewBroken) {
+      DropConnection();
+      return 0;
+    }
+    if (result == kOverviewParsed) {
+      for (unsigned long n = high;; --n) {
+        if (std::optional<std::string_view> found = answer.LineOf(n)) {
+          if (OverviewMessageID(*found) == messageID) return n;
+        }
+        if (n == from) break;
+      }
+    }
+    if (from == low) break;
+    high = from - 1;
+  }
+  return 0;
+}
+
 bool OrvikWin::GetGroup(const char* group) {
   if (Socket == -1) return false;
   std::vector<std::string> recentIDs(kRecentIDCount);
@@ -202,6 +237,7 @@ bool OrvikWin::GetGroup(const char* group) {
   if (!NCommand(command) || LastResponse != 211) return false;
 
   unsigned long first = 0;
+  const unsigned long groupFirst = WordNumber(ResponseLine, 2);
   unsigned long last = WordNumber(ResponseLine, 3);
   if (newGroup) {
     stamp = now;
@@ -214,22 +250,35 @@ bool OrvikWin::GetGroup(const char* group) {
     // of fewer than ten records) counts as gone without asking the server.
     size_t slot = 0;
     bool found = false;
+    int statCode = 0;
+    unsigned long number = 0;
     for (; slot < kRecentIDCount; ++slot) {
       if (recentIDs[slot].empty()) continue;
       std::snprintf(command, sizeof command, "STAT %s", recentIDs[slot].c_str());
       if (!NCommand(command)) return false;
-      if (LastResponse != 430) {
-        found = true;
-        break;
+      statCode = LastResponse;
+      if (statCode == 430) continue;
+      number = WordNumber(ResponseLine, 1);
+      // Servers of today answer a STAT by Message-ID with the article number 0: the number
+      // is then looked up in the group's overview, and an article that is not found there is
+      // gone from the group as far as the fetch is concerned.
+      if (statCode == 223 && number == 0) {
+        number = FindArticleNumber(recentIDs[slot], groupFirst, last);
+        if (Socket == -1) return false;
+        if (number == 0) continue;
       }
+      found = true;
+      break;
     }
     unsigned long offset = slot + 1;
     if (!found) {
       if (!NCommand("STAT")) return false;
+      statCode = LastResponse;
+      number = WordNumber(ResponseLine, 1);
       offset = 0;
     }
-    if (LastResponse != 223) return false;
-    first = SaturatingAdd(WordNumber(ResponseLine, 1), offset);
+    if (statCode != 223) return false;
+    first = SaturatingAdd(number, offset);
   }
 
   StatusPanel->NSStat(2, UseXover ? "Fetching Headers - [XOVER]" : "Fetching Headers - [HEAD]");

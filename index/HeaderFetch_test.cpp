@@ -154,6 +154,27 @@ TEST_F(HeaderFetchTest, ExpiredNewestArticlesWalkBackOverTheRecentIDs) {
                              Record(41, "d", "a@x"));
 }
 
+// Servers of today answer a STAT by Message-ID with the number 0; taken as it stands, the fetch
+// would start again at 1 and index the whole group a second time. The number is found in the
+// overview instead, newest first.
+TEST_F(HeaderFetchTest, StatWithoutArticleNumberLooksTheNumberUp) {
+  env_.WriteDataFile("QX00.ngf", "260101 120000\n" + Record(40, "c", "a@x"));
+  ScriptedServer server(
+      {script::Expect("GROUP local.test"), script::SendLine("211 300 1 300 local.test"),
+       script::Expect("STAT <40@x>"), script::SendLine("223 0 <40@x> status"),
+       script::Expect("XOVER 200-300"), Overview(Over(250, "z", "a@x")),
+       script::Expect("XOVER 99-199"), Overview(Over(150, "y", "a@x")),
+       script::Expect("XOVER 1-98"), Overview(Over(39, "b", "a@x") + Over(40, "c", "a@x")),
+       script::Expect("XOVER 41-141"), script::Expect("XOVER 142-242"),
+       script::Expect("XOVER 243-343"), Overview(Over(41, "d", "a@x")), Overview(""),
+       Overview("")});
+  Connect(server);
+  window_->GetGroup(window_->CurrentGroup);
+  Finish(server);
+  EXPECT_EQ(GroupFile(),
+            "260101 120000\n" + Record(40, "c", "a@x", "0", '0') + Record(41, "d", "a@x"));
+}
+
 TEST_F(HeaderFetchTest, NoRecentIDOnTheServerContinuesFromABareStat) {
   env_.WriteDataFile("QX00.ngf", "260101 120000\n" + Record(5, "a", "a@x", "0", '1'));
   ScriptedServer server(

@@ -28,6 +28,13 @@ unsigned long OverviewNumber(std::string_view line) {
   return number;
 }
 
+std::string_view OverviewMessageID(std::string_view line) {
+  if (size_t end = line.find("\r\n"); end != std::string_view::npos) line = line.substr(0, end);
+  std::string_view rest = line;
+  for (int i = 0; i < 4; ++i) NextField(&rest);
+  return NextField(&rest);
+}
+
 void ParseOverviewLine(std::string_view line, Miniheader* out, char* email) {
   if (size_t end = line.find("\r\n"); end != std::string_view::npos) line = line.substr(0, end);
   email[0] = '\0';
