@@ -88,15 +88,14 @@ bool KeyHasNoEarlierRecord(std::string_view key, const char* area, size_t size, 
   for (size_t pos = 0; ReadRecordAt(area, size, pos, &record); pos = record.next) {
     if (FieldBeginsWith(record.Line(area, kMessageIDLine), key, kFirstProbe)) return false;
   }
-  for (size_t pos = 0; pos < current && ReadRecordAt(area, size, pos, &record);
-       pos = record.next) {
+  for (size_t pos = 0; pos < current && ReadRecordAt(area, size, pos, &record); pos = record.next) {
     if (FieldBeginsWith(record.Line(area, kReferencesLine), key, kFirstProbe)) return false;
   }
   return true;
 }
 
-bool UnreadKeyHasNoEarlierRecord(std::string_view key, const char* area, size_t size,
-                                 size_t from, size_t current) {
+bool UnreadKeyHasNoEarlierRecord(std::string_view key, const char* area, size_t size, size_t from,
+                                 size_t current) {
   RecordLines record;
   for (size_t pos = from; ReadRecordAt(area, size, pos, &record); pos = record.next) {
     if (FieldBeginsWith(record.Line(area, kMessageIDLine), key, kFirstProbe)) {

@@ -63,8 +63,8 @@ bool KeyHasNoEarlierRecord(std::string_view key, const char* area, size_t size, 
 // The unread-only form, over the records from `from` on: false when the first record with the key
 // as Message-ID is unread, or when an unread record from `from` up to `current` has References
 // beginning with the key.
-bool UnreadKeyHasNoEarlierRecord(std::string_view key, const char* area, size_t size,
-                                 size_t from, size_t current);
+bool UnreadKeyHasNoEarlierRecord(std::string_view key, const char* area, size_t size, size_t from,
+                                 size_t current);
 
 // The record `selectedRow` (counted from 0) of the area: its thread key and its Message-ID, each
 // cut to `capacity` - 1 characters. False when the area is 11 bytes or smaller, the row is

@@ -18,9 +18,8 @@ std::string_view NextLine(std::string_view text, size_t* pos) {
 }
 
 bool PlainFileName(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos &&
-         name.size() < kGroupFileNameCapacity;
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos && name.size() < kGroupFileNameCapacity;
 }
 
 }  // namespace

@@ -33,8 +33,7 @@ ThreadListRows BuildThreadList(char* area, size_t size, bool unreadOnly, bool no
   if (unreadOnly) {
     RecordLines lines;
     size_t pos = 0;
-    while (ReadRecordAt(area, size, pos, &lines) &&
-           !IsUnread(lines.Line(area, kReadFlagLine))) {
+    while (ReadRecordAt(area, size, pos, &lines) && !IsUnread(lines.Line(area, kReadFlagLine))) {
       pos = lines.next;
       ++firstRecord;
     }
@@ -50,24 +49,41 @@ ThreadListRows BuildThreadList(char* area, size_t size, bool unreadOnly, bool no
     std::string_view first = FirstReference(references);
     const bool root = first == "0";
     int count = 1;
+    uint32_t bucket;
     if (root) {
       key.assign(index.Line(i, kMessageIDLine));
+      bucket = index.BucketOf(i, kMessageIDLine);
     } else if (!first.empty() && first[0] == '<') {
+      // The first reference begins with "<", so its body is that of the whole line.
       key.assign(first);
-      bool opens = unreadOnly ? index.UnreadKeyHasNoEarlierRecord(key, i)
-                              : index.KeyHasNoEarlierRecord(key, i);
+      bucket = index.BucketOf(i, kReferencesLine);
+      bool opens = unreadOnly ? index.UnreadKeyHasNoEarlierRecord(key, bucket, i)
+                              : index.KeyHasNoEarlierRecord(key, bucket, i);
       if (!opens) continue;
     } else {
       continue;
     }
     if (!noCount) {
-      count = unreadOnly ? index.CountUnreadThreadRecords(key) : index.CountThreadFields(key);
+      count = unreadOnly ? index.CountUnreadThreadRecords(key, bucket)
+                         : index.CountThreadFields(key, bucket);
     }
     list.rows.push_back(ThreadRow{static_cast<uint32_t>(i), count, root,
                                   index.Line(i, kSubjectLine), index.Line(i, kAuthorLine)});
     list.total += count;
   }
   return list;
+}
+
+ArticleRowText RowText(const char* area, size_t size, const ArticleRow& row) {
+  ArticleRowText text;
+  RecordLines lines;
+  if (!ReadRecordAt(area, size, row.offset, &lines)) return text;
+  text.marker = DepthMarker(row.starting, row.depth);
+  text.subject.append("  ").append(lines.Line(area, kSubjectLine)).append("     ");
+  text.author = lines.Line(area, kAuthorLine);
+  text.date.append("  [").append(lines.Line(area, kDateLine)).append("]");
+  text.index = std::to_string(row.record);
+  return text;
 }
 
 std::string DepthMarker(bool startingArticle, int depth) {
@@ -79,19 +95,18 @@ std::string DepthMarker(bool startingArticle, int depth) {
   return marker;
 }
 
-void AppendCutShortRows(size_t visited, size_t size, std::vector<ArticleRow>* rows) {
+void AppendCutShortRows(size_t visited, size_t size, std::vector<ArticleRowText>* rows) {
   const size_t left = size - visited;
   const int percent = size == 0 ? 0 : static_cast<int>(visited * 100 / size);
   char reached[64];
-  std::snprintf(reached, sizeof reached, " %i%% %lld", percent,
-                static_cast<long long>(left) - 1);
-  rows->push_back(ArticleRow{" ", " ", " ", " ", " "});
-  rows->push_back(ArticleRow{"Warning:", "News list creation exited early @ *around*", reached,
-                             " bytes remaining.", " "});
+  std::snprintf(reached, sizeof reached, " %i%% %lld", percent, static_cast<long long>(left) - 1);
+  rows->push_back(ArticleRowText{" ", " ", " ", " ", " "});
+  rows->push_back(ArticleRowText{"Warning:", "News list creation exited early @ *around*", reached,
+                                 " bytes remaining.", " "});
 }
 
 ArticleListRows BuildArticleList(const char* area, size_t size, std::string_view rootID,
-                             bool unreadOnly, std::vector<int32_t>* posIndex, int* posEnd) {
+                                 bool unreadOnly, std::vector<int32_t>* posIndex, int* posEnd) {
   ArticleListRows list;
   size_t pos = 0;
   int record = 0;
@@ -104,15 +119,8 @@ ArticleListRows BuildArticleList(const char* area, size_t size, std::string_view
     if ((FirstReference(references) == rootID || id == rootID) &&
         (!unreadOnly || IsUnread(lines.Line(area, kReadFlagLine)))) {
       int depth = static_cast<int>(std::count(references.begin(), references.end(), '>'));
-      std::string subject = "  ";
-      subject.append(lines.Line(area, kSubjectLine));
-      subject += "     ";
-      std::string date = "  [";
-      date.append(lines.Line(area, kDateLine));
-      date += ']';
-      list.rows.push_back(ArticleRow{DepthMarker(id == rootID, depth), std::move(subject),
-                                     std::string(lines.Line(area, kAuthorLine)),
-                                     std::move(date), std::to_string(record)});
+      list.rows.push_back(ArticleRow{static_cast<uint32_t>(pos), static_cast<uint32_t>(record),
+                                     depth, id == rootID});
       if (posIndex->size() <= static_cast<size_t>(list.articles)) {
         posIndex->resize(std::max<size_t>(posIndex->size() * 2, 6000));
       }
@@ -129,7 +137,7 @@ ArticleListRows BuildArticleList(const char* area, size_t size, std::string_view
   *posEnd = list.articles - 1;
   if (size - pos > 1) {
     list.cutShort = true;
-    AppendCutShortRows(pos, size, &list.rows);
+    AppendCutShortRows(pos, size, &list.warningRows);
   }
   return list;
 }

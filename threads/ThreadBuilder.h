@@ -48,31 +48,44 @@ ThreadRowText RowText(const ThreadRow& row);
 // `noCount` skips counting (every row counts 1).
 ThreadListRows BuildThreadList(char* area, size_t size, bool unreadOnly, bool noCount);
 
-// A row of the article list of one thread.
-struct ArticleRow {
+// A row of the article list of one thread as the list item shows it.
+struct ArticleRowText {
   std::string marker;
   std::string subject;
   std::string author;
   std::string date;
   std::string index;
-  bool operator==(const ArticleRow&) const = default;
+  bool operator==(const ArticleRowText&) const = default;
+};
+
+// A row of the article list: the record it stands for, at `offset` in the record area.
+struct ArticleRow {
+  uint32_t offset;
+  uint32_t record;
+  int depth;      // the number of ">" in its References line
+  bool starting;  // its Message-ID is the thread's key: the thread's starting article
 };
 
 struct ArticleListRows {
-  std::vector<ArticleRow> rows;  // the articles, then the two warning rows of a cut-short list
-  int articles = 0;              // rows that stand for articles
-  bool cutShort = false;         // a record at the end of the file was incomplete
+  std::vector<ArticleRow> rows;
+  std::vector<ArticleRowText> warningRows;  // the two rows that end a list cut short
+  int articles = 0;
+  bool cutShort = false;  // a record at the end of the file was incomplete
 };
+
+// The strings of a row: the depth marker, "  %s     " with the subject, the author, "  [%s]"
+// with the date, and the record index.
+ArticleRowText RowText(const char* area, size_t size, const ArticleRow& row);
 
 // Lists the articles whose thread key or Message-ID is `rootID`, unread ones only when
 // `unreadOnly` is set, and fills `posIndex` (grown as needed) with each article row's record
 // offset from the start of the area, the entry after the last row 0, and `posEnd` with the last
 // row's index.
 ArticleListRows BuildArticleList(const char* area, size_t size, std::string_view rootID,
-                             bool unreadOnly, std::vector<int32_t>* posIndex, int* posEnd);
+                                 bool unreadOnly, std::vector<int32_t>* posIndex, int* posEnd);
 
 // The two rows that end a list cut short at `visited` bytes of a `size`-byte area.
-void AppendCutShortRows(size_t visited, size_t size, std::vector<ArticleRow>* rows);
+void AppendCutShortRows(size_t visited, size_t size, std::vector<ArticleRowText>* rows);
 // The depth marker of an article: ">" for the starting article, "+" for others, followed for
 // depth > 1 by depth - 1 blanks and "+".
 std::string DepthMarker(bool startingArticle, int depth);

@@ -29,7 +29,7 @@ std::vector<ThreadRowText> Rows(std::string area, bool unreadOnly, bool noCount,
 }
 
 struct ArticleResult {
-  ArticleListRows list;
+  reference::ArticleListResult list;  // the rows as text, warnings included
   std::vector<int32_t> posIndex = std::vector<int32_t>(6000, -1);
   int posEnd = 12345;
 };
@@ -42,17 +42,21 @@ ArticleResult Articles(std::string area, int selectedRow, bool unreadOnly) {
     ADD_FAILURE() << "no record " << selectedRow;
     return result;
   }
-  result.list =
+  ArticleListRows built =
       BuildArticleList(area.data(), area.size(), key, unreadOnly, &result.posIndex, &result.posEnd);
+  for (const ArticleRow& row : built.rows) {
+    result.list.rows.push_back(RowText(area.data(), area.size(), row));
+  }
+  for (const ArticleRowText& row : built.warningRows) result.list.rows.push_back(row);
+  result.list.articles = built.articles;
+  result.list.cutShort = built.cutShort;
   return result;
 }
 
 // Starter A, reply B, and C answering B; then a thread whose starter X is missing.
 std::vector<TestRecord> SmallGroup() {
-  return {Rec("A", "<a@x>", "1", "0"),
-          Rec("B", "<b@x>", "0", "<a@x>"),
-          Rec("Y1", "<y1@x>", "1", "<x@x>"),
-          Rec("C", "<c@x>", "1", "<a@x> <b@x>"),
+  return {Rec("A", "<a@x>", "1", "0"), Rec("B", "<b@x>", "0", "<a@x>"),
+          Rec("Y1", "<y1@x>", "1", "<x@x>"), Rec("C", "<c@x>", "1", "<a@x> <b@x>"),
           Rec("Y2", "<y2@x>", "0", "<x@x><y1@x>")};
 }
 
@@ -66,12 +70,10 @@ TEST(BuildThreadList, OneRowPerThreadAtItsStarterOrItsFirstRecord) {
 }
 
 TEST(BuildThreadList, UnreadOnlyCountsUnreadRecordsAndRowsStartAtAnUnreadReply) {
-  std::vector<TestRecord> records = {Rec("Old", "<o@x>", "0", "0"),
-                                     Rec("S", "<s@x>", "0", "0"),
-                                     Rec("R1", "<r1@x>", "1", "<s@x>"),
-                                     Rec("R2", "<r2@x>", "0", "<s@x>"),
-                                     Rec("T", "<t@x>", "1", "0"),
-                                     Rec("T1", "<t1@x>", "1", "<t@x>")};
+  std::vector<TestRecord> records = {
+      Rec("Old", "<o@x>", "0", "0"),     Rec("S", "<s@x>", "0", "0"),
+      Rec("R1", "<r1@x>", "1", "<s@x>"), Rec("R2", "<r2@x>", "0", "<s@x>"),
+      Rec("T", "<t@x>", "1", "0"),       Rec("T1", "<t1@x>", "1", "<t@x>")};
   std::vector<ThreadRowText> expected = {{"R1", "1", "Author of R1", "2", false},
                                          {"T", "2", "Author of T", "4", true}};
   EXPECT_EQ(Rows(RecordAreaText(records), true, false), expected);
@@ -92,9 +94,9 @@ TEST(BuildThreadList, NoCountShowsOneAndStillOneRowPerThread) {
 TEST(BuildThreadList, LongSubjectsAreCutTo39CharactersAndAClose) {
   std::string subject45(45, 's');
   std::string subject39(39, 't');
-  auto rows = Rows(RecordAreaText({Rec(subject45, "<a@x>", "1", "0"),
-                                   Rec(subject39, "<b@x>", "1", "0")}),
-                   false, false);
+  auto rows =
+      Rows(RecordAreaText({Rec(subject45, "<a@x>", "1", "0"), Rec(subject39, "<b@x>", "1", "0")}),
+           false, false);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].subject, std::string(39, 's') + ">");
   EXPECT_EQ(rows[1].subject, subject39);
@@ -112,8 +114,10 @@ TEST(BuildArticleList, MarkersSubjectsDatesAndPositions) {
   std::string area = RecordAreaText(SmallGroup());
   ArticleResult result = Articles(area, 3, false);  // C: its thread is A's
   ASSERT_EQ(result.list.rows.size(), 3u);
-  EXPECT_EQ(result.list.rows[0], (ArticleRow{">", "  A     ", "Author of A", "  [Date of A]", "0"}));
-  EXPECT_EQ(result.list.rows[1], (ArticleRow{"+", "  B     ", "Author of B", "  [Date of B]", "1"}));
+  EXPECT_EQ(result.list.rows[0],
+            (ArticleRowText{">", "  A     ", "Author of A", "  [Date of A]", "0"}));
+  EXPECT_EQ(result.list.rows[1],
+            (ArticleRowText{"+", "  B     ", "Author of B", "  [Date of B]", "1"}));
   EXPECT_EQ(result.list.rows[2].marker, "+ +");
   EXPECT_EQ(result.list.rows[2].index, "3");
   EXPECT_FALSE(result.list.cutShort);
@@ -121,8 +125,8 @@ TEST(BuildArticleList, MarkersSubjectsDatesAndPositions) {
   const auto& records = SmallGroup();
   EXPECT_EQ(result.posIndex[0], 0);
   EXPECT_EQ(result.posIndex[1], static_cast<int32_t>(RecordText(records[0]).size()));
-  EXPECT_EQ(result.posIndex[2], static_cast<int32_t>(RecordAreaText({records[0], records[1],
-                                                                     records[2]}).size()));
+  EXPECT_EQ(result.posIndex[2],
+            static_cast<int32_t>(RecordAreaText({records[0], records[1], records[2]}).size()));
   EXPECT_EQ(result.posIndex[3], 0);
   // Unread only leaves out B.
   ArticleResult unread = Articles(area, 0, true);
@@ -144,14 +148,14 @@ TEST(BuildArticleList, ATruncatedLastRecordCutsTheListShortWithTwoWarningRows) {
   ASSERT_EQ(result.list.rows.size(), 5u);
   EXPECT_TRUE(result.list.cutShort);
   EXPECT_EQ(result.list.articles, 3);
-  EXPECT_EQ(result.list.rows[3], (ArticleRow{" ", " ", " ", " ", " "}));
-  const ArticleRow& warning = result.list.rows[4];
+  EXPECT_EQ(result.list.rows[3], (ArticleRowText{" ", " ", " ", " ", " "}));
+  const ArticleRowText& warning = result.list.rows[4];
   EXPECT_EQ(warning.marker, "Warning:");
   EXPECT_EQ(warning.subject, "News list creation exited early @ *around*");
   const size_t visited = RecordAreaText(SmallGroup()).size();
   const size_t left = area.size() - visited;
-  EXPECT_EQ(warning.author, " " + std::to_string(visited * 100 / area.size()) + "% " +
-                                std::to_string(left - 1));
+  EXPECT_EQ(warning.author,
+            " " + std::to_string(visited * 100 / area.size()) + "% " + std::to_string(left - 1));
   EXPECT_EQ(warning.date, " bytes remaining.");
   EXPECT_EQ(result.posEnd, 2);
   // One stray byte after the last record is no cut.
@@ -184,21 +188,40 @@ std::string RandomArea(std::mt19937& random) {
   std::vector<TestRecord> records;
   const int count = pick(30);
   for (int i = 0; i < count; ++i) {
-    TestRecord r{"Subject " + std::string(pick(50), 'x'), "Author " + std::to_string(pick(4)),
-                 "Date", id(pick(25)), pick(2) ? "1" : "0", "0"};
+    TestRecord r{"Subject " + std::string(pick(50), 'x'),
+                 "Author " + std::to_string(pick(4)),
+                 "Date",
+                 id(pick(25)),
+                 pick(2) ? "1" : "0",
+                 "0"};
     if (pick(3) != 0) {
       r.references = id(pick(25));
       for (int d = pick(4); d > 0; --d) r.references += (pick(3) ? " " : "") + id(pick(25));
     }
     switch (pick(40)) {
-      case 0: r.messageID = "bare" + std::to_string(pick(3)); break;
-      case 1: r.references = "<" + std::to_string(pick(3)) + "@x"; break;
-      case 2: r.references = " " + id(pick(25)); break;
-      case 3: r.messageID = ""; break;
-      case 4: r.messageID = id(pick(25)) + "tail"; break;
-      case 5: r.references = ""; break;
-      case 6: r.flag = "x"; break;
-      default: break;
+      case 0:
+        r.messageID = "bare" + std::to_string(pick(3));
+        break;
+      case 1:
+        r.references = "<" + std::to_string(pick(3)) + "@x";
+        break;
+      case 2:
+        r.references = " " + id(pick(25));
+        break;
+      case 3:
+        r.messageID = "";
+        break;
+      case 4:
+        r.messageID = id(pick(25)) + "tail";
+        break;
+      case 5:
+        r.references = "";
+        break;
+      case 6:
+        r.flag = "x";
+        break;
+      default:
+        break;
     }
     records.push_back(r);
   }
@@ -220,8 +243,9 @@ TEST(ThreadBuildersAgreeWithThePlainScans, OverManyRandomGroupFiles) {
             reference::BuildThreadList(plain.data(), area.size(), unreadOnly, noCount);
         std::vector<ThreadRowText> rows;
         for (const ThreadRow& row : built.rows) rows.push_back(RowText(row));
-        ASSERT_EQ(rows, expected.rows) << "seed " << seed << " unread " << unreadOnly
-                                       << " nocount " << noCount << "\n" << area;
+        ASSERT_EQ(rows, expected.rows)
+            << "seed " << seed << " unread " << unreadOnly << " nocount " << noCount << "\n"
+            << area;
         ASSERT_EQ(built.total, expected.total) << "seed " << seed;
         ASSERT_EQ(fast, plain) << "blanking differs, seed " << seed;
       }
@@ -237,9 +261,15 @@ TEST(ThreadBuildersAgreeWithThePlainScans, OverManyRandomGroupFiles) {
         int fastEnd = -7, plainEnd = -9;
         ArticleListRows built =
             BuildArticleList(area.data(), area.size(), key, unreadOnly, &fastIndex, &fastEnd);
-        ArticleListRows expected = reference::BuildArticleList(area.data(), area.size(), key,
-                                                               unreadOnly, &plainIndex, &plainEnd);
-        ASSERT_EQ(built.rows, expected.rows) << "seed " << seed << " row " << selected;
+        reference::ArticleListResult expected = reference::BuildArticleList(
+            area.data(), area.size(), key, unreadOnly, &plainIndex, &plainEnd);
+        std::vector<ArticleRowText> rows;
+        for (const ArticleRow& row : built.rows) {
+          rows.push_back(RowText(area.data(), area.size(), row));
+        }
+        rows.insert(rows.end(), built.warningRows.begin(), built.warningRows.end());
+        ASSERT_EQ(rows, expected.rows) << "seed " << seed << " row " << selected;
+        ASSERT_EQ(built.articles, expected.articles);
         ASSERT_EQ(built.cutShort, expected.cutShort);
         ASSERT_EQ(fastEnd, plainEnd);
         ASSERT_EQ(std::vector<int32_t>(fastIndex.begin(), fastIndex.begin() + fastEnd + 2),

@@ -1,7 +1,5 @@
 #include "threads/ThreadItem.h"
 
-#include <cstring>
-
 #include "platform/interface/View.h"
 #include "threads/ThreadRowDrawing.h"
 
@@ -14,7 +12,9 @@ constexpr rgb_color kAuthor{0, 0, 180, 255};
 constexpr float kCountLeft = 272;
 constexpr float kAuthorLeft = 310;
 
-std::string_view View(const char* text) { return text ? std::string_view(text) : std::string_view(); }
+std::string_view View(const char* text) {
+  return text ? std::string_view(text) : std::string_view();
+}
 
 }  // namespace
 
@@ -25,20 +25,12 @@ ThreadItem::ThreadItem(const char* subject, const char* count, const char* autho
 ThreadItem::ThreadItem(std::string_view subject, std::string_view count, std::string_view author,
                        std::string_view index, bool root, OrvikWin* owner)
     : root_(root), owner_(owner) {
-  const size_t total = subject.size() + count.size() + author.size() + index.size() + 4;
-  block_ = std::make_unique<char[]>(total);
-  char* next = block_.get();
-  auto place = [&next](std::string_view text) {
-    char* start = next;
-    std::memcpy(start, text.data(), text.size());
-    start[text.size()] = '\0';
-    next += text.size() + 1;
-    return start;
-  };
-  subject_ = place(subject);
-  count_ = place(count);
-  author_ = place(author);
-  index_ = place(index);
+  char* copies[4];
+  block_ = thread_rows::CopyTexts({subject, count, author, index}, copies);
+  subject_ = copies[0];
+  count_ = copies[1];
+  author_ = copies[2];
+  index_ = copies[3];
 }
 
 ThreadItem::~ThreadItem() = default;

@@ -10,7 +10,9 @@ constexpr rgb_color kSubject{0, 0, 255, 255};
 constexpr rgb_color kAuthor{255, 50, 90, 255};
 constexpr rgb_color kDate{205, 0, 40, 255};
 
-std::string_view View(const char* text) { return text ? std::string_view(text) : std::string_view(); }
+std::string_view View(const char* text) {
+  return text ? std::string_view(text) : std::string_view();
+}
 
 }  // namespace
 
@@ -20,12 +22,15 @@ ThreadMake::ThreadMake(const char* marker, const char* subject, const char* auth
 
 ThreadMake::ThreadMake(std::string_view marker, std::string_view subject, std::string_view author,
                        std::string_view date, std::string_view index, OrvikWin* owner)
-    : marker_(thread_rows::CopyText(marker)),
-      subject_(thread_rows::CopyText(subject)),
-      author_(thread_rows::CopyText(author)),
-      date_(thread_rows::CopyText(date)),
-      index_(thread_rows::CopyText(index)),
-      owner_(owner) {}
+    : owner_(owner) {
+  char* copies[5];
+  block_ = thread_rows::CopyTexts({marker, subject, author, date, index}, copies);
+  marker_ = copies[0];
+  subject_ = copies[1];
+  author_ = copies[2];
+  date_ = copies[3];
+  index_ = copies[4];
+}
 
 ThreadMake::~ThreadMake() = default;
 
@@ -39,17 +44,17 @@ void ThreadMake::DrawItem(BView* owner, BRect frame, bool complete) {
   // One string after another; the blanks inside the subject and date texts separate them.
   owner->MovePenTo(frame.left + kTextLeft, frame.bottom - kBaselineAboveBottom);
   owner->SetHighColor(kMarker);
-  owner->DrawString(marker_.get());
+  owner->DrawString(marker_);
   owner->SetHighColor(selected ? kSelectedText : kSubject);
-  owner->DrawString(subject_.get());
+  owner->DrawString(subject_);
   owner->SetHighColor(selected ? kSelectedText : kAuthor);
-  owner->DrawString(author_.get());
+  owner->DrawString(author_);
   owner->SetHighColor(selected ? kSelectedText : kDate);
-  owner->DrawString(date_.get());
+  owner->DrawString(date_);
   if (selected) {
-    ReportSelectedRow(owner_, index_.get());
+    ReportSelectedRow(owner_, index_);
   } else {
     owner->SetHighColor(kIndexText);
-    owner->DrawString(index_.get());
+    owner->DrawString(index_);
   }
 }

@@ -21,17 +21,20 @@ class ThreadMake : public BListItem {
   void DrawItem(BView* owner, BRect frame, bool complete = false) override;
 
   // The depth marker, the text searched by the find-in-group tool.
-  const char* Text() const { return marker_.get(); }
-  const char* Subject() const { return subject_.get(); }
-  const char* Author() const { return author_.get(); }
-  const char* Date() const { return date_.get(); }
-  const char* Index() const { return index_.get(); }
+  const char* Text() const { return marker_; }
+  const char* Subject() const { return subject_; }
+  const char* Author() const { return author_; }
+  const char* Date() const { return date_; }
+  const char* Index() const { return index_; }
 
  private:
-  std::unique_ptr<char[]> marker_;
-  std::unique_ptr<char[]> subject_;
-  std::unique_ptr<char[]> author_;
-  std::unique_ptr<char[]> date_;
-  std::unique_ptr<char[]> index_;
+  // The five strings, each NUL-terminated, one after another in one block (a thread of ten
+  // thousand articles makes ten thousand rows).
+  std::unique_ptr<char[]> block_;
+  char* marker_;
+  char* subject_;
+  char* author_;
+  char* date_;
+  char* index_;
   OrvikWin* owner_;
 };

@@ -8,11 +8,18 @@
 
 namespace thread_rows {
 
-std::unique_ptr<char[]> CopyText(std::string_view text) {
-  auto copy = std::make_unique<char[]>(text.size() + 1);
-  std::memcpy(copy.get(), text.data(), text.size());
-  copy[text.size()] = '\0';
-  return copy;
+std::unique_ptr<char[]> CopyTexts(std::initializer_list<std::string_view> texts, char** copies) {
+  size_t total = 0;
+  for (std::string_view text : texts) total += text.size() + 1;
+  std::unique_ptr<char[]> block(new char[total]);
+  char* next = block.get();
+  for (std::string_view text : texts) {
+    std::memcpy(next, text.data(), text.size());
+    next[text.size()] = '\0';
+    *copies++ = next;
+    next += text.size() + 1;
+  }
+  return block;
 }
 
 void ReportSelectedRow(OrvikWin* owner, const char* index) {

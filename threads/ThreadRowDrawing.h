@@ -2,6 +2,7 @@
 // row drawn selected to the main window.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string_view>
 
@@ -18,8 +19,9 @@ constexpr rgb_color kIndexText{255, 255, 255, 255};
 constexpr float kTextLeft = 9;
 constexpr float kBaselineAboveBottom = 2;
 
-// A NUL-terminated copy in its own allocation.
-std::unique_ptr<char[]> CopyText(std::string_view text);
+// The texts copied one after another, each NUL-terminated, into one block; `copies[i]` is set
+// to where text i begins (a text may itself hold a NUL).
+std::unique_ptr<char[]> CopyTexts(std::initializer_list<std::string_view> texts, char** copies);
 // Tells the main window which record the selected row stands for: the index text's decimal
 // value (0 for a blank or other text that is no number).
 void ReportSelectedRow(OrvikWin* owner, const char* index);

@@ -19,6 +19,7 @@
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/Directory.h"
 #include "platform/storage/File.h"
+#include "threads/LargeAllocation.h"
 #include "threads/SubscribedEntry.h"
 #include "threads/ThreadBuilder.h"
 #include "threads/ThreadItem.h"
@@ -47,6 +48,7 @@ bool ReadGroupFile(const std::string& path, GroupFileCopy* copy) {
   const off_t held = std::max(size, kStampLineLength);
   copy->bytes.reset(new (std::nothrow) char[static_cast<size_t>(held) + 2]);
   if (!copy->bytes) return false;
+  AdviseLargeBuffer(copy->bytes.get(), static_cast<size_t>(held) + 2);
   size_t got = 0;
   while (got < static_cast<size_t>(size)) {
     ssize_t n = file.Read(copy->bytes.get() + got, static_cast<size_t>(size) - got);
@@ -125,7 +127,14 @@ void OrvikWin::ThreadViewWin() {
     for (const ThreadRow& row : list.rows) {
       std::snprintf(count, sizeof count, "%i", row.count);
       std::snprintf(index, sizeof index, "%u", row.record);
-      std::string subject = ShownSubject(row.subject);
+      // A long subject is cut to its first characters and ">".
+      char cut[kShownSubjectLength + 1];
+      std::string_view subject = row.subject;
+      if (subject.size() > kShownSubjectLength) {
+        std::memcpy(cut, subject.data(), kShownSubjectLength);
+        cut[kShownSubjectLength] = '>';
+        subject = std::string_view(cut, sizeof cut);
+      }
       ThreadList->AddItem(new ThreadItem(subject, count, row.author, index, row.root, this));
     }
   }
@@ -151,10 +160,21 @@ void OrvikWin::MakeThread() {
   if (CountLabel != nullptr) CountLabel->SetText("");
   if (AuthorLabel != nullptr) AuthorLabel->SetText("");
 
-  ArticleListRows list = BuildArticleList(copy.Area(), copy.areaSize, ThreadRootID, UnreadOnly,
-                                      &PosIndex, &PosEnd);
+  ArticleListRows list =
+      BuildArticleList(copy.Area(), copy.areaSize, ThreadRootID, UnreadOnly, &PosIndex, &PosEnd);
   if (ThreadList != nullptr) {
+    std::string subject, date;  // reused, so that only the items allocate
+    char index[16];
+    RecordLines lines;
     for (const ArticleRow& row : list.rows) {
+      if (!ReadRecordAt(copy.Area(), copy.areaSize, row.offset, &lines)) continue;
+      subject.assign("  ").append(lines.Line(copy.Area(), kSubjectLine)).append("     ");
+      date.assign("  [").append(lines.Line(copy.Area(), kDateLine)).append("]");
+      std::snprintf(index, sizeof index, "%u", row.record);
+      ThreadList->AddItem(new ThreadMake(DepthMarker(row.starting, row.depth), subject,
+                                         lines.Line(copy.Area(), kAuthorLine), date, index, this));
+    }
+    for (const ArticleRowText& row : list.warningRows) {
       ThreadList->AddItem(
           new ThreadMake(row.marker, row.subject, row.author, row.date, row.index, this));
     }

@@ -74,8 +74,8 @@ std::string GenerateBigThreadArea(size_t threadArticles, size_t otherRecords, ui
   const size_t total = threadArticles + otherRecords;
   size_t listed = 0;
   for (size_t n = 0; n < total; ++n) {
-    TestRecord r{"Subject " + std::to_string(n), "Author", "Sat, 07 Mar 2026 09:05:00 +0100",
-                 Id(n), random() % 2 ? "1" : "0", "0"};
+    TestRecord r{"Subject " + std::to_string(n), "Author", "Sat, 07 Mar 2026 09:05:00 +0100", Id(n),
+                 random() % 2 ? "1" : "0",       "0"};
     // Spread the thread's articles over the file, all of them placed by its end.
     bool inThread = listed < threadArticles &&
                     (random() % total < threadArticles || total - n <= threadArticles - listed);

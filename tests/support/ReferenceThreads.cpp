@@ -23,8 +23,7 @@ ThreadListResult BuildThreadList(char* area, size_t size, bool unreadOnly, bool 
   long long k = 0;
   size_t pos = 0;
   if (unreadOnly) {
-    while (ReadRecordAt(area, size, pos, &record) &&
-           !IsUnread(record.Line(area, kReadFlagLine))) {
+    while (ReadRecordAt(area, size, pos, &record) && !IsUnread(record.Line(area, kReadFlagLine))) {
       ++k;
       pos = record.next;
     }
@@ -62,9 +61,9 @@ ThreadListResult BuildThreadList(char* area, size_t size, bool unreadOnly, bool 
   return result;
 }
 
-ArticleListRows BuildArticleList(const char* area, size_t size, std::string_view rootID,
-                             bool unreadOnly, std::vector<int32_t>* posIndex, int* posEnd) {
-  ArticleListRows list;
+ArticleListResult BuildArticleList(const char* area, size_t size, std::string_view rootID,
+                                   bool unreadOnly, std::vector<int32_t>* posIndex, int* posEnd) {
+  ArticleListResult list;
   int row = 1;
   int n = 0;
   size_t pos = 0;
@@ -80,11 +79,10 @@ ArticleListRows BuildArticleList(const char* area, size_t size, std::string_view
     if (member && (!unreadOnly || IsUnread(record.Line(area, kReadFlagLine)))) {
       std::string marker = id == rootID ? ">" : "+";
       if (depth > 1) marker += std::string(depth - 1, ' ') + "+";
-      list.rows.push_back(ArticleRow{marker,
-                                     "  " + std::string(record.Line(area, kSubjectLine)) + "     ",
-                                     std::string(record.Line(area, kAuthorLine)),
-                                     "  [" + std::string(record.Line(area, kDateLine)) + "]",
-                                     Decimal(n)});
+      list.rows.push_back(
+          ArticleRowText{marker, "  " + std::string(record.Line(area, kSubjectLine)) + "     ",
+                         std::string(record.Line(area, kAuthorLine)),
+                         "  [" + std::string(record.Line(area, kDateLine)) + "]", Decimal(n)});
       if (posIndex->size() < static_cast<size_t>(row)) posIndex->resize(row);
       (*posIndex)[row - 1] = static_cast<int32_t>(pos);
       ++row;

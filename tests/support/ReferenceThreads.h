@@ -20,9 +20,15 @@ struct ThreadListResult {
 // The rows of the thread list over `area`, blanking lines of it as the counting lookups do.
 ThreadListResult BuildThreadList(char* area, size_t size, bool unreadOnly, bool noCount);
 
+struct ArticleListResult {
+  std::vector<ArticleRowText> rows;  // the article rows, then the warning rows
+  int articles = 0;
+  bool cutShort = false;
+};
+
 // The article list of the thread `rootID`, with the record offsets of its rows in `posIndex`
 // (grown as needed) and the last row's index in `posEnd`.
-ArticleListRows BuildArticleList(const char* area, size_t size, std::string_view rootID,
-                             bool unreadOnly, std::vector<int32_t>* posIndex, int* posEnd);
+ArticleListResult BuildArticleList(const char* area, size_t size, std::string_view rootID,
+                                   bool unreadOnly, std::vector<int32_t>* posIndex, int* posEnd);
 
 }  // namespace reference

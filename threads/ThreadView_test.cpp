@@ -1,0 +1,307 @@
+// The main window's thread list on the headless display: selecting a subscribed group lists its
+// threads, selecting a row reports its record, invoking it lists the thread's articles, and the
+// rows draw themselves in their colours.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/CommandCodes.h"
+#include "app/OrvikWin.h"
+#include "platform/app/Application.h"
+#include "platform/interface/Button.h"
+#include "platform/interface/CheckBox.h"
+#include "platform/interface/ListView.h"
+#include "platform/interface/ScrollBar.h"
+#include "platform/interface/StringView.h"
+#include "platform/kernel/Activity.h"
+#include "tests/support/GroupFiles.h"
+#include "tests/support/ProgramHarness.h"
+#include "tests/support/StatusHistory.h"
+#include "threads/ThreadItem.h"
+#include "threads/ThreadMake.h"
+
+namespace {
+
+constexpr int64_t kSettle = 10'000'000;
+
+TestRecord Rec(std::string subject, std::string id, std::string flag, std::string refs) {
+  return TestRecord{subject, "Author " + subject, "Date " + subject, id, flag, refs};
+}
+
+// A starter A with replies B and C (C answering B), a thread whose starter is gone (Y1, Y2), and
+// the seventh record D, a thread of its own.
+std::vector<TestRecord> Group() {
+  return {Rec("A", "<a@x>", "1", "0"),
+          Rec("B", "<b@x>", "0", "<a@x>"),
+          Rec("Y1", "<y1@x>", "1", "<gone@x>"),
+          Rec("C", "<c@x>", "1", "<a@x> <b@x>"),
+          Rec("Y2", "<y2@x>", "0", "<gone@x> <y1@x>"),
+          Rec("E", "<e@x>", "0", "<a@x>"),
+          Rec("D", "<d@x>", "1", "0")};
+}
+
+OrvikWin* MainWindow() {
+  for (BWindow* window : BApplication::Windows()) {
+    if (auto* main = dynamic_cast<OrvikWin*>(window)) return main;
+  }
+  return nullptr;
+}
+
+class Locked {
+ public:
+  explicit Locked(BWindow* window)
+      : window_(window), locked_(window && window->LockWithTimeout(5'000'000) == B_OK) {}
+  ~Locked() {
+    if (locked_) window_->Unlock();
+  }
+  bool Ok() const { return locked_; }
+
+ private:
+  BWindow* window_;
+  bool locked_;
+};
+
+class ThreadViewTest : public ::testing::Test {
+ protected:
+  void Open(const std::string& groupFile, bool unreadOnly) {
+    program_.WriteDataFile("Subscribed", "2\nalt.other y\nQX01.ngf\nlocal.test y\nQX00.ngf\n");
+    program_.WriteDataFile("QX00.ngf", groupFile);
+    program_.WriteDataFile("QX01.ngf", GroupFileText({Rec("Other", "<o@x>", "1", "0")}));
+    ASSERT_TRUE(program_.Start());
+    main_ = MainWindow();
+    ASSERT_NE(main_, nullptr);
+    {
+      Locked lock(main_);
+      ASSERT_TRUE(lock.Ok());
+      ASSERT_EQ(main_->SubscribedList->CountItems(), 2);
+      main_->UnreadOnly = unreadOnly;
+      main_->SubscribedList->Select(1);  // sends 'Mgch'
+    }
+    ASSERT_TRUE(platform::WaitUntilIdle(kSettle));
+  }
+  void TearDown() override { program_.Quit(); }
+
+  // The rows of the thread list as their items hold them.
+  std::vector<std::vector<std::string>> ThreadRows() {
+    std::vector<std::vector<std::string>> rows;
+    Locked lock(main_);
+    for (int32_t i = 0; i < main_->ThreadList->CountItems(); ++i) {
+      if (auto* t = dynamic_cast<ThreadItem*>(main_->ThreadList->ItemAt(i))) {
+        rows.push_back({t->Text(), t->Count(), t->Author(), t->Index(), t->IsRoot() ? "root" : ""});
+      } else if (auto* m = dynamic_cast<ThreadMake*>(main_->ThreadList->ItemAt(i))) {
+        rows.push_back({m->Text(), m->Subject(), m->Author(), m->Date(), m->Index()});
+      }
+    }
+    return rows;
+  }
+  void SelectThreadRow(int32_t row) {
+    {
+      Locked lock(main_);
+      main_->ThreadList->Select(row);
+    }
+    ASSERT_TRUE(platform::WaitUntilIdle(kSettle));
+  }
+  void Send(uint32_t command) {
+    main_->PostMessage(command);
+    ASSERT_TRUE(platform::WaitUntilIdle(kSettle));
+  }
+  std::string Label(BStringView* label) {
+    Locked lock(main_);
+    return label->Text();
+  }
+
+  ProgramHarness program_;
+  StatusHistory status_{program_.Display()};
+  OrvikWin* main_ = nullptr;
+};
+
+TEST_F(ThreadViewTest, SelectingAGroupListsItsThreadsWithCounts) {
+  Open(GroupFileText(Group()), false);
+  using Row = std::vector<std::string>;
+  EXPECT_EQ(ThreadRows(), (std::vector<Row>{{"A", "4", "Author A", "0", "root"},
+                                            {"Y1", "2", "Author Y1", "2", ""},
+                                            {"D", "1", "Author D", "6", "root"}}));
+  EXPECT_TRUE(status_.Contains("i: News list view 7 articles")) << status_.Text();
+  Locked lock(main_);
+  EXPECT_STREQ(main_->CurrentGroup, "local.test");
+  EXPECT_STREQ(main_->CurrentGroupFile, "QX00.ngf");
+  EXPECT_FALSE(main_->ArticleListShown);
+  EXPECT_FALSE(main_->MessagesButton->IsEnabled());
+  float min = -1, max = -1;
+  main_->ThreadScrollBar->GetRange(&min, &max);
+  EXPECT_EQ(max, 190);
+}
+
+TEST_F(ThreadViewTest, UnreadOnlyAndNoCount) {
+  Open(GroupFileText(Group()), true);
+  using Row = std::vector<std::string>;
+  EXPECT_EQ(ThreadRows(), (std::vector<Row>{{"A", "2", "Author A", "0", "root"},
+                                            {"Y1", "1", "Author Y1", "2", ""},
+                                            {"D", "1", "Author D", "6", "root"}}));
+  {
+    Locked lock(main_);
+    {
+      std::lock_guard<std::mutex> settings(main_->SettingsMutex);
+      main_->Settings.NoCount = true;
+    }
+    main_->UnreadOnly = false;
+    main_->ThreadViewWin();
+  }
+  auto rows = ThreadRows();
+  ASSERT_EQ(rows.size(), 3u);
+  for (const auto& row : rows) EXPECT_EQ(row[1], "1");
+  EXPECT_TRUE(status_.Contains("i: News list view 3 articles")) << status_.Text();
+}
+
+TEST_F(ThreadViewTest, TheSelectedRowReportsItsRecordAndInvokingItListsTheThread) {
+  Open(GroupFileText(Group()), false);
+  SelectThreadRow(2);  // D, the seventh record
+  EXPECT_EQ(main_->SelectedRow.load(), 6);
+  SelectThreadRow(0);  // A
+  EXPECT_EQ(main_->SelectedRow.load(), 0);
+  Send(kMvtn);
+  using Row = std::vector<std::string>;
+  EXPECT_EQ(ThreadRows(), (std::vector<Row>{{">", "  A     ", "Author A", "  [Date A]", "0"},
+                                            {"+", "  B     ", "Author B", "  [Date B]", "1"},
+                                            {"+ +", "  C     ", "Author C", "  [Date C]", "3"},
+                                            {"+", "  E     ", "Author E", "  [Date E]", "5"}}));
+  EXPECT_TRUE(status_.Contains("i: News list view 4 articles")) << status_.Text();
+  EXPECT_EQ(Label(main_->SubjectLabel), "Thread View");
+  EXPECT_EQ(Label(main_->CountLabel), "");
+  Locked lock(main_);
+  EXPECT_TRUE(main_->ArticleListShown);
+  EXPECT_TRUE(main_->MessagesButton->IsEnabled());
+  EXPECT_STREQ(main_->ThreadRootID, "<a@x>");
+  EXPECT_STREQ(main_->SelectedMessageID, "<a@x>");
+  EXPECT_EQ(PosEnd, 3);
+  const auto records = Group();
+  std::vector<int32_t> expected;
+  size_t offset = 0;
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (i == 0 || i == 1 || i == 3 || i == 5) expected.push_back(static_cast<int32_t>(offset));
+    offset += RecordText(records[i]).size();
+  }
+  expected.push_back(0);
+  EXPECT_EQ(std::vector<int32_t>(PosIndex.begin(), PosIndex.begin() + 5), expected);
+}
+
+TEST_F(ThreadViewTest, MessagesReturnsToTheThreadsAndTheArticleRowsReportTheirRecords) {
+  Open(GroupFileText(Group()), false);
+  SelectThreadRow(1);  // Y1: its thread's starter is gone
+  Send(kMvtn);
+  ASSERT_EQ(ThreadRows().size(), 2u);
+  SelectThreadRow(1);  // Y2, the fifth record
+  EXPECT_EQ(main_->SelectedRow.load(), 4);
+  Send(kMbvw);
+  EXPECT_EQ(ThreadRows().size(), 3u);
+  EXPECT_EQ(Label(main_->SubjectLabel), "Subject");
+  EXPECT_EQ(Label(main_->CountLabel), "Count");
+  EXPECT_EQ(Label(main_->AuthorLabel), "Author");
+  Locked lock(main_);
+  EXPECT_FALSE(main_->ArticleListShown);
+}
+
+TEST_F(ThreadViewTest, ATruncatedGroupFileEndsTheArticleListWithWarningRows) {
+  Open(GroupFileText(Group()) + "Cut short\nAuthor\n", false);
+  SelectThreadRow(0);
+  Send(kMvtn);
+  auto rows = ThreadRows();
+  ASSERT_EQ(rows.size(), 6u);
+  EXPECT_EQ(rows[4], (std::vector<std::string>{" ", " ", " ", " ", " "}));
+  EXPECT_EQ(rows[5][0], "Warning:");
+  EXPECT_EQ(rows[5][1], "News list creation exited early @ *around*");
+  EXPECT_EQ(rows[5][3], " bytes remaining.");
+  EXPECT_TRUE(status_.Contains("i: News list creation error.")) << status_.Text();
+  // A warning row's blank index reports record 0.
+  SelectThreadRow(5);
+  EXPECT_EQ(main_->SelectedRow.load(), 0);
+}
+
+TEST_F(ThreadViewTest, AMissingGroupFileOrAFileNameOutsideTheDataDirectoryListsNothing) {
+  program_.WriteDataFile("Subscribed", "1\nlocal.test y\n../escape.ngf\n");
+  ASSERT_TRUE(program_.Start());
+  main_ = MainWindow();
+  ASSERT_NE(main_, nullptr);
+  {
+    Locked lock(main_);
+    ASSERT_EQ(main_->SubscribedList->CountItems(), 1);
+    main_->SubscribedList->Select(0);
+  }
+  ASSERT_TRUE(platform::WaitUntilIdle(kSettle));
+  EXPECT_TRUE(ThreadRows().empty());
+  Locked lock(main_);
+  EXPECT_STREQ(main_->CurrentGroupFile, "");
+}
+
+// The drawing a row recorded, from the window's latest picture.
+display::DrawList RowDrawing(ProgramHarness& program, OrvikWin* main, int32_t row) {
+  auto window = program.Display().FindWindow("Orvik");
+  if (!window || !window->root) return {};
+  const display::ControlState* list =
+      display::FindControl(*window->root, main->ThreadList->ViewId());
+  if (list == nullptr || !list->rows) return {};
+  auto drawn = list->rows->Row(row);
+  return drawn ? drawn->drawing : display::DrawList{};
+}
+
+struct Drawn {
+  std::string text;
+  rgb_color color;
+};
+
+// The strings of a drawing with the colour each was drawn in, and the fill colours.
+void Split(const display::DrawList& drawing, std::vector<Drawn>* strings,
+           std::vector<rgb_color>* fills) {
+  rgb_color high{0, 0, 0, 255};
+  for (const auto& c : drawing) {
+    if (c.op == display::DrawCommand::Op::kSetHighColor) high = c.color;
+    if (c.op == display::DrawCommand::Op::kDrawString) strings->push_back({c.text, high});
+    if (c.op == display::DrawCommand::Op::kFillRect) fills->push_back(high);
+  }
+}
+
+bool Same(rgb_color a, rgb_color b) {
+  return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
+}
+
+TEST_F(ThreadViewTest, RowsDrawTheirColoursAndOnlyUnselectedRowsWriteTheIndex) {
+  Open(GroupFileText(Group()), false);
+  {
+    Locked lock(main_);
+    main_->ThreadList->DrawRows(0, 2);
+  }
+  SelectThreadRow(1);
+  ASSERT_TRUE(platform::WaitUntilIdle(kSettle));
+  const rgb_color white{255, 255, 255, 255};
+  std::vector<Drawn> root, selected;
+  std::vector<rgb_color> rootFills, selectedFills;
+  Split(RowDrawing(program_, main_, 0), &root, &rootFills);
+  Split(RowDrawing(program_, main_, 1), &selected, &selectedFills);
+  ASSERT_EQ(root.size(), 4u);
+  EXPECT_EQ(root[0].text, "A");
+  EXPECT_TRUE(Same(root[0].color, rgb_color{0, 0, 240, 255}));
+  EXPECT_TRUE(Same(root[1].color, rgb_color{0, 0, 180, 255}));
+  EXPECT_EQ(root[3].text, "0");  // the index, in white after the author
+  EXPECT_TRUE(Same(root[3].color, white));
+  ASSERT_EQ(rootFills.size(), 1u);
+  EXPECT_TRUE(Same(rootFills[0], white));
+
+  ASSERT_EQ(selected.size(), 3u);  // no index text
+  for (const Drawn& s : selected) EXPECT_TRUE(Same(s.color, white)) << s.text;
+  ASSERT_EQ(selectedFills.size(), 1u);
+  EXPECT_TRUE(Same(selectedFills[0], rgb_color{170, 180, 240, 255}));
+
+  // An article row: the marker keeps its colour when selected.
+  Send(kMvtn);
+  SelectThreadRow(0);
+  std::vector<Drawn> article;
+  std::vector<rgb_color> fills;
+  Split(RowDrawing(program_, main_, 0), &article, &fills);
+  ASSERT_EQ(article.size(), 4u);
+  EXPECT_EQ(article[0].text, "+");
+  EXPECT_TRUE(Same(article[0].color, rgb_color{220, 200, 40, 255}));
+  EXPECT_TRUE(Same(article[1].color, white));
+}
+
+}  // namespace
