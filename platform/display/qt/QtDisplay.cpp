@@ -31,8 +31,13 @@ QtDisplay::QtDisplay() {
 QtDisplay::~QtDisplay() {
   for (auto& [id, window] : windows_) delete window;
   windows_.clear();
-  for (auto& [request, dialog] : alertDialogs_) delete dialog.data();
-  for (auto& [request, dialog] : panelDialogs_) delete dialog.data();
+  // A dialog takes itself out of these maps when it goes.
+  auto alertDialogs = std::move(alertDialogs_);
+  auto panelDialogs = std::move(panelDialogs_);
+  alertDialogs_.clear();
+  panelDialogs_.clear();
+  for (auto& [request, dialog] : alertDialogs) delete dialog.data();
+  for (auto& [request, dialog] : panelDialogs) delete dialog.data();
 }
 
 // Pictures of one window may come faster than the GUI thread shows them: one queued call per
