@@ -46,6 +46,7 @@ bool ThreadIndex::Build(char* area, size_t size, size_t first) {
     Record r;
     for (int line = 0; line < 6; ++line) r.start[line] = static_cast<uint32_t>(lines.start[line]);
     r.end = static_cast<uint32_t>(lines.start[5] + lines.length[5]);
+    r.unread = IsUnread(lines.Line(area, kReadFlagLine));
     records_.push_back(r);
   }
   first_ = static_cast<uint32_t>(std::min(first, records_.size()));
@@ -57,22 +58,30 @@ bool ThreadIndex::Build(char* area, size_t size, size_t first) {
   mask_ = buckets - 1;
 
   lineBucket_.resize(fields);
-  bucketStart_.assign(static_cast<size_t>(buckets) + 1, 0);
   for (size_t f = 0; f < fields; ++f) {
     size_t record = first_ + f / 2;
     std::string_view body;
-    uint32_t b = kNoBucket;
-    if (BodyOf(Line(record, f % 2 ? kReferencesLine : kMessageIDLine), &body)) {
-      b = static_cast<uint32_t>(HashBody(body)) & mask_;
-      ++bucketStart_[b + 1];
+    lineBucket_[f] = BodyOf(Line(record, f % 2 ? kReferencesLine : kMessageIDLine), &body)
+                         ? static_cast<uint32_t>(HashBody(body)) & mask_
+                         : kNoBucket;
+  }
+  // The buckets are visited in no order: fetch a few lines ahead.
+  constexpr size_t kAhead = 16;
+  bucketStart_.assign(static_cast<size_t>(buckets) + 1, 0);
+  for (size_t f = 0; f < fields; ++f) {
+    if (f + kAhead < fields && lineBucket_[f + kAhead] != kNoBucket) {
+      __builtin_prefetch(&bucketStart_[lineBucket_[f + kAhead] + 1], 1);
     }
-    lineBucket_[f] = b;
+    if (lineBucket_[f] != kNoBucket) ++bucketStart_[lineBucket_[f] + 1];
   }
   for (uint32_t b = 0; b < buckets; ++b) bucketStart_[b + 1] += bucketStart_[b];
   entries_.resize(bucketStart_[buckets]);
   // Fill each bucket from its start, which leaves bucketStart_[b] at the start of bucket b + 1;
   // then move the starts back into place.
   for (size_t f = 0; f < fields; ++f) {
+    if (f + kAhead < fields && lineBucket_[f + kAhead] != kNoBucket) {
+      __builtin_prefetch(&bucketStart_[lineBucket_[f + kAhead]], 1);
+    }
     uint32_t b = lineBucket_[f];
     if (b == kNoBucket) continue;
     size_t record = first_ + f / 2;
@@ -85,8 +94,6 @@ bool ThreadIndex::Build(char* area, size_t size, size_t first) {
   bucketStart_[0] = 0;
   return true;
 }
-
-bool ThreadIndex::Unread(size_t record) const { return IsUnread(Line(record, kReadFlagLine)); }
 
 uint32_t ThreadIndex::BucketOf(size_t record, int line) const {
   if (record < first_) return kNoBucket;

@@ -27,6 +27,7 @@ class ThreadIndex {
   struct Record {
     uint32_t start[6];
     uint32_t end;  // end of the References line (its LF, or the end of the area)
+    bool unread;
 
     uint32_t Length(int line) const {
       return (line == 5 ? end : start[line + 1] - 1) - start[line];
@@ -43,7 +44,7 @@ class ThreadIndex {
     const Record& r = records_[record];
     return std::string_view(area_ + r.start[line], r.Length(line));
   }
-  bool Unread(size_t record) const;
+  bool Unread(size_t record) const { return records_[record].unread; }
   // The bucket of the Message-ID (line 3) or References (line 5) line of an indexed record;
   // kNoBucket when the line has no body.
   uint32_t BucketOf(size_t record, int line) const;

@@ -1,6 +1,7 @@
 // The main window's side of the thread view: reading the Subscribed file and the group file,
 // and turning the rows built by ThreadBuilder into list items. Both builders run with the main
 // window locked, from its message loop or from a worker that has locked it.
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -125,8 +126,8 @@ void OrvikWin::ThreadViewWin() {
   if (ThreadList != nullptr) {
     char count[16], index[16];
     for (const ThreadRow& row : list.rows) {
-      std::snprintf(count, sizeof count, "%i", row.count);
-      std::snprintf(index, sizeof index, "%u", row.record);
+      std::string_view countText(count, std::to_chars(count, count + 15, row.count).ptr - count);
+      std::string_view indexText(index, std::to_chars(index, index + 15, row.record).ptr - index);
       // A long subject is cut to its first characters and ">".
       char cut[kShownSubjectLength + 1];
       std::string_view subject = row.subject;
@@ -135,7 +136,8 @@ void OrvikWin::ThreadViewWin() {
         cut[kShownSubjectLength] = '>';
         subject = std::string_view(cut, sizeof cut);
       }
-      ThreadList->AddItem(new ThreadItem(subject, count, row.author, index, row.root, this));
+      ThreadList->AddItem(
+          new ThreadItem(subject, countText, row.author, indexText, row.root, this));
     }
   }
   char status[64];
