@@ -49,7 +49,7 @@ constexpr size_t kMaxRuleFileBytes = size_t{64} << 20;
 constexpr size_t kMaxGroupFileBytes = size_t{2} << 30;
 // XOVER commands in flight at most, and at the start.
 constexpr size_t kMaxWindow = 256;
-constexpr size_t kStartWindow = 16;
+constexpr size_t kStartWindow = 64;
 // Records are written to the file in pieces of about this size.
 constexpr size_t kFlushBytes = 256 * 1024;
 

@@ -1,15 +1,29 @@
 #include "index/Miniheader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
+// Index of the first CR or LF in `value`, or its size.
+size_t LineBreakAt(std::string_view value) {
+  const char* data = value.data();
+  size_t end = value.size();
+  if (const void* cr = std::memchr(data, '\r', end)) end = static_cast<const char*>(cr) - data;
+  if (const void* lf = std::memchr(data, '\n', end)) end = static_cast<const char*>(lf) - data;
+  return end;
+}
+
 void CopyAt(char* field, size_t capacity, size_t used, std::string_view value) {
   if (capacity == 0) return;
-  for (char c : value) {
-    if (used + 1 >= capacity) break;
-    if (c == '\r' || c == '\n') continue;
-    field[used++] = c;
+  // Runs without CR or LF are copied whole; those two bytes are left out.
+  while (!value.empty() && used + 1 < capacity) {
+    size_t run = LineBreakAt(value);
+    size_t take = std::min(run, capacity - 1 - used);
+    std::memcpy(field + used, value.data(), take);
+    used += take;
+    value.remove_prefix(std::min(run + 1, value.size()));
+    if (take < run) break;
   }
   field[used] = '\0';
 }
