@@ -1,7 +1,8 @@
 #include "platform/display/qt/QtListControl.h"
 
 #include <QKeyEvent>
-#include <QListView>
+#include <QHeaderView>
+#include <QTableView>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
@@ -13,10 +14,12 @@
 
 namespace display {
 
-// A list view that invokes the current row on Enter.
-class QtRowListView : public QListView {
+// The rows as a one-column table: its rows are laid out by a header that keeps equal rows as one
+// span, so a list of a million rows costs nothing to lay out (a QListView would place each row).
+// Enter invokes the current row.
+class QtRowListView : public QTableView {
  public:
-  explicit QtRowListView(QWidget* parent) : QListView(parent) {}
+  explicit QtRowListView(QWidget* parent) : QTableView(parent) {}
   std::function<void(int)> onInvoke;
 
  protected:
@@ -26,7 +29,7 @@ class QtRowListView : public QListView {
       onInvoke(currentIndex().row());
       return;
     }
-    QListView::keyPressEvent(event);
+    QTableView::keyPressEvent(event);
   }
 };
 
@@ -39,7 +42,16 @@ QtListControl::QtListControl(QtControlHost& host, const ControlState& state, QtR
   delegate_ = new QtRowDelegate(*model_, view_);
   view_->setModel(model_);
   view_->setItemDelegate(delegate_);
-  view_->setUniformItemSizes(true);
+  view_->horizontalHeader()->hide();
+  view_->verticalHeader()->hide();
+  view_->horizontalHeader()->setStretchLastSection(true);
+  view_->verticalHeader()->setMinimumSectionSize(1);
+  view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  view_->verticalHeader()->setDefaultSectionSize(model_->RowHeight());
+  view_->setShowGrid(false);
+  view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view_->setWordWrap(false);
+  view_->setCornerButtonEnabled(false);
   view_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
   view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   view_->setFrameStyle(QFrame::NoFrame);
@@ -87,8 +99,8 @@ void QtListControl::Update(const ControlState& state, const ControlState*) {
   if (state.rows != model_->Rows()) {
     ++rowsSeen_;
     reset = model_->SetRows(state.rows);
-    if (model_->UpdateRowHeight(state.font.size) && !reset) {
-      emit model_->layoutChanged();
+    if (model_->UpdateRowHeight(state.font.size)) {
+      view_->verticalHeader()->setDefaultSectionSize(model_->RowHeight());
     }
     view_->viewport()->update();
   }

@@ -1,7 +1,7 @@
 // List views on the Qt display: rows replayed from their drawing, drawn a screen at a time even
 // for a million rows, and selection and invocation going to the program.
 #include <QImage>
-#include <QListView>
+#include <QTableView>
 #include <QScrollBar>
 #include <QTest>
 #include <atomic>
@@ -49,7 +49,7 @@ class QtListTest : public qttest::QtDisplayTest {
     window_->AddChild(new BScrollView("scroll", list_, B_FOLLOW_NONE, 0, false, true));
     shown_ = Open(window_);
     ASSERT_NE(shown_, nullptr);
-    view_ = Widget<QListView>(shown_, "tlist");
+    view_ = Widget<QTableView>(shown_, "tlist");
     ASSERT_NE(view_, nullptr);
   }
   // Waits until the rows the list shows are drawn and painted.
@@ -67,7 +67,7 @@ class QtListTest : public qttest::QtDisplayTest {
   RecordingWindow* window_ = nullptr;
   BListView* list_ = nullptr;
   display::QtWindow* shown_ = nullptr;
-  QListView* view_ = nullptr;
+  QTableView* view_ = nullptr;
   std::atomic<int> draws_{0};
 };
 
