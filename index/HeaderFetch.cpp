@@ -179,7 +179,13 @@ bool OrvikWin::GetGroup(const char* group) {
   std::vector<std::string> recentIDs(kRecentIDCount);
 
   // The file name comes from the Subscribed file: only a plain name in the data directory.
-  const std::string fileName(CurrentGroupFile, strnlen(CurrentGroupFile, sizeof CurrentGroupFile));
+  // The window's thread changes the current group when the user selects one: read it under
+  // the window's lock (taken before the connection's, never after it).
+  std::string fileName;
+  if (Lock()) {
+    fileName.assign(CurrentGroupFile, strnlen(CurrentGroupFile, sizeof CurrentGroupFile));
+    Unlock();
+  }
   if (!IsSafeGroupFileName(fileName)) return false;
   const std::string dir = DataDirectory();
   const std::string path = DataPath(fileName.c_str());
