@@ -4,6 +4,7 @@
 #include "app/DecodedBinaries.h"
 #include "app/Nstat.h"
 #include "platform/app/Application.h"
+#include "platform/interface/ListView.h"
 #include "platform/storage/FindDirectory.h"
 
 OrvikWin::OrvikWin()
@@ -34,7 +35,11 @@ OrvikWin::OrvikWin()
   PostMessage(kMget);
 }
 
-OrvikWin::~OrvikWin() = default;
+// The lists do not own their rows; the window's views themselves go with the window.
+OrvikWin::~OrvikWin() {
+  if (SubscribedList != nullptr) SubscribedList->DeleteAllItems();
+  EmptyThreadList();
+}
 
 std::string OrvikWin::DataDirectory() { return OrvikDataDirectory(); }
 

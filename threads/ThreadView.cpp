@@ -83,12 +83,7 @@ std::string SelectedGroupName(BListView* list) {
 }  // namespace
 
 void OrvikWin::EmptyThreadList() {
-  if (ThreadList == nullptr) return;
-  std::vector<BListItem*> items;
-  items.reserve(ThreadList->CountItems());
-  for (int32_t i = 0; i < ThreadList->CountItems(); ++i) items.push_back(ThreadList->ItemAt(i));
-  ThreadList->MakeEmpty();
-  for (BListItem* item : items) delete item;
+  if (ThreadList != nullptr) ThreadList->DeleteAllItems();
 }
 
 void OrvikWin::ThreadViewWin() {

@@ -68,6 +68,12 @@ void BListView::MakeEmpty() {
   if (hadSelection) SelectionChanged();
 }
 
+void BListView::DeleteAllItems() {
+  std::vector<BListItem*> items = items_;
+  MakeEmpty();
+  for (BListItem* item : items) delete item;
+}
+
 BListItem* BListView::ItemAt(int32_t index) const {
   if (index < 0 || index >= CountItems()) return nullptr;
   return items_[index];

@@ -26,6 +26,8 @@ class BListView : public BView, public BInvoker {
   bool RemoveItem(BListItem* item);
   bool RemoveItems(int32_t index, int32_t count);
   void MakeEmpty();
+  // Empties the list and deletes its rows, for lists whose rows belong to whoever filled them.
+  void DeleteAllItems();
   int32_t CountItems() const { return static_cast<int32_t>(items_.size()); }
   bool IsEmpty() const { return items_.empty(); }
   BListItem* ItemAt(int32_t index) const;
