@@ -23,6 +23,11 @@ bool BListView::AddItem(BListItem* item, int32_t index) {
   item->Update(this, &font);
   item->drawn_.reset();
   item->stale_ = true;
+  if (items_.size() == 1) {
+    uniformHeight_ = item->Height();
+  } else if (item->Height() != uniformHeight_) {
+    uniformHeight_ = -1;
+  }
   if (index < CountItems() - 1) {
     std::set<int32_t> shifted;
     for (int32_t selected : selection_) shifted.insert(selected >= index ? selected + 1 : selected);
@@ -37,7 +42,9 @@ BListItem* BListView::RemoveItem(int32_t index) {
   BListItem* item = items_[index];
   items_.erase(items_.begin() + index);
   item->Deselect();
+  if (item->drawn_) --drawnCount_;
   item->drawn_.reset();
+  if (items_.empty()) uniformHeight_ = -1;
   std::set<int32_t> shifted;
   for (int32_t selected : selection_) {
     if (selected != index) shifted.insert(selected > index ? selected - 1 : selected);
@@ -62,6 +69,8 @@ void BListView::MakeEmpty() {
     item->drawn_.reset();
   }
   items_.clear();
+  drawnCount_ = 0;
+  uniformHeight_ = -1;
   selection_.clear();
   topRow_ = 0;
   ItemsMoved(0);
@@ -180,6 +189,10 @@ void BListView::UpdateTops() const {
 
 BRect BListView::ItemFrame(int32_t index) {
   if (index < 0 || index >= CountItems()) return BRect();
+  if (uniformHeight_ > 0) {
+    float top = static_cast<float>(index) * uniformHeight_;
+    return BRect(0, top, Bounds().right, top + uniformHeight_ - 1);
+  }
   UpdateTops();
   return BRect(0, tops_[index], Bounds().right, tops_[index + 1] - 1);
 }
@@ -188,11 +201,18 @@ void BListView::SetFont(const BFont* font, uint32_t mask) {
   BView::SetFont(font, mask);
   BFont current;
   GetFont(&current);
+  uniformHeight_ = items_.empty() ? -1 : -2;
   for (BListItem* item : items_) {
     item->Update(this, &current);
     item->drawn_.reset();
     item->stale_ = true;
+    if (uniformHeight_ == -2) {
+      uniformHeight_ = item->Height();
+    } else if (item->Height() != uniformHeight_) {
+      uniformHeight_ = -1;
+    }
   }
+  drawnCount_ = 0;
   ItemsMoved(0);
 }
 
@@ -211,6 +231,7 @@ void BListView::DrawRow(int32_t index) {
   SetRecordTarget(&row->drawing);
   item->DrawItem(this, row->frame, true);
   SetRecordTarget(nullptr);
+  if (!item->drawn_) ++drawnCount_;
   item->drawn_ = row;
   item->stale_ = false;
   RowChanged(index);
@@ -228,7 +249,8 @@ void BListView::ItemsMoved(int32_t from) {
   topsValid_ = false;
   // Rows after the change now lie elsewhere; their drawings (in the list's coordinates) are
   // redrawn when next asked for.
-  for (size_t i = static_cast<size_t>(std::max(from, 0)); i < items_.size(); ++i) {
+  for (size_t i = static_cast<size_t>(std::max(from, 0)); drawnCount_ > 0 && i < items_.size();
+       ++i) {
     if (items_[i]->drawn_) items_[i]->stale_ = true;
   }
   size_t firstChunk = static_cast<size_t>(std::max(from, 0) / display::ListRows::kChunkSize);
@@ -262,6 +284,8 @@ void BListView::FillState(display::ControlState& state) const {
       rows->chunks[chunk] = rows_->chunks[chunk];
       continue;
     }
+    // With no row drawn anywhere, every chunk is empty: a new long list costs nothing to show.
+    if (drawnCount_ == 0) continue;
     auto built = std::make_shared<ListRows::Chunk>();
     size_t first = chunk * ListRows::kChunkSize;
     size_t last = std::min(items_.size(), first + ListRows::kChunkSize);

@@ -88,6 +88,9 @@ class BListView : public BView, public BInvoker {
 
   mutable std::vector<float> tops_;  // top of each row; tops_.size() == items + 1 when valid
   mutable bool topsValid_ = false;
+  // While every row has the same height, a row's top is computed, not looked up.
+  float uniformHeight_ = -1;  // the rows' common height; -1 while they differ or there are none
+  int32_t drawnCount_ = 0;    // rows holding a drawing; none means no row needs to be looked at
 
   // The last picture's rows, and the chunks that changed since.
   mutable std::shared_ptr<display::ListRows> rows_;

@@ -239,3 +239,37 @@ TEST_F(ListViewTest, RemovingAndInsertingRowsShiftsTheSelection) {
 }
 
 }  // namespace
+
+namespace {
+
+// A row that keeps the height it was given, whatever the list's font.
+class TallItem : public BStringItem {
+ public:
+  TallItem(const char* text, float height) : BStringItem(text), height_(height) {}
+  void Update(BView*, const BFont*) override { SetHeight(height_); }
+
+ private:
+  float height_;
+};
+
+// Rows of one height have computed tops; a row of another height must end that shortcut, and
+// rows after it must lie below it, also once it is gone again.
+TEST_F(ListViewTest, RowFramesFollowRowsOfDifferentHeights) {
+  std::vector<std::unique_ptr<BListItem>> rows;
+  for (float height : {10.0f, 10.0f, 30.0f, 10.0f}) {
+    rows.push_back(std::make_unique<TallItem>("row", height));
+  }
+  ASSERT_TRUE(window_->Lock());
+  for (auto& row : rows) list_->AddItem(row.get());
+  EXPECT_EQ(list_->ItemFrame(1).top, 10);
+  EXPECT_EQ(list_->ItemFrame(2).top, 20);
+  EXPECT_EQ(list_->ItemFrame(2).bottom, 49);
+  EXPECT_EQ(list_->ItemFrame(3).top, 50);
+  list_->RemoveItem(2);
+  EXPECT_EQ(list_->ItemFrame(2).top, 20);
+  EXPECT_EQ(list_->ItemFrame(2).bottom, 29);
+  list_->MakeEmpty();
+  window_->Unlock();
+}
+
+}  // namespace
