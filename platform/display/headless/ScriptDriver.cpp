@@ -18,36 +18,36 @@ namespace {
 const std::chrono::steady_clock::time_point kProgramStart = std::chrono::steady_clock::now();
 
 // "NAME", "NAME#INDEX" or "NAME@LABEL": which of several same-named things is meant.
-struct Spec {
+struct Selector {
   std::string name;
   int index = 0;
   std::string label;
   bool byLabel = false;
 };
 
-Spec ParseSpec(const std::string& text) {
-  Spec spec;
+Selector ParseSelector(const std::string& text) {
+  Selector selector;
   size_t at = text.rfind('@');
   size_t hash = text.rfind('#');
   if (at != std::string::npos && at > 0) {
-    spec.name = text.substr(0, at);
-    spec.label = text.substr(at + 1);
-    spec.byLabel = true;
+    selector.name = text.substr(0, at);
+    selector.label = text.substr(at + 1);
+    selector.byLabel = true;
   } else if (hash != std::string::npos && hash > 0 && hash + 1 < text.size() &&
              text.find_first_not_of("0123456789", hash + 1) == std::string::npos) {
-    spec.name = text.substr(0, hash);
-    spec.index = std::atoi(text.c_str() + hash + 1);
+    selector.name = text.substr(0, hash);
+    selector.index = std::atoi(text.c_str() + hash + 1);
   } else {
-    spec.name = text;
+    selector.name = text;
   }
-  return spec;
+  return selector;
 }
 
-void Collect(const ControlState& control, const Spec& spec, std::vector<const ControlState*>* out) {
-  if (control.name == spec.name && (!spec.byLabel || control.label == spec.label)) {
+void Collect(const ControlState& control, const Selector& selector, std::vector<const ControlState*>* out) {
+  if (control.name == selector.name && (!selector.byLabel || control.label == selector.label)) {
     out->push_back(&control);
   }
-  for (const auto& child : control.children) Collect(*child, spec, out);
+  for (const auto& child : control.children) Collect(*child, selector, out);
 }
 
 void CollectLists(const ControlState& control, std::vector<const ControlState*>* out) {
@@ -171,32 +171,32 @@ std::shared_ptr<const WindowState> ScriptDriver::FindWindow(const std::string& t
                                                             std::string* error) const {
   // A title that itself holds '#' or '@' ("Bug #12") names its window as it stands.
   auto window = display_.FindWindow(text, 0);
-  Spec spec = ParseSpec(text);
-  if (!window && !spec.byLabel) window = display_.FindWindow(spec.name, spec.index);
+  Selector selector = ParseSelector(text);
+  if (!window && !selector.byLabel) window = display_.FindWindow(selector.name, selector.index);
   if (!window) *error = "no window " + Quote(text);
   return window;
 }
 
-bool ScriptDriver::FindControl(const std::string& windowSpec, const std::string& controlSpec,
+bool ScriptDriver::FindControl(const std::string& windowSelector, const std::string& controlSelector,
                                Target* target, std::string* error) const {
-  target->window = FindWindow(windowSpec, error);
+  target->window = FindWindow(windowSelector, error);
   if (!target->window) return false;
-  Spec spec = ParseSpec(controlSpec);
+  Selector selector = ParseSelector(controlSelector);
   std::vector<const ControlState*> found;
   if (target->window->root) {
     // A name that itself holds '#' or '@' names its control as it stands.
-    Spec exact;
-    exact.name = controlSpec;
+    Selector exact;
+    exact.name = controlSelector;
     Collect(*target->window->root, exact, &found);
     if (!found.empty()) {
-      spec = exact;
+      selector = exact;
     } else {
-      Collect(*target->window->root, spec, &found);
+      Collect(*target->window->root, selector, &found);
     }
   }
-  size_t index = spec.byLabel ? 0 : static_cast<size_t>(spec.index);
+  size_t index = selector.byLabel ? 0 : static_cast<size_t>(selector.index);
   if (index >= found.size()) {
-    *error = "no control " + Quote(controlSpec) + " in " + Quote(windowSpec);
+    *error = "no control " + Quote(controlSelector) + " in " + Quote(windowSelector);
     return false;
   }
   target->control = found[index];

@@ -53,8 +53,8 @@ class ScriptDriver {
   };
 
   bool Dispatch(const std::vector<std::string>& args, std::ostream& out, std::string* error);
-  std::shared_ptr<const WindowState> FindWindow(const std::string& spec, std::string* error) const;
-  bool FindControl(const std::string& windowSpec, const std::string& controlSpec, Target* target,
+  std::shared_ptr<const WindowState> FindWindow(const std::string& selector, std::string* error) const;
+  bool FindControl(const std::string& windowSelector, const std::string& controlSelector, Target* target,
                    std::string* error) const;
   bool Deliver(const Target& target, InputEvent event, std::string* error);
   // Draws the rows about to be printed and returns the window's newest picture.
