@@ -202,8 +202,14 @@ bool BLooper::Lock() {
   return true;
 }
 
+// Polls with try_lock: a timed mutex's timed lock is invisible to ThreadSanitizer, which then
+// takes the matching unlock for a fault.
 status_t BLooper::LockWithTimeout(bigtime_t timeout) {
-  if (!lock_.try_lock_for(std::chrono::microseconds(timeout))) return B_TIMED_OUT;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(timeout);
+  while (!lock_.try_lock()) {
+    if (std::chrono::steady_clock::now() >= deadline) return B_TIMED_OUT;
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
   if (lockCount_++ == 0) owner_ = std::this_thread::get_id();
   return B_OK;
 }

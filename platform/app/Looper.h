@@ -106,7 +106,7 @@ class BLooper : public BHandler {
   std::deque<Envelope> queue_;
   bool acceptingMessages_ = true;
 
-  std::recursive_timed_mutex lock_;
+  std::recursive_mutex lock_;
   std::atomic<std::thread::id> owner_{};
   int32_t lockCount_ = 0;  // touched only by the owner
   bool inReleaseHook_ = false;
