@@ -84,7 +84,8 @@ TEST_F(QtControlsTest, CheckBoxShowsTheProgramsValue) {
   EXPECT_EQ(check->text(), "Add signature");
   EXPECT_FALSE(check->isChecked());
 
-  QTest::mouseClick(check, Qt::LeftButton);
+  // On the box itself: the middle of the widget lies beyond the label in a small font.
+  QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(6, check->height() / 2));
   ASSERT_TRUE(PumpUntil([&] { return window_->Count(kToggled) == 1; }));
   EXPECT_EQ(window_->Messages().back().value, 1);
   EXPECT_TRUE(PumpUntil([&] { return check->isChecked(); }));

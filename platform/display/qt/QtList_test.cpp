@@ -43,6 +43,7 @@ class QtListTest : public qttest::QtDisplayTest {
   void MakeList(int count, list_view_type type = B_SINGLE_SELECTION_LIST) {
     window_ = new RecordingWindow(BRect(50, 50, 349, 269), "Threads");
     list_ = new BListView(BRect(5, 5, 264, 204), "tlist", type);
+    list_->SetFontSize(12);  // 16-pixel rows, whatever size the plain font has
     list_->SetSelectionMessage(new BMessage(kSelected));
     list_->SetInvocationMessage(new BMessage(kInvoked));
     for (int i = 0; i < count; ++i) list_->AddItem(new CountingItem(i, &draws_));
