@@ -3,14 +3,14 @@
 // screenshot of the article list. The pictures go to the build directory's screenshots; the
 // test checks that they are of the window's size, that the rows the program held are the rows
 // the picture shows, and that the rows are drawn one below the other.
+#include <gtest/gtest.h>
+
 #include <QImage>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/display/qt/QtProgramRun.h"
 #include "tests/support/GroupFiles.h"
@@ -145,15 +145,14 @@ TEST_F(MainWindowScreenshotsTest, ThreadListAndArticleListOfASubscribedGroup) {
       << threads;
   EXPECT_NE(articles.find("stringview \"label2\" text=\"Thread View\""), std::string::npos)
       << articles;
-  EXPECT_EQ(ListLines(articles, "Thread View"),
-            (std::vector<std::string>{
-                "list \"Thread View\" rows=5 selection=2",
-                ArticleRow(0, ">", g[0], 0, false),
-                ArticleRow(1, "+", g[1], 1, false),
-                ArticleRow(2, "+ +", g[3], 3, true),
-                ArticleRow(3, "+  +", g[5], 5, false),
-                ArticleRow(4, "+", g[8], 8, false),
-            }))
+  EXPECT_EQ(ListLines(articles, "Thread View"), (std::vector<std::string>{
+                                                    "list \"Thread View\" rows=5 selection=2",
+                                                    ArticleRow(0, ">", g[0], 0, false),
+                                                    ArticleRow(1, "+", g[1], 1, false),
+                                                    ArticleRow(2, "+ +", g[3], 3, true),
+                                                    ArticleRow(3, "+  +", g[5], 5, false),
+                                                    ArticleRow(4, "+", g[8], 8, false),
+                                                }))
       << articles;
 
   ASSERT_TRUE(fs::exists(threadsShot)) << run.output;
@@ -183,9 +182,9 @@ TEST_F(MainWindowScreenshotsTest, ThreadListAndArticleListOfASubscribedGroup) {
   int rowHeight = bandBottom - bandTop + 1;
   EXPECT_GE(rowHeight, 10);
   EXPECT_EQ(bandTop - list.top(), 2 * rowHeight);
-  EXPECT_GT(CountPixels(articlesImage, QRect(list.left(), bandTop, list.width(), rowHeight),
-                        selected),
-            list.width() * rowHeight / 2);
+  EXPECT_GT(
+      CountPixels(articlesImage, QRect(list.left(), bandTop, list.width(), rowHeight), selected),
+      list.width() * rowHeight / 2);
 
   // The thread list shows four rows, each with something written in it, and nothing below them.
   for (int row = 0; row < 4; ++row) {

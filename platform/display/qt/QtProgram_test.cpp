@@ -1,11 +1,11 @@
 // The whole program on the Qt display, as a separate process driven by a script: screenshots of
 // the status panel and the main window go to the build directory; without a display the program
 // says how to run it instead.
+#include <gtest/gtest.h>
+
 #include <QImage>
 #include <filesystem>
 #include <fstream>
-
-#include <gtest/gtest.h>
 
 #include "platform/display/qt/QtProgramRun.h"
 
@@ -19,14 +19,14 @@ TEST_F(QtProgramTest, ScriptTakesScreenshotsOfTheStatusPanelAndTheMainWindow) {
   std::error_code ignored;
   fs::remove(panel, ignored);
   fs::remove(main, ignored);
-  std::ofstream(scratch_ / "script") << "start\nwait 10\nwindows\n"
-                                     << "screenshot NStat \"" << panel.string() << "\"\n"
-                                     << "screenshot Orvik \"" << main.string() << "\"\n"
-                                     << "screenshot Nowhere \"" << (shots / "no.png").string()
-                                     << "\"\nstatus\nquit\n";
+  std::ofstream(scratch_ / "script")
+      << "start\nwait 10\nwindows\n"
+      << "screenshot NStat \"" << panel.string() << "\"\n"
+      << "screenshot Orvik \"" << main.string() << "\"\n"
+      << "screenshot Nowhere \"" << (shots / "no.png").string() << "\"\nstatus\nquit\n";
   ProcessRun run = RunOrvik({"--script", (scratch_ / "script").string()},
-                     {"QT_QPA_PLATFORM=offscreen", "HOME=" + (scratch_ / "home").string()}, {},
-                     scratch_, 120);
+                            {"QT_QPA_PLATFORM=offscreen", "HOME=" + (scratch_ / "home").string()},
+                            {}, scratch_, 120);
   ASSERT_FALSE(run.timedOut) << run.output;
   EXPECT_EQ(run.exitStatus, 0) << run.errors;
   EXPECT_NE(run.output.find("error: no window \"Nowhere\""), std::string::npos) << run.output;
@@ -52,7 +52,7 @@ TEST_F(QtProgramTest, ScriptTakesScreenshotsOfTheStatusPanelAndTheMainWindow) {
 
 TEST_F(QtProgramTest, WithoutADisplayItSaysHowToRunOrvik) {
   ProcessRun run = RunOrvik({}, {"HOME=" + (scratch_ / "home").string()},
-                     {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}, scratch_, 60);
+                            {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}, scratch_, 60);
   ASSERT_FALSE(run.timedOut);
   EXPECT_EQ(run.exitStatus, 1);
   EXPECT_NE(run.errors.find("xvfb-run ./build/orvik"), std::string::npos) << run.errors;
