@@ -3,8 +3,8 @@
 #include "platform/interface/GraphicsDefs.h"
 
 namespace {
-const BFont kPlainFont(FontFamily::kPlain, 12);
-const BFont kBoldFont(FontFamily::kBold, 12);
+const BFont kPlainFont(FontFamily::kPlain, 10);
+const BFont kBoldFont(FontFamily::kBold, 10);
 const BFont kFixedFont(FontFamily::kFixed, 12);
 }  // namespace
 
