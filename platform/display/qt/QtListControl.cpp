@@ -98,6 +98,11 @@ void QtListControl::Update(const ControlState& state, const ControlState*) {
   bool reset = false;
   if (state.rows != model_->Rows()) {
     ++rowsSeen_;
+    // Rows take their height before a long list arrives: changing the height of rows already in
+    // the view walks every one of them.
+    if (model_->UpdateRowHeight(state.font.size)) {
+      view_->verticalHeader()->setDefaultSectionSize(model_->RowHeight());
+    }
     reset = model_->SetRows(state.rows);
     if (model_->UpdateRowHeight(state.font.size)) {
       view_->verticalHeader()->setDefaultSectionSize(model_->RowHeight());
