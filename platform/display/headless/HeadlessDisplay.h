@@ -2,22 +2,21 @@
 // and file panels from queues, and holds a clipboard of its own.
 #pragma once
 
-#include <deque>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/display/AnswerQueues.h"
 #include "platform/display/Backend.h"
+#include "platform/display/PictureStore.h"
 #include "platform/display/Scriptable.h"
 
 namespace display {
 
 class HeadlessDisplay : public Backend, public ScriptableDisplay {
  public:
-
   void WindowChanged(std::shared_ptr<const WindowState> state) override;
   void WindowGone(uint64_t windowId) override;
   void ShowAlert(std::shared_ptr<AlertRequest> request) override;
@@ -36,19 +35,9 @@ class HeadlessDisplay : public Backend, public ScriptableDisplay {
   int PendingFilePanelCount() const;
 
  private:
-  struct PendingAlert {
-    std::shared_ptr<AlertRequest> request;
-    size_t record;
-  };
-  static int32_t ButtonFor(const AlertRequest& request, const std::string& label);
-
-  mutable std::mutex mutex_;
-  std::map<uint64_t, std::shared_ptr<const WindowState>> windows_;  // ids grow with age
-  std::deque<std::string> alertAnswers_;
-  std::deque<PendingAlert> pendingAlerts_;
-  std::vector<AlertRecord> alerts_;
-  std::deque<std::optional<std::vector<std::string>>> panelAnswers_;
-  std::deque<std::shared_ptr<FilePanelRequest>> pendingPanels_;
+  PictureStore pictures_;
+  AnswerQueues answers_;
+  mutable std::mutex mutex_;  // guards clipboard_
   std::string clipboard_;
 };
 

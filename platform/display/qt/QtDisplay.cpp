@@ -48,8 +48,7 @@ void QtDisplay::WindowChanged(std::shared_ptr<const WindowState> state) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (gone_.count(id)) return;
-    auto& slot = latest_[id];
-    if (!slot || slot->version < state->version) slot = std::move(state);
+    latest_.Put(std::move(state));
     if (!applyPosted_.insert(id).second) return;
   }
   QMetaObject::invokeMethod(this, [this, id] { ApplyLatest(id); }, Qt::QueuedConnection);
@@ -58,7 +57,7 @@ void QtDisplay::WindowChanged(std::shared_ptr<const WindowState> state) {
 void QtDisplay::WindowGone(uint64_t windowId) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    latest_.erase(windowId);
+    latest_.Remove(windowId);
     gone_.insert(windowId);
   }
   QMetaObject::invokeMethod(this, [this, windowId] { CloseWindow(windowId); },
@@ -70,10 +69,9 @@ void QtDisplay::ApplyLatest(uint64_t windowId) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     applyPosted_.erase(windowId);
-    auto found = latest_.find(windowId);
-    if (found == latest_.end()) return;
-    picture = found->second;
+    picture = latest_.Get(windowId);
   }
+  if (!picture) return;
   QtWindow*& window = windows_[windowId];
   if (window == nullptr) window = new QtWindow(windowId);
   window->Apply(std::move(picture));
@@ -88,43 +86,14 @@ void QtDisplay::CloseWindow(uint64_t windowId) {
   window->deleteLater();
 }
 
-int32_t QtDisplay::ButtonFor(const AlertRequest& request, const std::string& label) {
-  if (label == "<escape>") return request.escapeButton;
-  for (size_t i = 0; i < request.buttons.size(); ++i) {
-    if (request.buttons[i] == label) return static_cast<int32_t>(i);
-  }
-  return -1;
-}
-
 void QtDisplay::ShowAlert(std::shared_ptr<AlertRequest> request) {
-  int32_t answer = -1;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    alerts_.push_back(AlertRecord{request->title, request->text, request->buttons, -1});
-    if (!alertAnswers_.empty()) {
-      // A script answered before the alert came: it never reaches the screen.
-      answer = ButtonFor(*request, alertAnswers_.front());
-      alertAnswers_.pop_front();
-      if (answer < 0) answer = request->escapeButton;
-      alerts_.back().answer = answer;
-    } else {
-      pendingAlerts_.push_back(PendingAlert{request, alerts_.size() - 1});
-    }
-  }
-  if (answer >= 0) {
-    request->Answer(answer);
-    return;
-  }
+  // A script answered before the alert came: it never reaches the screen.
+  if (answers_.AlertShown(request)) return;
   QMetaObject::invokeMethod(this, [this, request] { OpenAlert(request); }, Qt::QueuedConnection);
 }
 
 void QtDisplay::OpenAlert(std::shared_ptr<AlertRequest> request) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    bool pending = std::any_of(pendingAlerts_.begin(), pendingAlerts_.end(),
-                               [&](const PendingAlert& p) { return p.request == request; });
-    if (!pending) return;  // answered by a script meanwhile
-  }
+  if (!answers_.AlertWaiting(request)) return;  // answered by a script meanwhile
   auto* dialog = new QtAlertDialog(
       *request, [this, request](int32_t button) { AlertChosen(request, button); });
   alertDialogs_[request.get()] = dialog;
@@ -136,15 +105,7 @@ void QtDisplay::OpenAlert(std::shared_ptr<AlertRequest> request) {
 }
 
 void QtDisplay::AlertChosen(const std::shared_ptr<AlertRequest>& request, int32_t button) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto found = std::find_if(pendingAlerts_.begin(), pendingAlerts_.end(),
-                              [&](const PendingAlert& p) { return p.request == request; });
-    if (found == pendingAlerts_.end()) return;
-    alerts_[found->record].answer = button;
-    pendingAlerts_.erase(found);
-  }
-  request->Answer(button);
+  answers_.AnswerWaitingAlert(request, button);
 }
 
 void QtDisplay::DismissAlert(const AlertRequest* request) {
@@ -154,59 +115,24 @@ void QtDisplay::DismissAlert(const AlertRequest* request) {
 
 bool QtDisplay::QueueAlertAnswer(const std::string& buttonLabel) {
   std::shared_ptr<AlertRequest> request;
-  int32_t answer = -1;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (pendingAlerts_.empty()) {
-      alertAnswers_.push_back(buttonLabel);
-      return true;
-    }
-    PendingAlert pending = pendingAlerts_.front();
-    answer = ButtonFor(*pending.request, buttonLabel);
-    if (answer < 0) return false;
-    pendingAlerts_.pop_front();
-    alerts_[pending.record].answer = answer;
-    request = pending.request;
-  }
-  request->Answer(answer);
+  if (!answers_.QueueAlertAnswer(buttonLabel, &request)) return false;
+  if (!request) return true;  // queued for the next alert
   const AlertRequest* key = request.get();
   // The request stays alive with the dialog, which holds it in its answer callback.
   QMetaObject::invokeMethod(this, [this, key] { DismissAlert(key); }, Qt::QueuedConnection);
   return true;
 }
 
-std::vector<AlertRecord> QtDisplay::Alerts() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return alerts_;
-}
+std::vector<AlertRecord> QtDisplay::Alerts() const { return answers_.Alerts(); }
 
 void QtDisplay::ShowFilePanel(std::shared_ptr<FilePanelRequest> request) {
-  std::optional<std::optional<std::vector<std::string>>> queued;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (panelAnswers_.empty()) {
-      pendingPanels_.push_back(request);
-    } else {
-      queued = std::move(panelAnswers_.front());
-      panelAnswers_.pop_front();
-    }
-  }
-  if (queued) {
-    request->Answer(std::move(*queued));
-    return;
-  }
+  if (answers_.FilePanelShown(request)) return;
   QMetaObject::invokeMethod(this, [this, request] { OpenFilePanel(request); },
                             Qt::QueuedConnection);
 }
 
 void QtDisplay::OpenFilePanel(std::shared_ptr<FilePanelRequest> request) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (std::find(pendingPanels_.begin(), pendingPanels_.end(), request) ==
-        pendingPanels_.end()) {
-      return;
-    }
-  }
+  if (!answers_.FilePanelWaiting(request)) return;  // answered by a script meanwhile
   auto* dialog = new QFileDialog(nullptr, ToQString(request->title),
                                  ToQString(request->directory));
   dialog->setObjectName("filepanel");
@@ -237,13 +163,7 @@ void QtDisplay::OpenFilePanel(std::shared_ptr<FilePanelRequest> request) {
 
 void QtDisplay::FilePanelChosen(const std::shared_ptr<FilePanelRequest>& request,
                                 FilePanelRequest::Paths paths) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto found = std::find(pendingPanels_.begin(), pendingPanels_.end(), request);
-    if (found == pendingPanels_.end()) return;
-    pendingPanels_.erase(found);
-  }
-  request->Answer(std::move(paths));
+  answers_.AnswerWaitingFilePanel(request, std::move(paths));
 }
 
 void QtDisplay::DismissFilePanel(const FilePanelRequest* request) {
@@ -258,16 +178,8 @@ void QtDisplay::DismissFilePanel(const FilePanelRequest* request) {
 
 void QtDisplay::QueueFilePanelAnswer(std::optional<std::vector<std::string>> paths) {
   std::shared_ptr<FilePanelRequest> request;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (pendingPanels_.empty()) {
-      panelAnswers_.push_back(std::move(paths));
-      return;
-    }
-    request = pendingPanels_.front();
-    pendingPanels_.pop_front();
-  }
-  request->Answer(std::move(paths));
+  answers_.QueueFilePanelAnswer(std::move(paths), &request);
+  if (!request) return;  // queued for the next panel
   QMetaObject::invokeMethod(this, [this, request] { DismissFilePanel(request.get()); },
                             Qt::QueuedConnection);
 }
@@ -288,25 +200,16 @@ std::string QtDisplay::ClipboardText() {
 }
 
 std::vector<std::shared_ptr<const WindowState>> QtDisplay::Windows() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  std::vector<std::shared_ptr<const WindowState>> windows;
-  for (const auto& [id, state] : latest_) windows.push_back(state);
-  return windows;
+  return latest_.All();
 }
 
 std::shared_ptr<const WindowState> QtDisplay::Window(uint64_t windowId) const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  auto found = latest_.find(windowId);
-  return found == latest_.end() ? nullptr : found->second;
+  return latest_.Get(windowId);
 }
 
 std::shared_ptr<const WindowState> QtDisplay::FindWindow(const std::string& title,
                                                          int index) const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  for (const auto& [id, state] : latest_) {
-    if (state->title == title && index-- == 0) return state;
-  }
-  return nullptr;
+  return latest_.Find(title, index);
 }
 
 bool QtDisplay::RunOnGui(std::function<void()> task, int64_t timeoutMicros) {

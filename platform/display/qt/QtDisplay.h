@@ -6,7 +6,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/AnswerQueues.h"
 #include "platform/display/Backend.h"
+#include "platform/display/PictureStore.h"
 #include "platform/display/Scriptable.h"
 
 class QFileDialog;
@@ -61,12 +62,6 @@ class QtDisplay : public QObject, public Backend, public ScriptableDisplay {
   bool RequestShownRows(uint64_t windowId);
 
  private:
-  struct PendingAlert {
-    std::shared_ptr<AlertRequest> request;
-    size_t record;
-  };
-  static int32_t ButtonFor(const AlertRequest& request, const std::string& label);
-
   // GUI thread.
   void ApplyLatest(uint64_t windowId);
   void CloseWindow(uint64_t windowId);
@@ -78,15 +73,13 @@ class QtDisplay : public QObject, public Backend, public ScriptableDisplay {
                        FilePanelRequest::Paths paths);
   void DismissFilePanel(const FilePanelRequest* request);
 
+  PictureStore latest_;
+  AnswerQueues answers_;
+  // Guards what follows; taken before latest_'s own lock, so that a picture is kept, a window
+  // marked gone and an ApplyLatest posted as one step.
   mutable std::mutex mutex_;
-  std::map<uint64_t, std::shared_ptr<const WindowState>> latest_;  // ids grow with age
   std::set<uint64_t> applyPosted_;  // windows with a queued ApplyLatest
   std::set<uint64_t> gone_;
-  std::deque<std::string> alertAnswers_;
-  std::deque<PendingAlert> pendingAlerts_;
-  std::vector<AlertRecord> alerts_;
-  std::deque<std::optional<std::vector<std::string>>> panelAnswers_;
-  std::deque<std::shared_ptr<FilePanelRequest>> pendingPanels_;
   std::string clipboard_;
 
   // GUI thread only.
