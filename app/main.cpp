@@ -3,8 +3,8 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/AppRunner.h"
 #include "app/HeadlessMain.h"
-#include "app/OrvikApp.h"
 
 #ifdef ORVIK_HAVE_QT
 #include "platform/display/qt/QtMain.h"
@@ -49,7 +49,8 @@ int main(int argc, char** argv) {
 
   if (headless) return RunHeadless(script, std::cout);
 #ifdef ORVIK_HAVE_QT
-  return RunWithQt(argc, argv, scriptPath ? &script : nullptr);
+  AppRunner program;
+  return RunWithQt(argc, argv, scriptPath ? &script : nullptr, program);
 #else
   std::cerr << "orvik: built without Qt; run it with --headless\n";
   return 2;

@@ -4,18 +4,14 @@
 #include "platform/display/qt/QtMain.h"
 
 #include <QApplication>
-#include <condition_variable>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <mutex>
 #include <thread>
 
-#include "app/OrvikApp.h"
-#include "app/ProgramCommands.h"
-#include "platform/app/AppDefs.h"
-#include "platform/app/Messenger.h"
 #include "platform/display/headless/ScriptDriver.h"
+#include "platform/display/headless/ScriptedProgram.h"
 #include "platform/display/qt/QtDisplay.h"
 #include "platform/kernel/Activity.h"
 
@@ -71,7 +67,7 @@ void AddScreenshotCommand(display::ScriptDriver& driver, display::QtDisplay& qt)
 
 }  // namespace
 
-int RunWithQt(int argc, char** argv, std::istream* script) {
+int RunWithQt(int argc, char** argv, std::istream* script, display::ScriptedProgram& program) {
   if (!HasDisplay()) {
     std::cerr << "orvik: no display to open windows on (neither DISPLAY nor WAYLAND_DISPLAY is "
                  "set).\n"
@@ -86,57 +82,28 @@ int RunWithQt(int argc, char** argv, std::istream* script) {
   display::SetBackend(&qtDisplay);
 
   std::mutex mutex;
-  std::condition_variable changed;
-  bool startAsked = script == nullptr;
-  bool appMade = false;
   bool programDone = false;
   bool scriptDone = script == nullptr;
-  BMessenger application;
 
   // Ends the GUI loop once nothing is left to do.
   auto finishIfDone = [&] {
-    bool programOver = programDone || !startAsked;
-    if (scriptDone && programOver) {
+    if (scriptDone && programDone) {
       QMetaObject::invokeMethod(&qtApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
     }
   };
 
   std::unique_ptr<display::ScriptDriver> driver;
   if (script != nullptr) {
-    display::ScriptDriver::Hooks hooks;
-    hooks.start = [&] {
-      std::unique_lock<std::mutex> lock(mutex);
-      startAsked = true;
-      changed.notify_all();
-      changed.wait(lock, [&] { return appMade || programDone; });
-    };
-    hooks.quit = [&] {
-      std::lock_guard<std::mutex> lock(mutex);
-      application.SendMessage(B_QUIT_REQUESTED);
-    };
-    driver = std::make_unique<display::ScriptDriver>(qtDisplay, hooks);
-    AddProgramCommands(*driver, qtDisplay);
+    driver = std::make_unique<display::ScriptDriver>(qtDisplay, program.DriverHooks());
+    program.AddCommands(*driver, qtDisplay);
     AddScreenshotCommand(*driver, qtDisplay);
   }
 
-  std::thread program([&] {
-    std::unique_lock<std::mutex> lock(mutex);
-    changed.wait(lock, [&] { return startAsked || scriptDone; });
-    if (startAsked) {
-      OrvikApp app;
-      application = BMessenger(&app);
-      appMade = true;
-      changed.notify_all();
-      lock.unlock();
-      app.Run();
-      lock.lock();
-      application = BMessenger();
-    }
-    programDone = true;
-    changed.notify_all();
-    lock.unlock();
+  std::thread programThread([&] {
+    program.Run(/*waitForStart=*/script != nullptr);
     if (driver) driver->ProgramEnded();
-    std::lock_guard<std::mutex> relock(mutex);
+    std::lock_guard<std::mutex> lock(mutex);
+    programDone = true;
     finishIfDone();
   });
 
@@ -145,16 +112,16 @@ int RunWithQt(int argc, char** argv, std::istream* script) {
   if (driver) {
     scriptThread = std::thread([&] {
       status = driver->Run(*script, std::cout);
+      program.ScriptEnded();
       std::lock_guard<std::mutex> lock(mutex);
       scriptDone = true;
-      changed.notify_all();
       finishIfDone();
     });
   }
 
   qtApp.exec();
   if (scriptThread.joinable()) scriptThread.join();
-  program.join();
+  programThread.join();
   display::SetBackend(nullptr);
   return status;
 }

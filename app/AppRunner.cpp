@@ -1,0 +1,51 @@
+#include "app/AppRunner.h"
+
+#include "app/OrvikApp.h"
+#include "app/ProgramCommands.h"
+#include "platform/app/AppDefs.h"
+
+display::ScriptDriver::Hooks AppRunner::DriverHooks() {
+  display::ScriptDriver::Hooks hooks;
+  // Returns once the application exists, so that the driver's wait that follows sees it busy.
+  hooks.start = [this] {
+    std::unique_lock<std::mutex> lock(mutex_);
+    startAsked_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return appMade_ || ended_; });
+  };
+  hooks.quit = [this] {
+    std::lock_guard<std::mutex> lock(mutex_);
+    application_.SendMessage(B_QUIT_REQUESTED);
+  };
+  return hooks;
+}
+
+void AppRunner::AddCommands(display::ScriptDriver& driver, display::ScriptableDisplay& display) {
+  AddProgramCommands(driver, display);
+}
+
+bool AppRunner::Run(bool waitForStart) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!waitForStart) startAsked_ = true;
+  changed_.wait(lock, [this] { return startAsked_ || scriptEnded_; });
+  bool ran = startAsked_;
+  if (ran) {
+    OrvikApp app;
+    application_ = BMessenger(&app);
+    appMade_ = true;
+    changed_.notify_all();
+    lock.unlock();
+    app.Run();
+    lock.lock();
+    application_ = BMessenger();
+  }
+  ended_ = true;
+  changed_.notify_all();
+  return ran;
+}
+
+void AppRunner::ScriptEnded() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  scriptEnded_ = true;
+  changed_.notify_all();
+}
