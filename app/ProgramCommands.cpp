@@ -4,19 +4,6 @@
 
 #include "platform/display/headless/StateFormat.h"
 
-namespace {
-
-const display::ControlState* FindNamed(const display::ControlState& control,
-                                       const std::string& name) {
-  if (control.name == name) return &control;
-  for (const auto& child : control.children) {
-    if (const display::ControlState* found = FindNamed(*child, name)) return found;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 void AddProgramCommands(display::ScriptDriver& driver, display::ScriptableDisplay& headless) {
   driver.AddCommand("status", [&headless](const std::vector<std::string>&, std::ostream& out,
                                           std::string* error) {
@@ -26,7 +13,7 @@ void AddProgramCommands(display::ScriptDriver& driver, display::ScriptableDispla
       return false;
     }
     for (const char* name : {"line1", "line2", "line3", "line4"}) {
-      const display::ControlState* line = FindNamed(*panel->root, name);
+      const display::ControlState* line = display::FindControl(*panel->root, name);
       out << name << " " << display::Quote(line ? line->text : std::string()) << "\n";
     }
     return true;

@@ -26,14 +26,6 @@ void StartInn() {
   ASSERT_EQ(rc, 0) << "tests/support/inn/inn-start.sh failed; is inn2 installed?";
 }
 
-const display::ControlState* Named(const display::ControlState& control, const std::string& name) {
-  if (control.name == name) return &control;
-  for (const auto& child : control.children) {
-    if (const display::ControlState* found = Named(*child, name)) return found;
-  }
-  return nullptr;
-}
-
 // Runs `action` on the program's main window with the window locked.
 bool WithMainWindow(const std::function<void(OrvikWin*)>& action) {
   OrvikWin* found = nullptr;
@@ -85,7 +77,7 @@ class ConnectionScenario : public ::testing::Test {
   bool Enabled(const std::string& name) {
     auto window = program_.Display().FindWindow("Orvik");
     if (!window || !window->root) return false;
-    const display::ControlState* control = Named(*window->root, name);
+    const display::ControlState* control = display::FindControl(*window->root, name);
     return control != nullptr && control->enabled;
   }
   // `lines` appear in the status history in this order.

@@ -48,4 +48,12 @@ const ControlState* FindControl(const ControlState& root, uint64_t id) {
   return nullptr;
 }
 
+const ControlState* FindControl(const ControlState& root, const std::string& name) {
+  if (root.name == name) return &root;
+  for (const auto& child : root.children) {
+    if (const ControlState* found = FindControl(*child, name)) return found;
+  }
+  return nullptr;
+}
+
 }  // namespace display

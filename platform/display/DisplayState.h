@@ -155,5 +155,7 @@ struct WindowState {
 
 // Depth-first search for a control by id; null when absent.
 const ControlState* FindControl(const ControlState& root, uint64_t id);
+// Depth-first search for the first control of that name; null when absent.
+const ControlState* FindControl(const ControlState& root, const std::string& name);
 
 }  // namespace display

@@ -2,19 +2,6 @@
 
 #include <thread>
 
-namespace {
-
-const display::ControlState* FindNamed(const display::ControlState& control,
-                                       const std::string& name) {
-  if (control.name == name) return &control;
-  for (const auto& child : control.children) {
-    if (const display::ControlState* found = FindNamed(*child, name)) return found;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 StatusHistory::StatusHistory(display::Backend& next) : next_(next) { display::SetBackend(this); }
 
 StatusHistory::~StatusHistory() { display::SetBackend(&next_); }
@@ -24,7 +11,7 @@ void StatusHistory::WindowChanged(std::shared_ptr<const display::WindowState> st
     std::array<std::string, 4> now;
     static const char* const kNames[] = {"line1", "line2", "line3", "line4"};
     for (size_t i = 0; i < now.size(); ++i) {
-      if (const display::ControlState* line = FindNamed(*state->root, kNames[i])) {
+      if (const display::ControlState* line = display::FindControl(*state->root, kNames[i])) {
         now[i] = line->text;
       }
     }
