@@ -3,7 +3,6 @@
 // rules. The password never shows on the status panel, in the driver's output or in a file.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,16 +10,11 @@
 #include <vector>
 
 #include "config/SettingsFile.h"
+#include "tests/support/InnServer.h"
 #include "tests/support/ProgramHarness.h"
 #include "tests/support/StatusHistory.h"
 
 namespace {
-
-void StartInn() {
-  int rc = std::system("timeout 150 " ORVIK_SOURCE_DIR
-                       "/tests/support/inn/inn-start.sh >/dev/null 2>&1");
-  ASSERT_EQ(rc, 0) << "tests/support/inn/inn-start.sh failed; is inn2 installed?";
-}
 
 // Every file below `directory` whose bytes hold `text`.
 std::vector<std::string> FilesHolding(const std::string& directory, const std::string& text) {

@@ -2,7 +2,6 @@
 // "(Re)Connect" while the start-up job runs, the server dialog's retry, and QUIT at the end.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -11,6 +10,7 @@
 #include "app/CommandCodes.h"
 #include "app/OrvikWin.h"
 #include "config/SettingsFile.h"
+#include "tests/support/InnServer.h"
 #include "tests/support/ProgramHarness.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/StatusHistory.h"
@@ -18,13 +18,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// The test news server; ./test.sh installs it, so a server that cannot be started is a failure.
-void StartInn() {
-  int rc = std::system("timeout 150 " ORVIK_SOURCE_DIR
-                       "/tests/support/inn/inn-start.sh >/dev/null 2>&1");
-  ASSERT_EQ(rc, 0) << "tests/support/inn/inn-start.sh failed; is inn2 installed?";
-}
 
 // Runs `action` on the program's main window with the window locked.
 bool WithMainWindow(const std::function<void(OrvikWin*)>& action) {

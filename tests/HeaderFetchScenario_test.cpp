@@ -21,19 +21,13 @@
 
 #include "config/SettingsFile.h"
 #include "nntp/LineReader.h"
+#include "tests/support/InnServer.h"
 #include "tests/support/ProgramHarness.h"
 #include "tests/support/StatusHistory.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// The test news server; ./test.sh installs it, so a server that cannot be started is a failure.
-void StartInn() {
-  int rc = std::system("timeout 150 " ORVIK_SOURCE_DIR
-                       "/tests/support/inn/inn-start.sh >/dev/null 2>&1");
-  ASSERT_EQ(rc, 0) << "tests/support/inn/inn-start.sh failed; is inn2 installed?";
-}
 
 // A group name of this run: INN keeps its groups, so every run makes new ones.
 std::string NewGroupName(const std::string& tag) {
