@@ -3,15 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 
 #include "platform/app/AppDefs.h"
 #include "platform/app/Looper.h"
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/interface/Alert.h"
 #include "platform/kernel/OS.h"
+#include "tests/support/Gate.h"
 
 namespace {
 
@@ -42,21 +40,6 @@ TEST(ActivityTest, WaitUntilIdleReturnsAfterAChainOfPostedMessages) {
   EXPECT_EQ(looper->handled_.load(), 20);
   ASSERT_TRUE(BLooper::QuitAndWait(looper->LooperId(), kSettleLimit));
 }
-
-struct Gate {
-  std::mutex mutex;
-  std::condition_variable opened;
-  bool open = false;
-  void Open() {
-    std::lock_guard<std::mutex> lock(mutex);
-    open = true;
-    opened.notify_all();
-  }
-  bool Wait() {
-    std::unique_lock<std::mutex> lock(mutex);
-    return opened.wait_for(lock, std::chrono::seconds(10), [this] { return open; });
-  }
-};
 
 TEST(ActivityTest, RunningWorkerThreadIsBusyUntilItEnds) {
   Gate gate;

@@ -4,28 +4,11 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
+#include "tests/support/Gate.h"
+
 namespace {
-
-// A gate a worker waits at until the test opens it (bounded, so that a fault cannot hang).
-struct Gate {
-  std::mutex mutex;
-  std::condition_variable opened;
-  bool open = false;
-
-  void Open() {
-    std::lock_guard<std::mutex> lock(mutex);
-    open = true;
-    opened.notify_all();
-  }
-  bool Wait() {
-    std::unique_lock<std::mutex> lock(mutex);
-    return opened.wait_for(lock, std::chrono::seconds(10), [this] { return open; });
-  }
-};
 
 int32_t SetFlagAndReturn42(void* data) {
   static_cast<std::atomic<bool>*>(data)->store(true);
