@@ -28,6 +28,26 @@ int OpenFlags(uint32_t openMode) {
 
 size_t ClampCount(size_t size) { return std::min(size, static_cast<size_t>(SSIZE_MAX)); }
 
+// Repeats `transfer(done, left)` (one read or write of up to `left` bytes, `done` bytes in) until
+// `size` bytes have moved or the file ends. Interrupted calls are retried; an error after some
+// bytes moved ends the transfer with what moved, an error before gives its status.
+template <typename Transfer>
+ssize_t TransferAll(size_t size, Transfer transfer) {
+  size = ClampCount(size);
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = transfer(done, size - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (done > 0) break;
+      return StatusFromErrno(errno);
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
 }  // namespace
 
 BFile::BFile(const char* path, uint32_t openMode, mode_t createMode) {
@@ -161,75 +181,34 @@ bool BFile::IsWritable() const {
 ssize_t BFile::Read(void* buffer, size_t size) {
   if (fd_ < 0) return status_;
   if (buffer == nullptr && size > 0) return B_BAD_VALUE;
-  size = ClampCount(size);
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = read(fd_, static_cast<char*>(buffer) + done, size - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (done > 0) break;
-      return StatusFromErrno(errno);
-    }
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return static_cast<ssize_t>(done);
+  return TransferAll(size, [&](size_t done, size_t left) {
+    return read(fd_, static_cast<char*>(buffer) + done, left);
+  });
 }
 
 ssize_t BFile::Write(const void* buffer, size_t size) {
   if (fd_ < 0) return status_;
   if (buffer == nullptr && size > 0) return B_BAD_VALUE;
-  size = ClampCount(size);
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = write(fd_, static_cast<const char*>(buffer) + done, size - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (done > 0) break;
-      return StatusFromErrno(errno);
-    }
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return static_cast<ssize_t>(done);
+  return TransferAll(size, [&](size_t done, size_t left) {
+    return write(fd_, static_cast<const char*>(buffer) + done, left);
+  });
 }
 
 ssize_t BFile::ReadAt(off_t position, void* buffer, size_t size) {
   if (fd_ < 0) return status_;
   if (position < 0 || (buffer == nullptr && size > 0)) return B_BAD_VALUE;
-  size = ClampCount(size);
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = pread(fd_, static_cast<char*>(buffer) + done, size - done,
-                      position + static_cast<off_t>(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (done > 0) break;
-      return StatusFromErrno(errno);
-    }
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return static_cast<ssize_t>(done);
+  return TransferAll(size, [&](size_t done, size_t left) {
+    return pread(fd_, static_cast<char*>(buffer) + done, left, position + static_cast<off_t>(done));
+  });
 }
 
 ssize_t BFile::WriteAt(off_t position, const void* buffer, size_t size) {
   if (fd_ < 0) return status_;
   if (position < 0 || (buffer == nullptr && size > 0)) return B_BAD_VALUE;
-  size = ClampCount(size);
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = pwrite(fd_, static_cast<const char*>(buffer) + done, size - done,
-                       position + static_cast<off_t>(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (done > 0) break;
-      return StatusFromErrno(errno);
-    }
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return static_cast<ssize_t>(done);
+  return TransferAll(size, [&](size_t done, size_t left) {
+    return pwrite(fd_, static_cast<const char*>(buffer) + done, left,
+                  position + static_cast<off_t>(done));
+  });
 }
 
 off_t BFile::Seek(off_t position, uint32_t seekMode) {
