@@ -30,14 +30,7 @@ void BApplication::Quit() { BLooper::Quit(); }
 // Each window answers in its own thread; a window that has gone meanwhile counts as agreeing.
 bool BApplication::QuitRequested() {
   constexpr auto kAnswerLimit = std::chrono::seconds(30);
-  std::vector<uint64_t> windowIds;
-  {
-    auto lock = LockRegistry();
-    for (BLooper* looper : AllLoopers()) {
-      if (dynamic_cast<BWindow*>(looper) != nullptr) windowIds.push_back(looper->LooperId());
-    }
-  }
-  for (uint64_t windowId : windowIds) {
+  for (uint64_t windowId : WindowIds()) {
     auto answer = std::make_shared<std::promise<bool>>();
     std::future<bool> agreed = answer->get_future();
     {
@@ -88,20 +81,21 @@ std::vector<BWindow*> BApplication::Windows() {
   return windows;
 }
 
+// Taken under the registry's lock: a window may go as soon as it is released.
+std::vector<uint64_t> BApplication::WindowIds() {
+  std::vector<uint64_t> ids;
+  auto lock = LockRegistry();
+  for (BLooper* looper : AllLoopers()) {
+    if (dynamic_cast<BWindow*>(looper) != nullptr) ids.push_back(looper->LooperId());
+  }
+  return ids;
+}
+
 // The application takes its windows with it: each is told to quit, without being asked.
 void BApplication::LoopEnded() {
   constexpr bigtime_t kWindowQuitLimit = 5'000'000;
   while (true) {
-    uint64_t windowId = 0;
-    {
-      auto lock = LockRegistry();
-      for (BLooper* looper : AllLoopers()) {
-        if (dynamic_cast<BWindow*>(looper) != nullptr) {
-          windowId = looper->LooperId();
-          break;
-        }
-      }
-    }
-    if (windowId == 0 || !QuitAndWait(windowId, kWindowQuitLimit)) break;
+    std::vector<uint64_t> windowIds = WindowIds();
+    if (windowIds.empty() || !QuitAndWait(windowIds.front(), kWindowQuitLimit)) break;
   }
 }

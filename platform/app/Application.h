@@ -29,6 +29,9 @@ class BApplication : public BLooper {
 
   // The windows that exist now, in the order they were made. Call with no window locked.
   static std::vector<BWindow*> Windows();
+  // The numbers of the windows that exist now; safe to keep, as a window that has gone is no
+  // longer found by its number.
+  static std::vector<uint64_t> WindowIds();
 
  protected:
   void LoopEnded() override;
