@@ -5,11 +5,10 @@
 //
 //   build/startup_bench --benchmark_report_aggregates_only=true   (15 runs each, median shown)
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 
+#include "platform/storage/ScratchDirectory.h"
 #include "tests/support/OrvikProcess.h"
 
 namespace {
@@ -24,14 +23,13 @@ long long ElapsedMicros(const std::string& output) {
 }
 
 void BM_StartupToIdleMainWindow(benchmark::State& state) {
-  char pattern[] = "/tmp/orvik-startup-XXXXXX";
-  const char* home = mkdtemp(pattern);
-  if (home == nullptr) {
+  ScratchDirectory home;
+  if (home.Path().empty()) {
     state.SkipWithError("cannot make a home directory");
     return;
   }
   for (auto _ : state) {
-    OrvikRun run = RunOrvikScript(kScript, home, 60);
+    OrvikRun run = RunOrvikScript(kScript, home.Path(), 60);
     long long micros = ElapsedMicros(run.output);
     if (run.exitStatus != 0 || micros < 0) {
       state.SkipWithError(("orvik failed: " + run.output + run.errors).c_str());
@@ -39,7 +37,6 @@ void BM_StartupToIdleMainWindow(benchmark::State& state) {
     }
     state.SetIterationTime(static_cast<double>(micros) / 1e6);
   }
-  std::filesystem::remove_all(home);
 }
 
 BENCHMARK(BM_StartupToIdleMainWindow)
@@ -51,20 +48,18 @@ BENCHMARK(BM_StartupToIdleMainWindow)
 // The whole process, spawn to exit: an upper bound that also counts loading the program, which
 // `elapsed` cannot see, and shutting it down.
 void BM_ProcessStartToExit(benchmark::State& state) {
-  char pattern[] = "/tmp/orvik-startup-XXXXXX";
-  const char* home = mkdtemp(pattern);
-  if (home == nullptr) {
+  ScratchDirectory home;
+  if (home.Path().empty()) {
     state.SkipWithError("cannot make a home directory");
     return;
   }
   for (auto _ : state) {
-    OrvikRun run = RunOrvikScript("start\nwait 10\nquit\n", home, 60);
+    OrvikRun run = RunOrvikScript("start\nwait 10\nquit\n", home.Path(), 60);
     if (run.exitStatus != 0) {
       state.SkipWithError(("orvik failed: " + run.output + run.errors).c_str());
       break;
     }
   }
-  std::filesystem::remove_all(home);
 }
 
 BENCHMARK(BM_ProcessStartToExit)
