@@ -6,14 +6,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/storage/ScratchDirectory.h"
 #include "tests/support/OrvikProcess.h"
 #include "tests/support/ProgramHarness.h"
 
 namespace {
 
 TEST(StartupScenario, HeadlessScriptGreetsReportsTheConnectionAndExitsCleanly) {
-  ProgramHarness scratch;  // only for its temporary home directory
-  OrvikRun run = RunOrvikScript("start\nwait 10\nstatus\nquit\n", scratch.Home(), 60);
+  ScratchDirectory home;
+  OrvikRun run = RunOrvikScript("start\nwait 10\nstatus\nquit\n", home.Path(), 60);
   ASSERT_FALSE(run.timedOut) << run.output;
   EXPECT_EQ(run.exitStatus, 0) << run.errors;
   // The panel greets first, then reports the start-up job's connection attempt, which finds no
@@ -25,13 +26,13 @@ TEST(StartupScenario, HeadlessScriptGreetsReportsTheConnectionAndExitsCleanly) {
   // Every command answered ok.
   EXPECT_EQ(run.output.find("error:"), std::string::npos) << run.output;
   // Nothing is written to disk at start-up.
-  EXPECT_FALSE(std::filesystem::exists(scratch.DataDir()));
+  EXPECT_FALSE(std::filesystem::exists(home.Sub("orvik")));
 }
 
 TEST(StartupScenario, UnknownCommandAndMissingWindowAnswerErrors) {
-  ProgramHarness scratch;
+  ScratchDirectory home;
   OrvikRun run =
-      RunOrvikScript("start\nfrobnicate\nprint \"No Such Window\"\nquit\n", scratch.Home(), 60);
+      RunOrvikScript("start\nfrobnicate\nprint \"No Such Window\"\nquit\n", home.Path(), 60);
   ASSERT_FALSE(run.timedOut);
   EXPECT_NE(run.output.find("error: unknown command \"frobnicate\""), std::string::npos);
   EXPECT_NE(run.output.find("error: no window \"No Such Window\""), std::string::npos);
