@@ -42,6 +42,13 @@ TEST(OverviewLineTest, ReferencesNotStartingWithBracketAndShortLines) {
   EXPECT_STREQ(record.references, "0");
   EXPECT_STREQ(record.author, "ann@example.com");
   EXPECT_STREQ(email, "");
+  // A references field with text that does not open with "<" is no reference either: stored, it
+  // would give the record a first reference that threads it under nothing.
+  for (const char* field : {"a@x>", " <a@x>", "0", "none <a@x>"}) {
+    ParseOverviewLine(std::string("7\tSubject\tann\tdate\t<id@x>\t") + field + "\t10\t2", &record,
+                      email);
+    EXPECT_STREQ(record.references, "0") << "field '" << field << "'";
+  }
   // A line that ends early leaves the fields it lacks empty, and reads nothing beyond it.
   ParseOverviewLine("8\tOnly a subject", &record, email);
   EXPECT_EQ(RecordOf(record), "Only a subject\n\n\n\n1\n0\n");
@@ -108,6 +115,22 @@ TEST(HeadLinesTest, TakesTheFourFieldsWithFoldedReferences) {
   EXPECT_EQ(RecordOf(record),
             "Re: Help\nAnn Lee\nSat, 7 Mar 2026\n<id@example.com>\n1\n<a@x><b@x><c@x> <d@x>\n");
   EXPECT_STREQ(email, "ann@example.com");
+}
+
+// Some servers fold a long References header with a line of blanks between the Message-IDs; the
+// folded line after it still belongs to the field.
+TEST(HeadLinesTest, ABlankFoldedLineWithoutBracketLeavesTheReferencesOpen) {
+  Miniheader record;
+  char email[kEmailCapacity];
+  ParseHeadLines(
+      "References: <a@x>\r\n   \r\n <b@x>\r\n  no id here\r\n <c@x>\r\nFrom: A <a@x>\r\n"
+      "Subject: S\r\nDate: D\r\n",
+      &record, email);
+  EXPECT_STREQ(record.references, "<a@x><b@x><c@x>");
+  // Neither blank line counted as a field: From, Subject and Date are all taken.
+  EXPECT_STREQ(record.author, "A ");
+  EXPECT_STREQ(record.subject, "S");
+  EXPECT_STREQ(record.date, "D");
 }
 
 TEST(HeadLinesTest, TabFoldedReferencesEndTheFieldAndCount) {
