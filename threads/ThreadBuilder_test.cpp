@@ -18,6 +18,13 @@ TestRecord Rec(std::string subject, std::string id, std::string flag, std::strin
   return TestRecord{subject, "Author of " + subject, "Date of " + subject, id, flag, refs};
 }
 
+reference::ThreadRow Plain(const ThreadRowText& row) {
+  return {row.subject, row.count, row.author, row.index, row.root};
+}
+reference::ArticleRow Plain(const ArticleRowText& row) {
+  return {row.marker, row.subject, row.author, row.date, row.index};
+}
+
 std::vector<ThreadRowText> Rows(std::string area, bool unreadOnly, bool noCount,
                                 long long* total = nullptr) {
   area += std::string("\n", 2);
@@ -29,7 +36,9 @@ std::vector<ThreadRowText> Rows(std::string area, bool unreadOnly, bool noCount,
 }
 
 struct ArticleResult {
-  reference::ArticleListResult list;  // the rows as text, warnings included
+  std::vector<ArticleRowText> rows;  // the rows as text, warnings included
+  int articles = 0;
+  bool cutShort = false;
   std::vector<int32_t> posIndex = std::vector<int32_t>(6000, -1);
   int posEnd = 12345;
 };
@@ -45,11 +54,11 @@ ArticleResult Articles(std::string area, int selectedRow, bool unreadOnly) {
   ArticleListRows built =
       BuildArticleList(area.data(), area.size(), key, unreadOnly, &result.posIndex, &result.posEnd);
   for (const ArticleRow& row : built.rows) {
-    result.list.rows.push_back(RowText(area.data(), area.size(), row));
+    result.rows.push_back(RowText(area.data(), area.size(), row));
   }
-  for (const ArticleRowText& row : built.warningRows) result.list.rows.push_back(row);
-  result.list.articles = built.articles;
-  result.list.cutShort = built.cutShort;
+  for (const ArticleRowText& row : built.warningRows) result.rows.push_back(row);
+  result.articles = built.articles;
+  result.cutShort = built.cutShort;
   return result;
 }
 
@@ -113,14 +122,12 @@ TEST(BuildThreadList, EmptyAreaAndTruncatedLastRecord) {
 TEST(BuildArticleList, MarkersSubjectsDatesAndPositions) {
   std::string area = RecordAreaText(SmallGroup());
   ArticleResult result = Articles(area, 3, false);  // C: its thread is A's
-  ASSERT_EQ(result.list.rows.size(), 3u);
-  EXPECT_EQ(result.list.rows[0],
-            (ArticleRowText{">", "  A     ", "Author of A", "  [Date of A]", "0"}));
-  EXPECT_EQ(result.list.rows[1],
-            (ArticleRowText{"+", "  B     ", "Author of B", "  [Date of B]", "1"}));
-  EXPECT_EQ(result.list.rows[2].marker, "+ +");
-  EXPECT_EQ(result.list.rows[2].index, "3");
-  EXPECT_FALSE(result.list.cutShort);
+  ASSERT_EQ(result.rows.size(), 3u);
+  EXPECT_EQ(result.rows[0], (ArticleRowText{">", "  A     ", "Author of A", "  [Date of A]", "0"}));
+  EXPECT_EQ(result.rows[1], (ArticleRowText{"+", "  B     ", "Author of B", "  [Date of B]", "1"}));
+  EXPECT_EQ(result.rows[2].marker, "+ +");
+  EXPECT_EQ(result.rows[2].index, "3");
+  EXPECT_FALSE(result.cutShort);
   EXPECT_EQ(result.posEnd, 2);
   const auto& records = SmallGroup();
   EXPECT_EQ(result.posIndex[0], 0);
@@ -130,26 +137,26 @@ TEST(BuildArticleList, MarkersSubjectsDatesAndPositions) {
   EXPECT_EQ(result.posIndex[3], 0);
   // Unread only leaves out B.
   ArticleResult unread = Articles(area, 0, true);
-  ASSERT_EQ(unread.list.rows.size(), 2u);
-  EXPECT_EQ(unread.list.rows[1].index, "3");
+  ASSERT_EQ(unread.rows.size(), 2u);
+  EXPECT_EQ(unread.rows[1].index, "3");
   EXPECT_EQ(unread.posEnd, 1);
 }
 
 TEST(BuildArticleList, DepthThreeAndAMissingStarter) {
   std::string area = RecordAreaText({Rec("Q", "<q@x>", "1", "<gone@x> <p@x> <o@x>")});
   ArticleResult result = Articles(area, 0, false);
-  ASSERT_EQ(result.list.rows.size(), 1u);
-  EXPECT_EQ(result.list.rows[0].marker, "+  +");
+  ASSERT_EQ(result.rows.size(), 1u);
+  EXPECT_EQ(result.rows[0].marker, "+  +");
 }
 
 TEST(BuildArticleList, ATruncatedLastRecordCutsTheListShortWithTwoWarningRows) {
   std::string area = RecordAreaText(SmallGroup()) + "Cut\nAuthor\n";
   ArticleResult result = Articles(area, 0, false);
-  ASSERT_EQ(result.list.rows.size(), 5u);
-  EXPECT_TRUE(result.list.cutShort);
-  EXPECT_EQ(result.list.articles, 3);
-  EXPECT_EQ(result.list.rows[3], (ArticleRowText{" ", " ", " ", " ", " "}));
-  const ArticleRowText& warning = result.list.rows[4];
+  ASSERT_EQ(result.rows.size(), 5u);
+  EXPECT_TRUE(result.cutShort);
+  EXPECT_EQ(result.articles, 3);
+  EXPECT_EQ(result.rows[3], (ArticleRowText{" ", " ", " ", " ", " "}));
+  const ArticleRowText& warning = result.rows[4];
   EXPECT_EQ(warning.marker, "Warning:");
   EXPECT_EQ(warning.subject, "News list creation exited early @ *around*");
   const size_t visited = RecordAreaText(SmallGroup()).size();
@@ -159,7 +166,7 @@ TEST(BuildArticleList, ATruncatedLastRecordCutsTheListShortWithTwoWarningRows) {
   EXPECT_EQ(warning.date, " bytes remaining.");
   EXPECT_EQ(result.posEnd, 2);
   // One stray byte after the last record is no cut.
-  EXPECT_FALSE(Articles(RecordAreaText(SmallGroup()) + "x", 0, false).list.cutShort);
+  EXPECT_FALSE(Articles(RecordAreaText(SmallGroup()) + "x", 0, false).cutShort);
 }
 
 TEST(BuildArticleList, TheTableGrowsBeyond5999Rows) {
@@ -181,10 +188,16 @@ TEST(BuildArticleList, TheTableGrowsBeyond5999Rows) {
 
 // Random small group files: Message-IDs drawn from a small pool (so that starters go missing,
 // come after their replies or appear twice), references of one to four IDs, blank-separated or
-// folded, read flags mixed, now and then a malformed line, and sometimes a last record cut short.
+// folded, read flags mixed and sometimes damaged (neither "0" nor "1"), now and then a malformed
+// line, and sometimes a last record cut short.
 std::string RandomArea(std::mt19937& random) {
   auto pick = [&random](int n) { return static_cast<int>(random() % n); };
   auto id = [&](int n) { return "<" + std::to_string(n) + "@x>"; };
+  auto flag = [&]() -> std::string {
+    static const char* const kDamaged[] = {"x", "2", " ", "", "01"};
+    int roll = pick(10);
+    return roll < 4 ? "1" : roll < 8 ? "0" : kDamaged[pick(5)];
+  };
   std::vector<TestRecord> records;
   const int count = pick(30);
   for (int i = 0; i < count; ++i) {
@@ -192,7 +205,7 @@ std::string RandomArea(std::mt19937& random) {
                  "Author " + std::to_string(pick(4)),
                  "Date",
                  id(pick(25)),
-                 pick(2) ? "1" : "0",
+                 flag(),
                  "0"};
     if (pick(3) != 0) {
       r.references = id(pick(25));
@@ -217,9 +230,6 @@ std::string RandomArea(std::mt19937& random) {
       case 5:
         r.references = "";
         break;
-      case 6:
-        r.flag = "x";
-        break;
       default:
         break;
     }
@@ -241,8 +251,8 @@ TEST(ThreadBuildersAgreeWithThePlainScans, OverManyRandomGroupFiles) {
         ThreadListRows built = BuildThreadList(fast.data(), area.size(), unreadOnly, noCount);
         reference::ThreadListResult expected =
             reference::BuildThreadList(plain.data(), area.size(), unreadOnly, noCount);
-        std::vector<ThreadRowText> rows;
-        for (const ThreadRow& row : built.rows) rows.push_back(RowText(row));
+        std::vector<reference::ThreadRow> rows;
+        for (const ThreadRow& row : built.rows) rows.push_back(Plain(RowText(row)));
         ASSERT_EQ(rows, expected.rows)
             << "seed " << seed << " unread " << unreadOnly << " nocount " << noCount << "\n"
             << area;
@@ -251,11 +261,15 @@ TEST(ThreadBuildersAgreeWithThePlainScans, OverManyRandomGroupFiles) {
       }
     }
     for (int selected = 0; selected < 32; ++selected) {
-      std::string key, id;
-      if (!FindSelectedRecordKeys(area.data(), area.size(), selected, kThreadIDCapacity, &key,
-                                  &id)) {
-        break;
-      }
+      std::string key, id, plainKey, plainID;
+      const bool found =
+          FindSelectedRecordKeys(area.data(), area.size(), selected, kThreadIDCapacity, &key, &id);
+      ASSERT_EQ(found, reference::SelectedRecordKeys(area.data(), area.size(), selected, &plainKey,
+                                                     &plainID))
+          << "seed " << seed << " row " << selected;
+      if (!found) break;
+      ASSERT_EQ(key, plainKey) << "seed " << seed << " row " << selected;
+      ASSERT_EQ(id, plainID) << "seed " << seed << " row " << selected;
       for (bool unreadOnly : {false, true}) {
         std::vector<int32_t> fastIndex(6000, -1), plainIndex(6000, -1);
         int fastEnd = -7, plainEnd = -9;
@@ -263,11 +277,11 @@ TEST(ThreadBuildersAgreeWithThePlainScans, OverManyRandomGroupFiles) {
             BuildArticleList(area.data(), area.size(), key, unreadOnly, &fastIndex, &fastEnd);
         reference::ArticleListResult expected = reference::BuildArticleList(
             area.data(), area.size(), key, unreadOnly, &plainIndex, &plainEnd);
-        std::vector<ArticleRowText> rows;
+        std::vector<reference::ArticleRow> rows;
         for (const ArticleRow& row : built.rows) {
-          rows.push_back(RowText(area.data(), area.size(), row));
+          rows.push_back(Plain(RowText(area.data(), area.size(), row)));
         }
-        rows.insert(rows.end(), built.warningRows.begin(), built.warningRows.end());
+        for (const ArticleRowText& row : built.warningRows) rows.push_back(Plain(row));
         ASSERT_EQ(rows, expected.rows) << "seed " << seed << " row " << selected;
         ASSERT_EQ(built.articles, expected.articles);
         ASSERT_EQ(built.cutShort, expected.cutShort);
