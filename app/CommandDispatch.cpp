@@ -1,6 +1,5 @@
 // The main window's command dispatcher: short actions run here on the window's thread, dialogs
-// are opened, and the long network jobs go to worker threads. Lockout keeps a second network
-// job from starting while one runs.
+// are opened, and the long network jobs (app/Workers.h) go to worker threads.
 #include "app/CommandCodes.h"
 #include "app/Nstat.h"
 #include "app/OrvikWin.h"
@@ -15,12 +14,7 @@ void OrvikWin::MessageReceived(BMessage* message) {
   const float y = YOrigin;
   switch (message->what) {
     case kMget:
-      Lockout = true;
-      SetEnabledIfPresent(UpdateGroupButton, false);
-      SetEnabledIfPresent(UpdateAllButton, false);
-      SetEnabledIfPresent(NewArticleButton, false);
-      StartWorker(this, newthread1, "GetGroups", kConnectPriority,
-                  {UpdateGroupButton, UpdateAllButton, NewArticleButton});
+      StartJob(kStartupJob);
       break;
 
     case kMcrq:
@@ -32,23 +26,11 @@ void OrvikWin::MessageReceived(BMessage* message) {
       break;
 
     case kMugg:
-      Lockout = true;
-      SetEnabledIfPresent(UpdateGroupButton, false);
-      SetEnabledIfPresent(UpdateAllButton, false);
-      SetEnabledIfPresent(NewArticleButton, false);
-      SetEnabledIfPresent(UnreadCheck, false);
-      StartWorker(this, newthread, "GetHeaders", kHeaderFetchPriority,
-                  {UpdateGroupButton, UpdateAllButton, NewArticleButton, UnreadCheck});
+      StartJob(kUpdateGroupJob);
       break;
 
     case kMuga:
-      Lockout = true;
-      SetEnabledIfPresent(UnreadCheck, false);
-      SetEnabledIfPresent(UpdateGroupButton, false);
-      SetEnabledIfPresent(UpdateAllButton, false);
-      SetEnabledIfPresent(NewArticleButton, false);
-      StartWorker(this, newthread3, "Getallsubd", kUpdateAllPriority,
-                  {UnreadCheck, UpdateGroupButton, UpdateAllButton, NewArticleButton});
+      StartJob(kUpdateAllJob);
       break;
 
     case kMgch:
@@ -76,7 +58,7 @@ void OrvikWin::MessageReceived(BMessage* message) {
         // Still to come here: the archive viewer for the invoked row (SKViewIt).
       } else if (!ArticleListShown) {
         MakeThread();
-      } else if (Socket != -1) {
+      } else if (News.Connected()) {
         // Still to come here: the reader window for the invoked article (OrvikRead), made with
         // Lockout set.
       }

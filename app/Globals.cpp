@@ -4,7 +4,6 @@ char NewsServer[256] = "";
 int NewsPort = 119;
 std::atomic<int> Socket{-1};
 std::atomic<int> LastResponse{0};
-int NNTP_$len = 512;
 char General[256] = "";
 std::atomic<float> XOrigin{0};
 std::atomic<float> YOrigin{0};

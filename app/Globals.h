@@ -16,8 +16,6 @@ extern int NewsPort;
 extern std::atomic<int> Socket;
 // Numeric status of the last server reply parsed; 999 when there was no usable status line.
 extern std::atomic<int> LastResponse;
-// Upper bound of one command line and of one received line.
-extern int NNTP_$len;
 // Text for a status code that has no text of its own.
 extern char General[256];
 // Where secondary windows are opened.

@@ -1,5 +1,8 @@
 #include "app/OrvikWin.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "app/CommandCodes.h"
 #include "app/DecodedBinaries.h"
 #include "app/Nstat.h"
@@ -9,6 +12,7 @@
 
 OrvikWin::OrvikWin()
     : BWindow(BRect(40, 50, 630, 460), "Orvik", B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE) {
+  MainSession = MakeMainWindowSession(this);
   EchoCommands = true;
   GroupViewEnabled = true;
   Connecting = false;
@@ -41,12 +45,29 @@ OrvikWin::~OrvikWin() {
   EmptyThreadList();
 }
 
+std::string OrvikWin::CurrentGroupName() const {
+  std::lock_guard<std::mutex> lock(CurrentGroupLock);
+  return std::string(CurrentGroup, strnlen(CurrentGroup, sizeof CurrentGroup));
+}
+
+std::string OrvikWin::CurrentGroupFileName() const {
+  std::lock_guard<std::mutex> lock(CurrentGroupLock);
+  return std::string(CurrentGroupFile, strnlen(CurrentGroupFile, sizeof CurrentGroupFile));
+}
+
+void OrvikWin::SetCurrentGroup(const std::string& group, const std::string& fileName) {
+  std::lock_guard<std::mutex> lock(CurrentGroupLock);
+  std::snprintf(CurrentGroup, sizeof CurrentGroup, "%s", group.c_str());
+  std::snprintf(CurrentGroupFile, sizeof CurrentGroupFile, "%s", fileName.c_str());
+}
+
 std::string OrvikWin::DataDirectory() { return OrvikDataDirectory(); }
 
 std::string OrvikWin::DataPath(const char* name) { return DataDirectory() + "/" + name; }
 
 // Closing is refused while a worker runs; the user closes again once it has finished.
 bool OrvikWin::QuitRequested() {
+  if (RunningJobs.load() > 0) return false;
   thread_id worker = WorkerThread.load();
   if (worker >= 0 && suspend_thread(worker) == B_OK) {
     resume_thread(worker);

@@ -5,12 +5,13 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "app/Globals.h"
 #include "config/SettingsFile.h"
-#include "nntp/LineReader.h"
+#include "nntp/NewsConnection.h"
 #include "platform/interface/Window.h"
 #include "platform/kernel/OS.h"
 
@@ -24,7 +25,14 @@ class BStringView;
 class LocalClock;
 class Nstat;
 class OverviewAnswer;
+struct NetworkJob;
+enum class FetchResult;
+enum class OverviewResult;
 struct Miniheader;
+
+class OrvikWin;
+// The main window's NCommand rules as a NewsSession (nntp/Transport.cpp).
+std::unique_ptr<NewsSession> MakeMainWindowSession(OrvikWin* window);
 
 class OrvikWin : public BWindow {
  public:
@@ -48,18 +56,15 @@ class OrvikWin : public BWindow {
   bool ReIntConnect();
   void NQuit();
   void AquireServer();
-  // Everything the server sends is read through this one reader (multi-line answers too), and
-  // one exchange on the connection (a command and all of its answer) holds ConnectionLock, so
-  // that windows using the connection from their own threads never interleave with a worker.
-  // Lock order: a window's lock may be held when ConnectionLock is taken, never the other way
-  // round (the status panel excepted, which locks only itself).
-  LineReader ConnectionReader;
-  std::recursive_mutex ConnectionLock;
-  // How long opening a connection may take before the server counts as unreachable.
-  std::atomic<int> ConnectTimeLimitMs{30000};
-  // Reconnections under way in the exchange that holds ConnectionLock: a command that gets no
-  // answer while the connection is being re-made gives up instead of starting another one.
-  int ReconnectDepth = 0;
+  // The one connection to the server (nntp/NewsConnection.h). Windows that talk to the server
+  // from their own threads hold a NewsConnection::Exchange on it for each command and its
+  // answer, so that they never interleave with a worker.
+  NewsConnection News{&Socket};
+  // The last line read from the server, the status line of the last answer.
+  char (&ResponseLine)[LineReader::kLineBufferSize] = News.StatusLine();
+  // The session's rules for commands (NCommand) for code that is handed a NewsSession.
+  NewsSession& Session() { return *MainSession; }
+  std::unique_ptr<NewsSession> MainSession;
 
   // The text shown for a status code (nntp/ResponseCodes.cpp).
   const char* NTTP_resp(int code);
@@ -79,7 +84,6 @@ class OrvikWin : public BWindow {
   void Help();
 
   // Group lists and subscriptions (groups/).
-  // -- declarations of the group list Parts go here --
   // Loads "NewsGroups" when it is valid, else fetches it with LIST; true when a valid group list
   // file exists at the end (groups/GroupListFetch.cpp).
   bool GetGroups();
@@ -91,36 +95,35 @@ class OrvikWin : public BWindow {
   void RBGroupWin();
 
   // Group index: records, header fetch, rebuild, lookups (index/).
-  // -- declarations of the group index Parts go here --
   // The 13-character stamp YYMMDD HHMMSS of local time now, or three days back, in DateStamp;
   // overwritten by the next call (index/RecordConversions.cpp).
   char* GetTimeDate(bool back);
   // Fills `out` from the HEAD answer for `article`, and `email` (128 bytes) with the author's
   // address; false when filled, true when the article could not be had.
   bool Header2mini(Miniheader* out, long article, char* email);
-  // Reads one XOVER answer into `response` and parses its first overview line into `out`:
-  // 0 parsed, 1 the answer was not 224 (or too large), 2 no overview lines, 3 the connection
-  // broke in the middle of the answer (nothing more can be read from it).
-  int INNHeader2mini(Miniheader* out, char* email, OverviewAnswer* response);
+  // Reads one XOVER answer into `response` and parses its first overview line into `out`.
+  OverviewResult INNHeader2mini(Miniheader* out, char* email, OverviewAnswer* response);
   // Parses the overview line of `article` from `response`; false when found, true when absent.
   bool INNHeader2miniPart2(Miniheader* out, char* email, const OverviewAnswer& response,
                            unsigned long article);
   // Brings the current group's file (CurrentGroupFile) up to date with the server
-  // (index/HeaderFetch.cpp). The result means nothing.
+  // (index/MainWindowFetch.cpp over index/HeaderFetch.h); true when every new article was
+  // dealt with.
   bool GetGroup(const char* group);
+  // The same for the group file `fileName`, given as a value.
+  FetchResult FetchGroup(const std::string& group, const std::string& fileName);
   // The number of the article `messageID` in the current group's overview between `low` and
   // `high`, searched from the newest; 0 when it is not there.
   unsigned long FindArticleNumber(const std::string& messageID, unsigned long low,
                                   unsigned long high);
   // Closes a connection whose answer broke off in the middle, so that the next command makes a
-  // new one instead of reading the rest of an old answer (index/RecordConversions.cpp).
-  void DropConnection();
+  // new one instead of reading the rest of an old answer.
+  void DropConnection() { News.Close(); }
   char DateStamp[20] = "";
   // Where dates come from; null means the system's local time. Tests set a fixed clock.
   const LocalClock* TimeSource = nullptr;
 
   // Thread view (threads/).
-  // -- declarations of the thread view Parts go here --
   // Empties the thread list and fills it with the threads of the group selected in the
   // subscribed list, which becomes the current group (threads/ThreadView.cpp).
   void ThreadViewWin();
@@ -129,12 +132,6 @@ class OrvikWin : public BWindow {
   void MakeThread();
   // Removes every row of the thread list and deletes it (threads/ThreadView.cpp).
   void EmptyThreadList();
-  // Lookups in a group file's record area, which ends in "\n" and a NUL; `size` excludes them
-  // (index/ArticleLookups.cpp). The counting ones blank the lines they count.
-  int IDCount(const char* key, char* area, int64_t size);
-  int UIDCount(const char* key, char* first, int64_t size);
-  bool IDHaveFirst(const char* key, char* area, char* current, int64_t size);
-  bool UIDHaveFirst(const char* key, char* first, char* current, int64_t size);
   // Sets ThreadRootID and SelectedMessageID from the record SelectedRow and empties the thread
   // list; true (and both empty) when there is no such record or nothing is selected.
   bool IndexToID(char* area, int64_t size);
@@ -142,7 +139,6 @@ class OrvikWin : public BWindow {
   char SelectedMessageID[256] = "";
 
   // Kill and filter files (kill/).
-  // -- declarations of the kill file Parts go here --
   // Drops the expired records of the Killfile and says so on the status panel
   // (kill/PurgeKillFiles.cpp).
   void PurgeKillFiles();
@@ -157,9 +153,14 @@ class OrvikWin : public BWindow {
     return Settings;
   }
 
-  // Session state shared with the workers.
+  // Session state shared with the workers. The current group is changed by the window's thread
+  // and by "Update All" under CurrentGroupLock; other threads read it through the accessors.
   char CurrentGroup[256] = "";
   char CurrentGroupFile[40] = "";
+  mutable std::mutex CurrentGroupLock;
+  std::string CurrentGroupName() const;
+  std::string CurrentGroupFileName() const;
+  void SetCurrentGroup(const std::string& group, const std::string& fileName);
   std::atomic<bool> GroupViewEnabled{true};
   std::atomic<bool> Lockout{false};
   std::atomic<bool> Fetch500Once{false};
@@ -167,11 +168,17 @@ class OrvikWin : public BWindow {
   std::atomic<int> SelectedRow{-1};
   std::atomic<int> ViewMode{0};
   std::atomic<thread_id> WorkerThread{-1};
+  // Network jobs started and not yet finished.
+  std::atomic<int> RunningJobs{0};
+  // Starts `job` on a worker thread (app/Workers.cpp): sets Lockout, disables the job's
+  // controls and hands it the current group. When no thread can be started, the controls come
+  // back, Lockout is cleared and the status panel says so; the result is then false. Call with
+  // the window locked.
+  bool StartJob(const NetworkJob& job);
   std::atomic<bool> UnreadOnly{true};
   std::atomic<bool> EchoCommands{true};
   std::atomic<bool> UseXover{false};
   std::atomic<bool> ArticleListShown{false};
-  char ResponseLine[516] = "";
   Nstat* StatusPanel = nullptr;
 
   // The thread list's font: the fixed-width font at size 10.

@@ -1,120 +1,100 @@
 #include "app/Workers.h"
 
-#include <cstring>
-#include <fstream>
-#include <sstream>
-#include <string>
-
-#include "groups/Subscriptions.h"
+#include <optional>
 
 #include "app/Nstat.h"
 #include "app/OrvikWin.h"
+#include "groups/SubscribedGroups.h"
 #include "platform/interface/Button.h"
 #include "platform/interface/CheckBox.h"
 #include "platform/interface/Control.h"
+
+namespace {
+
+// A job on its way to its worker thread.
+struct JobRun {
+  OrvikWin* window;
+  const NetworkJob* job;
+  JobStart start;
+};
+
+void SetJobControlsEnabled(OrvikWin* window, unsigned controls, bool enabled) {
+  if (controls & kUnreadCheckControl) SetEnabledIfPresent(window->UnreadCheck, enabled);
+  if (controls & kUpdateGroupControl) SetEnabledIfPresent(window->UpdateGroupButton, enabled);
+  if (controls & kUpdateAllControl) SetEnabledIfPresent(window->UpdateAllButton, enabled);
+  if (controls & kNewArticleControl) SetEnabledIfPresent(window->NewArticleButton, enabled);
+}
+
+// The worker entry of every network job: the body, then the finish under the window's lock.
+int32_t RunJob(void* data) {
+  std::unique_ptr<JobRun> run(static_cast<JobRun*>(data));
+  OrvikWin* window = run->window;
+  const NetworkJob& job = *run->job;
+  if (job.connects) {
+    window->Lock();
+    window->Connecting = true;
+    window->Unlock();
+  }
+  job.body(window, run->start);
+  window->Lock();
+  SetJobControlsEnabled(window, job.disables, true);
+  if (job.redrawsThreads) window->ThreadViewWin();
+  window->Lockout = false;
+  if (job.connects) window->Connecting = false;
+  window->Unlock();
+  --window->RunningJobs;
+  return 0;
+}
+
+}  // namespace
 
 void SetEnabledIfPresent(BControl* control, bool enabled) {
   if (control != nullptr) control->SetEnabled(enabled);
 }
 
-bool StartWorker(OrvikWin* window, thread_func entry, const char* name, int32_t priority,
-                 std::initializer_list<BControl*> disabled) {
-  thread_id worker = spawn_thread(entry, name, priority, window);
+bool OrvikWin::StartJob(const NetworkJob& job) {
+  Lockout = true;
+  SetJobControlsEnabled(this, job.disables, false);
+  auto* run = new JobRun{this, &job, {CurrentGroupName(), CurrentGroupFileName()}};
+  ++RunningJobs;
+  thread_id worker = spawn_thread(RunJob, job.workerName, job.priority, run);
   if (worker >= 0) {
     // Recorded before it runs, so that closing the window is refused from the first moment.
-    window->WorkerThread = worker;
+    WorkerThread = worker;
     if (resume_thread(worker) == B_OK) return true;
   }
-  for (BControl* control : disabled) SetEnabledIfPresent(control, true);
-  window->Lockout = false;
-  window->StatusPanel->NSStat(2, "Error:Can't spawn new thread");
+  delete run;
+  --RunningJobs;
+  SetJobControlsEnabled(this, job.disables, true);
+  Lockout = false;
+  StatusPanel->NSStat(2, "Error:Can't spawn new thread");
   return false;
 }
 
-int32_t newthread1(void* data) {
-  OrvikWin* window = static_cast<OrvikWin*>(data);
-  window->Lock();
-  window->Connecting = true;
-  window->Unlock();
-
+void newthread1(OrvikWin* window, const JobStart&) {
   window->AquireServer();
-
   // Still to come here: expired records are purged from the group files (PurgeNewsFiles).
   window->PurgeKillFiles();
-
-  window->Lock();
-  SetEnabledIfPresent(window->UpdateGroupButton, true);
-  SetEnabledIfPresent(window->UpdateAllButton, true);
-  SetEnabledIfPresent(window->NewArticleButton, true);
-  window->Lockout = false;
-  window->Connecting = false;
-  window->Unlock();
-  return 0;
 }
 
-namespace {
-
-// Copies `text` into a fixed buffer of the main window, cut to fit.
-template <size_t N>
-void CopyInto(char (&buffer)[N], const std::string& text) {
-  std::strncpy(buffer, text.c_str(), N - 1);
-  buffer[N - 1] = '\0';
+void newthread(OrvikWin* window, const JobStart& start) {
+  window->FetchGroup(start.group, start.groupFile);
 }
 
-// After a header fetch: the controls back, the threads drawn again, the job over.
-void FinishHeaderFetch(OrvikWin* window) {
-  SetEnabledIfPresent(window->UpdateGroupButton, true);
-  SetEnabledIfPresent(window->UpdateAllButton, true);
-  SetEnabledIfPresent(window->NewArticleButton, true);
-  SetEnabledIfPresent(window->UnreadCheck, true);
-  window->ThreadViewWin();
-  window->Lockout = false;
-}
-
-}  // namespace
-
-int32_t newthread(void* data) {
-  OrvikWin* window = static_cast<OrvikWin*>(data);
-  window->Lock();
-  const std::string group = window->CurrentGroup;
-  window->Unlock();
-
-  window->GetGroup(group.c_str());
-
-  window->Lock();
-  FinishHeaderFetch(window);
-  window->Unlock();
-  return 0;
-}
-
-int32_t newthread3(void* data) {
-  OrvikWin* window = static_cast<OrvikWin*>(data);
+void newthread3(OrvikWin* window, const JobStart& start) {
   window->GroupViewEnabled = false;
-  window->Lock();
-  const std::string keptGroup = window->CurrentGroup;
-  const std::string keptFile = window->CurrentGroupFile;
-  window->Unlock();
-
-  std::ifstream in(OrvikWin::DataPath(kSubscribedFileName), std::ios::binary);
-  if (in) {
-    std::ostringstream text;
-    text << in.rdbuf();
-    for (const SubscribedEntry& entry : ParseSubscribed(text.str())) {
-      // An entry that names no plain group file cannot be fetched into one.
+  if (std::optional<SubscribedGroups> subscribed =
+          SubscribedGroups::Load(OrvikWin::DataDirectory())) {
+    for (const SubscribedEntry& entry : subscribed->Entries()) {
+      // An entry that names no group file cannot be fetched into one.
       if (entry.fileName.empty()) continue;
-      window->Lock();
-      CopyInto(window->CurrentGroup, entry.groupName);
-      CopyInto(window->CurrentGroupFile, entry.fileName);
-      window->Unlock();
-      window->GetGroup(entry.groupName.c_str());
+      // The group being fetched is the current one, which a reconnection selects again.
+      window->SetCurrentGroup(entry.groupName, entry.fileName);
+      window->FetchGroup(entry.groupName, entry.fileName);
     }
   }
-
   window->Lock();
   window->GroupViewEnabled = true;
-  CopyInto(window->CurrentGroup, keptGroup);
-  CopyInto(window->CurrentGroupFile, keptFile);
-  FinishHeaderFetch(window);
+  window->SetCurrentGroup(start.group, start.groupFile);
   window->Unlock();
-  return 0;
 }

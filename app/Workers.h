@@ -1,8 +1,10 @@
-// The worker threads that run the main window's long network jobs, and how they are started.
+// The main window's network jobs, each stated once: its worker's name and priority, the controls
+// it disables while it runs, its body and what its finish does. OrvikWin::StartJob starts any of
+// them the same way, and the one worker entry runs the body and then the finish.
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
+#include <string>
 
 #include "platform/kernel/OS.h"
 
@@ -16,24 +18,50 @@ inline constexpr int32_t kHeaderFetchPriority = 76;
 inline constexpr int32_t kUpdateAllPriority = 75;
 inline constexpr int32_t kGroupListPriority = B_NORMAL_PRIORITY;
 
-// "GetGroups": the start-up and reconnect job. Connects, sets the session up, and finally
-// enables the buttons again and clears Lockout and Connecting. `window` is the main window.
-int32_t newthread1(void* window);
+// The main window's controls a job may disable, as flags.
+enum JobControls : unsigned {
+  kUpdateGroupControl = 1 << 0,
+  kUpdateAllControl = 1 << 1,
+  kNewArticleControl = 1 << 2,
+  kUnreadCheckControl = 1 << 3,
+};
 
-// "GetHeaders": fetches the headers of the current group, then draws its threads again.
-int32_t newthread(void* window);
+// What a job is given when it starts: the current group as it was then, as values, so that the
+// job never reads the members that the window's thread rewrites while it runs.
+struct JobStart {
+  std::string group;
+  std::string groupFile;
+};
 
+struct NetworkJob {
+  const char* workerName;
+  int32_t priority;
+  unsigned disables;    // JobControls
+  bool connects;        // Connecting is set while it runs (the start-up job)
+  bool redrawsThreads;  // the finish draws the thread list again
+  // The job itself, run on the worker thread without the window's lock.
+  void (*body)(OrvikWin* window, const JobStart& start);
+};
+
+// "GetGroups": the start-up and reconnect job. Connects and sets the session up, then purges.
+void newthread1(OrvikWin* window, const JobStart& start);
+// "GetHeaders": fetches the headers of the group that was current when it started.
+void newthread(OrvikWin* window, const JobStart& start);
 // "Getallsubd": fetches the headers of every subscribed group in the order of the Subscribed
-// file, then puts the group that was current back and draws its threads again.
-int32_t newthread3(void* window);
+// file, each as the current group, then puts the group that was current back.
+void newthread3(OrvikWin* window, const JobStart& start);
+
+inline constexpr NetworkJob kStartupJob{
+    "GetGroups", kConnectPriority, kUpdateGroupControl | kUpdateAllControl | kNewArticleControl,
+    true, false, newthread1};
+inline constexpr NetworkJob kUpdateGroupJob{
+    "GetHeaders", kHeaderFetchPriority,
+    kUpdateGroupControl | kUpdateAllControl | kNewArticleControl | kUnreadCheckControl, false,
+    true, newthread};
+inline constexpr NetworkJob kUpdateAllJob{
+    "Getallsubd", kUpdateAllPriority,
+    kUnreadCheckControl | kUpdateGroupControl | kUpdateAllControl | kNewArticleControl, false,
+    true, newthread3};
 
 // Enables or disables `control`; nothing when there is none (a window built without it).
 void SetEnabledIfPresent(BControl* control, bool enabled);
-
-// Starts `entry` with the main window as argument on a new thread named `name` at `priority`,
-// and records it as the window's WorkerThread. When no thread can be started, the controls in
-// `disabled` (those the command disabled) are enabled again, Lockout is cleared and the status
-// panel says "Error:Can't spawn new thread"; the result is then false. Call with the main
-// window locked.
-bool StartWorker(OrvikWin* window, thread_func entry, const char* name, int32_t priority,
-                 std::initializer_list<BControl*> disabled);

@@ -19,6 +19,14 @@ constexpr size_t kMaxListAnswerBytes = size_t{256} << 20;
 constexpr size_t kMaxListFileBytes = size_t{512} << 20;
 constexpr mode_t kListFileMode = 0644;
 
+// Writes a list file whole; a failure is shown on the status panel.
+bool WriteListFile(Nstat* panel, const std::string& path, const std::string& bytes) {
+  std::string err;
+  if (WriteFileAtomically(path, bytes, kListFileMode, &err)) return true;
+  panel->NSStat(2, ("Group list not written: " + err).c_str());
+  return false;
+}
+
 }  // namespace
 
 // Reads the lines of a LIST or NEWGROUPS answer after its status line, keeping the raw answer
@@ -26,8 +34,8 @@ constexpr mode_t kListFileMode = 0644;
 // connection is then given up: the rest of the answer would be taken for the next reply).
 static bool ReceiveGroupList(OrvikWin* window, std::string* groupLines, unsigned* count) {
   std::string raw;
-  ReadStatus status = window->ConnectionReader.ReadBlock(&raw, kMaxListAnswerBytes,
-                                                         BlockForm::kAsSent);
+  NewsConnection::Exchange exchange(window->News);
+  ReadStatus status = exchange.ReadBlock(&raw, kMaxListAnswerBytes, BlockForm::kAsSent);
   if (status != ReadStatus::kComplete) {
     if (status != ReadStatus::kTooLarge) window->DropConnection();
     return false;
@@ -35,8 +43,8 @@ static bool ReceiveGroupList(OrvikWin* window, std::string* groupLines, unsigned
   const std::string temp = OrvikWin::DataPath(kListTempFileName);
   mkdir(OrvikWin::DataDirectory().c_str(), 0700);
   unlink(temp.c_str());
-  std::string err;
-  WriteFileAtomically(temp, raw, kListFileMode, &err);
+  // The raw copy is only a scratch file: the list is still made when it cannot be kept.
+  WriteListFile(window->StatusPanel, temp, raw);
   raw.resize(raw.size() - 3);  // the end line ".\r\n"
   *groupLines = GroupLinesFromAnswer(raw, count);
   return true;
@@ -52,17 +60,17 @@ bool OrvikWin::GetGroups() {
     GroupCount = static_cast<int>(count);
     return true;
   }
-  if (Socket == -1) return false;
-  std::lock_guard<std::recursive_mutex> exchange(ConnectionLock);
+  if (!News.Connected()) return false;
+  NewsConnection::Exchange exchange(News);
   if (!NCommand("LIST") || LastResponse != 215) return false;
   const std::string stamp = GetTimeDate(false);
   std::string lines;
   unsigned count = 0;
   if (!ReceiveGroupList(this, &lines, &count)) return false;
   GroupCount = static_cast<int>(count);
-  std::string err;
-  WriteFileAtomically(path, stamp + "\n" + lines + GroupsListedText(count), kListFileMode, &err);
+  bool written = WriteListFile(StatusPanel, path, stamp + "\n" + lines + GroupsListedText(count));
   unlink(DataPath(kListTempFileName).c_str());
+  if (!written) return false;
   StatusPanel->NSStat(2, GroupsListedText(count).c_str());
   return true;
 }
@@ -74,7 +82,7 @@ bool OrvikWin::GetNewGroups() {
     return false;
   }
   std::string since = file.substr(0, std::min(file.find('\n'), size_t{13}));
-  std::lock_guard<std::recursive_mutex> exchange(ConnectionLock);
+  NewsConnection::Exchange exchange(News);
   if (!NCommand(("NEWGROUPS " + since).c_str()) || LastResponse != 231) return false;
   const std::string stamp = GetTimeDate(false);
   std::string lines;
@@ -82,18 +90,21 @@ bool OrvikWin::GetNewGroups() {
   if (!ReceiveGroupList(this, &lines, &count)) return false;
   GroupCount = static_cast<int>(count);
   const std::string trailer = GroupsListedText(count) + "\n";
-  std::string err;
-  WriteFileAtomically(DataPath(kLatestGroupsFileName), stamp + "\n" + lines + trailer,
-                      kListFileMode, &err);
+  // The merge below does not depend on this file: the new groups still join the full list.
+  WriteListFile(StatusPanel, DataPath(kLatestGroupsFileName), stamp + "\n" + lines + trailer);
   unlink(DataPath(kListTempFileName).c_str());
   StatusPanel->NSStat(2, trailer.c_str());
   if (count == 0) return false;
 
-  // The list as it is now: it may have changed or gone since its stamp was read.
-  if (!ReadFileLimited(path, kMaxListFileBytes, &file)) return false;
+  // The list as it is now: it may have changed or gone since its stamp was read. One longer
+  // than what is read of it would lose its end in the merge, so it is left as it is.
+  if (!ReadFileLimited(path, kMaxListFileBytes + 1, &file)) return false;
+  if (file.size() > kMaxListFileBytes) {
+    StatusPanel->NSStat(2, "Group list too long: new groups not merged.");
+    return false;
+  }
   std::optional<std::string> merged = MergeGroupLists(file, lines, count, stamp);
-  if (!merged) return false;
-  if (!WriteFileAtomically(path, *merged, kListFileMode, &err)) return false;
+  if (!merged || !WriteListFile(StatusPanel, path, *merged)) return false;
   StatusPanel->NSStat(2, GroupsListedText(*GroupListCount(*merged)).c_str());
   return true;
 }

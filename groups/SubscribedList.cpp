@@ -5,21 +5,14 @@
 #include "groups/GroupItem.h"
 #include "groups/Subscriptions.h"
 #include "platform/interface/ListView.h"
-#include "platform/storage/AtomicFile.h"
-
-namespace {
-
-constexpr size_t kMaxSubscribedBytes = size_t{16} << 20;
-
-}  // namespace
 
 void OrvikWin::RBGroupWin() {
   if (SubscribedList != nullptr) SubscribedList->DeleteAllItems();
   EmptyThreadList();
   if (SubscribedList == nullptr) return;
-  std::string text;
-  if (!ReadFileLimited(DataPath(kSubscribedFileName), kMaxSubscribedBytes, &text)) return;
-  for (const SubscribedEntry& entry : ParseSubscribed(text)) {
+  std::optional<SubscribedGroups> subscribed = SubscribedGroups::Load(DataDirectory());
+  if (!subscribed) return;
+  for (const SubscribedEntry& entry : subscribed->Entries()) {
     SubscribedItemText item = ItemTextForGroupLine(entry.groupLine);
     SubscribedList->AddItem(new GroupItem(item.text.c_str(), item.marker.c_str()));
   }

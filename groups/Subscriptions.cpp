@@ -7,55 +7,18 @@
 #include <cstdio>
 #include <set>
 
-#include "nntp/StatusLine.h"
 #include "platform/storage/AtomicFile.h"
 
 namespace {
 
-constexpr size_t kGroupLineMax = 255;
-constexpr size_t kFileNameMax = 39;
 constexpr size_t kMaxSubscribedBytes = size_t{16} << 20;
 
-// The lines of `text`, each without its LF; a last line without LF counts too.
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    size_t end = text.find('\n');
-    lines.push_back(text.substr(0, end));
-    if (end == std::string_view::npos) break;
-    text = text.substr(end + 1);
-  }
-  return lines;
-}
-
 }  // namespace
-
-bool IsSafeGroupFileName(std::string_view name) {
-  return !name.empty() && name.size() <= kFileNameMax && name != "." && name != ".." &&
-         name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
-}
 
 std::string GroupFileName(unsigned number) {
   char name[32];
   std::snprintf(name, sizeof name, number < 10 ? "QX0%u.ngf" : "QX%u.ngf", number);
   return name;
-}
-
-std::vector<SubscribedEntry> ParseSubscribed(std::string_view text) {
-  std::vector<SubscribedEntry> entries;
-  std::vector<std::string_view> lines = SplitLines(text);
-  if (lines.empty()) return entries;
-  int count = LeadingNumber(std::string(lines[0].substr(0, 24)).c_str());
-  for (size_t i = 0; i < static_cast<size_t>(std::max(count, 0)) && 2 * i + 1 < lines.size();
-       ++i) {
-    SubscribedEntry entry;
-    entry.groupLine = lines[2 * i + 1].substr(0, kGroupLineMax);
-    entry.groupName = entry.groupLine.substr(0, entry.groupLine.find(' '));
-    std::string_view file = 2 * i + 2 < lines.size() ? lines[2 * i + 2] : std::string_view();
-    if (IsSafeGroupFileName(file)) entry.fileName = file;
-    entries.push_back(std::move(entry));
-  }
-  return entries;
 }
 
 SubscriptionSave PlanSubscriptionSave(std::string_view oldText,
@@ -64,7 +27,7 @@ SubscriptionSave PlanSubscriptionSave(std::string_view oldText,
   // Every file name of the old file stays taken while new names are given, kept or not.
   std::set<std::string> oldNames;
   {
-    std::vector<std::string_view> lines = SplitLines(oldText);
+    std::vector<std::string_view> lines = SubscribedLines(oldText);
     for (size_t i = 2; i < lines.size(); i += 2) oldNames.emplace(lines[i]);
   }
   std::vector<bool> kept(old.size(), false);

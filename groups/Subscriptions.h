@@ -1,29 +1,12 @@
-// The Subscribed file: a count line "%u\n", then for each subscribed group its group line (the
-// name, a blank and the status character from the group list) and the name of its group file
-// ("QX0%u.ngf" for 0 to 9, "QX%u.ngf" from 10), each with LF.
+// Changing the subscriptions: new group file names, the plan of a new Subscribed file and its
+// saving, and the rows the main window shows for them (the file itself: SubscribedGroups.h).
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-inline constexpr char kSubscribedFileName[] = "Subscribed";
-inline constexpr char kSubscribedTempName[] = "TempNGL";
-
-struct SubscribedEntry {
-  std::string groupLine;  // as in the file, without LF
-  std::string groupName;  // the group line's text before its first blank
-  std::string fileName;   // the group file's name; empty when the line names no plain file
-};
-
-// The entries of a Subscribed file, at most as many as its count line says (and as it holds).
-// Group lines are cut to 255 characters, group names to 255 and file names of more than 39
-// characters, or with a "/", or "." and "..", are taken as no file name.
-std::vector<SubscribedEntry> ParseSubscribed(std::string_view text);
-
-// Whether `name` can be the name of a group file: a plain file name in the data directory that
-// fits the main window's 40-byte buffer.
-bool IsSafeGroupFileName(std::string_view name);
+#include "groups/SubscribedGroups.h"
 
 // "QX0%u.ngf" for 0 to 9, "QX%u.ngf" from 10 on.
 std::string GroupFileName(unsigned number);

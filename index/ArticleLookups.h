@@ -14,7 +14,8 @@
 #include <string>
 #include <string_view>
 
-constexpr int kRecordLines = 6;
+#include "index/GroupFile.h"
+
 constexpr int kSubjectLine = 0;
 constexpr int kAuthorLine = 1;
 constexpr int kDateLine = 2;

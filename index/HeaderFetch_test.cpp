@@ -128,7 +128,7 @@ TEST_F(HeaderFetchTest, LargeAnswerIsReadWholeAndLeavesNothingBehind) {
   std::string file = GroupFile();
   EXPECT_EQ(file.size(), expected.size());
   EXPECT_TRUE(file == expected);  // (too long to print)
-  EXPECT_EQ(window_->ConnectionReader.Buffered(), 0u);
+  EXPECT_EQ(window_->News.Buffered(), 0u);
 }
 
 // An existing group whose two newest articles have expired: the third newest answers, so the

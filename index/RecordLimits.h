@@ -1,5 +1,4 @@
-// Bounds on what the server may send for one article's headers or one overview answer, and the
-// results of reading an overview answer.
+// Bounds on what the server may send for one article's headers or one overview answer.
 #pragma once
 
 #include <cstddef>
@@ -8,9 +7,3 @@
 inline constexpr size_t kMaxHeadAnswerBytes = size_t{4} << 20;
 // One XOVER answer of at most 115 articles: a real one is some tens of kilobytes.
 inline constexpr size_t kMaxOverviewAnswerBytes = size_t{32} << 20;
-
-// Results of OrvikWin::INNHeader2mini.
-inline constexpr int kOverviewParsed = 0;
-inline constexpr int kOverviewFailed = 1;
-inline constexpr int kOverviewEmpty = 2;
-inline constexpr int kOverviewBroken = 3;

@@ -26,7 +26,7 @@ class EchoOff {
 }  // namespace
 
 bool OrvikWin::Authentication() {
-  std::lock_guard<std::recursive_mutex> exchange(ConnectionLock);
+  NewsConnection::Exchange exchange(News);
   // A server that knows AUTHINFO calls the bare command a syntax error; anything else means it
   // does not offer it.
   if (!NCommand("AUTHINFO") || LastResponse != 501) return false;

@@ -1,7 +1,5 @@
 #include "nntp/LineReader.h"
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -10,16 +8,14 @@
 #include <cstring>
 #include <new>
 
+#include "nntp/ByteStream.h"
+
 // How this works: the reader keeps one buffer of received bytes, [begin_, end_). A read asks the
 // kernel for whatever has arrived (up to the free space), so one receive call usually brings
 // many lines; the lines are then handed out one by one from the buffer. Nothing is ever read
 // past what the buffer can hold, and nothing in the buffer is lost between calls, which is what
 // lets a status line and the block after it, or two replies in one segment, be read by different
 // callers in turn.
-//
-// Before every receive call TCP_QUICKACK is set again: the kernel clears it on its own, and a
-// server with a small send buffer otherwise waits for a delayed acknowledgement on every segment
-// of a long reply.
 
 namespace {
 
@@ -52,14 +48,27 @@ size_t FindLineEnd(const char* p, size_t from, size_t size, bool crBefore) {
 }  // namespace
 
 LineReader::LineReader(int fd, std::chrono::milliseconds timeLimit)
-    : fd_(fd), timeLimit_(timeLimit), buffer_(kBufferSize) {}
+    : timeLimit_(timeLimit), buffer_(kBufferSize) {
+  Attach(fd);
+}
+
+LineReader::~LineReader() = default;
+
+void LineReader::Attach(ByteStream* stream) {
+  Discard();
+  stream_ = stream;
+  if (ownStream_.get() != stream) ownStream_.reset();
+  closed_ = false;
+}
 
 void LineReader::Attach(int fd) {
-  Discard();
-  fd_ = fd;
-  closed_ = false;
-  quickAckWorks_ = true;
+  std::unique_ptr<ByteStream> plain;
+  if (fd >= 0) plain = std::make_unique<PlainSocketStream>(fd, false);
+  Attach(plain.get());
+  ownStream_ = std::move(plain);
 }
+
+int LineReader::Fd() const { return stream_ ? stream_->Fd() : -1; }
 
 void LineReader::Discard() {
   begin_ = 0;
@@ -75,22 +84,17 @@ ReadStatus LineReader::Fill(Clock::time_point deadline) {
   if (end_ == buffer_.size()) return ReadStatus::kError;  // callers never fill a full buffer
   for (;;) {
     if (closed_) return ReadStatus::kClosed;
-    if (fd_ < 0) return ReadStatus::kError;
-    pollfd pfd{fd_, POLLIN, 0};
-    int ready = ::poll(&pfd, 1, MillisecondsUntil(deadline));
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      return ReadStatus::kError;
-    }
-    if (ready == 0) return ReadStatus::kTimedOut;
-    if (quickAckWorks_) {
-      int on = 1;
-      if (::setsockopt(fd_, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on) != 0 &&
-          (errno == EOPNOTSUPP || errno == ENOPROTOOPT)) {
-        quickAckWorks_ = false;
+    if (stream_ == nullptr || stream_->Fd() < 0) return ReadStatus::kError;
+    if (!stream_->HasPending()) {
+      pollfd pfd{stream_->Fd(), POLLIN, 0};
+      int ready = ::poll(&pfd, 1, MillisecondsUntil(deadline));
+      if (ready < 0) {
+        if (errno == EINTR) continue;
+        return ReadStatus::kError;
       }
+      if (ready == 0) return ReadStatus::kTimedOut;
     }
-    ssize_t got = ::recv(fd_, buffer_.data() + end_, buffer_.size() - end_, MSG_DONTWAIT);
+    ssize_t got = stream_->Receive(buffer_.data() + end_, buffer_.size() - end_);
     if (got > 0) {
       end_ += static_cast<size_t>(got);
       return ReadStatus::kComplete;
@@ -99,7 +103,10 @@ ReadStatus LineReader::Fill(Clock::time_point deadline) {
       closed_ = true;
       return ReadStatus::kClosed;
     }
-    if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+    if (got == ByteStream::kNothingYet) {
+      if (Clock::now() >= deadline) return ReadStatus::kTimedOut;
+      continue;
+    }
     return ReadStatus::kError;
   }
 }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,7 +28,9 @@ enum class BlockForm {
   kAsSent,     // every byte as the server sent it, the closing ".\r\n" included
 };
 
-// A buffered reader on one connected socket. Bytes that arrive beyond the line or block asked
+class ByteStream;
+
+// A buffered reader on one connection's byte stream. Bytes that arrive beyond the line or block asked
 // for stay in the reader for its next call, so as long as every part of the program reads the
 // connection through the same reader, nobody takes bytes that belong to someone else's reply.
 // Waiting is done with poll() against a deadline. Not thread-safe: one exchange at a time, as the
@@ -44,12 +47,18 @@ class LineReader {
   static constexpr std::chrono::milliseconds kDefaultTimeLimit{60000};
 
   explicit LineReader(int fd = -1, std::chrono::milliseconds timeLimit = kDefaultTimeLimit);
+  ~LineReader();
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
 
-  // Reads from `fd` from now on (-1 for none); bytes buffered from the old connection are dropped.
+  // Reads from `stream` from now on (null for none), which stays the caller's; bytes buffered
+  // from the old connection are dropped.
+  void Attach(ByteStream* stream);
+  // The same for a plain socket `fd` (-1 for none), which stays open when the reader goes.
   void Attach(int fd);
   // Drops every buffered byte, for example when the connection is about to be replaced.
   void Discard();
-  int Fd() const { return fd_; }
+  int Fd() const;
   // Bytes received but not yet handed to a caller.
   size_t Buffered() const { return end_ - begin_; }
 
@@ -87,12 +96,12 @@ class LineReader {
   // Hands `textBytes` bytes to `out` as text and takes `takenBytes` from the buffer.
   void TakeLine(char* out, size_t textBytes, size_t takenBytes);
 
-  int fd_;
+  ByteStream* stream_ = nullptr;
+  std::unique_ptr<ByteStream> ownStream_;  // the plain socket given as a descriptor
   std::chrono::milliseconds timeLimit_;
   size_t maxBlockBytes_ = kMaxBlockBytes;
   std::vector<char> buffer_;
   size_t begin_ = 0;           // first byte not yet handed over
   size_t end_ = 0;             // one past the last byte received
   bool closed_ = false;        // the server closed this connection
-  bool quickAckWorks_ = true;  // false after TCP_QUICKACK was refused (not a TCP socket)
 };

@@ -14,7 +14,7 @@ constexpr int kMaxSkippedLines = 10000;
 }  // namespace
 
 const char* OrvikWin::NTTP_resp(int code) {
-  std::lock_guard<std::recursive_mutex> exchange(ConnectionLock);
+  NewsConnection::Exchange exchange(News);
   for (int skipped = 0;; ++skipped) {
     switch (ActionForCode(code)) {
       case ResponseAction::kReadNextLine:
@@ -25,11 +25,11 @@ const char* OrvikWin::NTTP_resp(int code) {
         }
         // Inside a reconnection the connection being made is what went quiet; re-making it
         // from here would only start over.
-        if (ReconnectDepth > 0) return ResponseText(kNoStatusCode, General, sizeof General);
+        if (News.Reconnecting()) return ResponseText(kNoStatusCode, General, sizeof General);
         ReIntConnect();
         return kReconnectedAfterNoStatus;
       case ResponseAction::kReconnect:
-        if (ReconnectDepth > 0) return ResponseText(code, General, sizeof General);
+        if (News.Reconnecting()) return ResponseText(code, General, sizeof General);
         ReIntConnect();
         return kReconnectedAfter224;
       case ResponseAction::kLookUp:

@@ -107,7 +107,7 @@ TEST_F(TransportTest, SilenceResendsOnceThenReconnectsAndSelectsTheGroup) {
 
 // A server that hangs up is noticed at once, not after the time limit.
 TEST_F(TransportTest, ClosedConnectionIsLostAtOnce) {
-  window_->ConnectionReader.SetTimeLimit(60s);
+  window_->News.SetTimeLimit(60s);
   ScriptedServer server({script::Close()});
   ConnectTo(server);
   auto started = std::chrono::steady_clock::now();
@@ -238,7 +238,7 @@ TEST_F(TransportTest, UnansweredConnectGivesUpAtTheLimit) {
   }
   usleep(100000);
 
-  window_->ConnectTimeLimitMs = 300;
+  window_->News.SetConnectTimeLimit(300ms);
   UseServer("127.0.0.1:" + std::to_string(port));
   auto started = std::chrono::steady_clock::now();
   bool connected = window_->GetaSocket();

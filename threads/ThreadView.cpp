@@ -1,5 +1,6 @@
-// The main window's side of the thread view: reading the Subscribed file and the group file,
-// and turning the rows built by ThreadBuilder into list items. Both builders run with the main
+// The main window's side of the thread view: finding the selected group in the Subscribed file,
+// reading its group file from the store, and turning the rows built by ThreadBuilder into list
+// items. Both builders run with the main
 // window locked, from its message loop or from a worker that has locked it.
 #include <charconv>
 #include <cstdio>
@@ -17,11 +18,8 @@
 #include "platform/interface/ListView.h"
 #include "platform/interface/ScrollBar.h"
 #include "platform/interface/StringView.h"
-#include "platform/storage/AtomicFile.h"
-#include "platform/storage/Directory.h"
-#include "platform/storage/File.h"
-#include "threads/LargeAllocation.h"
-#include "threads/SubscribedEntry.h"
+#include "groups/SubscribedGroups.h"
+#include "index/GroupFileStore.h"
 #include "threads/ThreadBuilder.h"
 #include "threads/ThreadItem.h"
 #include "threads/ThreadMake.h"
@@ -30,48 +28,6 @@ namespace {
 
 constexpr float kThreadListScroll = 190;
 constexpr float kArticleListScroll = 420;
-// The Subscribed file is small; a larger one is not ours.
-constexpr size_t kSubscribedReadLimit = 1 << 20;
-constexpr off_t kStampLineLength = 14;
-
-// A group file read whole, its record area followed by "\n" and a NUL.
-struct GroupFileCopy {
-  std::unique_ptr<char[]> bytes;
-  size_t areaSize = 0;
-  char* Area() { return bytes.get() + kStampLineLength; }
-};
-
-// False when the file cannot be read or the memory for it cannot be had.
-bool ReadGroupFile(const std::string& path, GroupFileCopy* copy) {
-  BFile file(path.c_str(), B_READ_ONLY);
-  off_t size = 0;
-  if (file.InitCheck() != B_OK || file.GetSize(&size) != B_OK || size < 0) return false;
-  const off_t held = std::max(size, kStampLineLength);
-  copy->bytes.reset(new (std::nothrow) char[static_cast<size_t>(held) + 2]);
-  if (!copy->bytes) return false;
-  AdviseLargeBuffer(copy->bytes.get(), static_cast<size_t>(held) + 2);
-  size_t got = 0;
-  while (got < static_cast<size_t>(size)) {
-    ssize_t n = file.Read(copy->bytes.get() + got, static_cast<size_t>(size) - got);
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  // A file that shrank while being read is taken as far as it was read.
-  if (got < static_cast<size_t>(kStampLineLength)) {
-    std::memset(copy->bytes.get() + got, '\n', kStampLineLength - got);
-    got = kStampLineLength;
-  }
-  copy->areaSize = got - kStampLineLength;
-  copy->Area()[copy->areaSize] = '\n';
-  copy->Area()[copy->areaSize + 1] = '\0';
-  return true;
-}
-
-void CopyCut(char* to, size_t capacity, std::string_view text) {
-  size_t n = std::min(text.size(), capacity - 1);
-  std::memcpy(to, text.data(), n);
-  to[n] = '\0';
-}
 
 // The group name of the selected row of the subscribed list; empty when the row's text cannot
 // be had (the entry is then found by the row's position).
@@ -95,29 +51,23 @@ void OrvikWin::ThreadViewWin() {
   if (CountLabel != nullptr) CountLabel->SetText("Count");
   if (AuthorLabel != nullptr) AuthorLabel->SetText("Author");
 
-  BDirectory data(DataDirectory().c_str());
-  if (data.InitCheck() != B_OK || !data.Contains("Subscribed")) return;
-  std::string subscribed;
-  if (!ReadFileLimited(DataPath("Subscribed"), kSubscribedReadLimit, &subscribed)) return;
+  std::optional<SubscribedGroups> subscribed = SubscribedGroups::Load(DataDirectory());
+  if (!subscribed) return;
   if (SubscribedList == nullptr || SubscribedList->CurrentSelection() < 0) return;
+  const SubscribedEntry* entry =
+      subscribed->Find(SelectedGroupName(SubscribedList), SubscribedList->CurrentSelection());
+  if (entry == nullptr) return;
+  SetCurrentGroup(entry->groupName, entry->fileName);
 
-  std::string group, fileName;
-  if (!FindSubscribedEntry(subscribed, SelectedGroupName(SubscribedList),
-                           SubscribedList->CurrentSelection(), &group, &fileName)) {
-    return;
-  }
-  CopyCut(CurrentGroupFile, sizeof CurrentGroupFile, fileName);
-  CopyCut(CurrentGroup, sizeof CurrentGroup, group);
-
-  if (!data.Contains(CurrentGroupFile)) return;
+  GroupFileStore store(DataDirectory());
   GroupFileCopy copy;
-  if (!ReadGroupFile(DataPath(CurrentGroupFile), &copy)) return;
+  if (!store.Exists(entry->fileName) || !store.Read(entry->fileName, &copy)) return;
   bool noCount;
   {
     std::lock_guard<std::mutex> lock(SettingsMutex);
     noCount = Settings.NoCount;
   }
-  ThreadListRows list = BuildThreadList(copy.Area(), copy.areaSize, UnreadOnly, noCount);
+  ThreadListRows list = BuildThreadList(copy.Area(), copy.AreaSize(), UnreadOnly, noCount);
   if (ThreadList != nullptr) {
     char count[16], index[16];
     for (const ThreadRow& row : list.rows) {
@@ -145,26 +95,24 @@ void OrvikWin::MakeThread() {
   if (ThreadScrollBar != nullptr) ThreadScrollBar->SetRange(0, kArticleListScroll);
   SetEnabledIfPresent(MessagesButton, true);
 
-  BDirectory data(DataDirectory().c_str());
-  if (data.InitCheck() != B_OK || CurrentGroupFile[0] == '\0' || !data.Contains(CurrentGroupFile)) {
-    return;
-  }
+  const std::string fileName = CurrentGroupFileName();
+  GroupFileStore store(DataDirectory());
   GroupFileCopy copy;
-  if (!ReadGroupFile(DataPath(CurrentGroupFile), &copy)) return;
-  if (IndexToID(copy.Area(), static_cast<int64_t>(copy.areaSize))) return;
+  if (!store.Exists(fileName) || !store.Read(fileName, &copy)) return;
+  if (IndexToID(copy.Area(), static_cast<int64_t>(copy.AreaSize()))) return;
 
   if (SubjectLabel != nullptr) SubjectLabel->SetText("Thread View");
   if (CountLabel != nullptr) CountLabel->SetText("");
   if (AuthorLabel != nullptr) AuthorLabel->SetText("");
 
   ArticleListRows list =
-      BuildArticleList(copy.Area(), copy.areaSize, ThreadRootID, UnreadOnly, &PosIndex, &PosEnd);
+      BuildArticleList(copy.Area(), copy.AreaSize(), ThreadRootID, UnreadOnly, &PosIndex, &PosEnd);
   if (ThreadList != nullptr) {
     std::string subject, date;  // reused, so that only the items allocate
     char index[16];
     RecordLines lines;
     for (const ArticleRow& row : list.rows) {
-      if (!ReadRecordAt(copy.Area(), copy.areaSize, row.offset, &lines)) continue;
+      if (!ReadRecordAt(copy.Area(), copy.AreaSize(), row.offset, &lines)) continue;
       subject.assign("  ").append(lines.Line(copy.Area(), kSubjectLine)).append("     ");
       date.assign("  [").append(lines.Line(copy.Area(), kDateLine)).append("]");
       std::snprintf(index, sizeof index, "%u", row.record);

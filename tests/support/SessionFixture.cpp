@@ -14,16 +14,13 @@ void SessionFixture::SetUp() {
   LastResponse = 0;
   NewsServer[0] = '\0';
   window_ = new OrvikWin();
-  window_->ConnectionReader.SetTimeLimit(kLineLimit);
-  window_->ConnectTimeLimitMs = 2000;
+  window_->News.SetTimeLimit(kLineLimit);
+  window_->News.SetConnectTimeLimit(std::chrono::milliseconds(2000));
 }
 
 void SessionFixture::TearDown() {
   if (window_ == nullptr) return;
-  if (Socket != -1) {
-    close(Socket);
-    Socket = -1;
-  }
+  window_->News.Close();
   BLooper::QuitAndWait(window_->StatusPanel->LooperId(), 5'000'000);
   // The window never ran, so it is deleted at once; the start-up command it had posted to
   // itself goes with it and no longer counts as work in hand.

@@ -1,0 +1,62 @@
+#include "groups/SubscribedGroups.h"
+
+#include <algorithm>
+
+#include "index/GroupFileStore.h"
+#include "nntp/StatusLine.h"
+#include "platform/storage/AtomicFile.h"
+
+namespace {
+
+constexpr size_t kGroupLineMax = 255;
+// The Subscribed file is small; a larger one is not ours.
+constexpr size_t kMaxSubscribedBytes = size_t{16} << 20;
+
+}  // namespace
+
+std::vector<std::string_view> SubscribedLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    lines.push_back(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text = text.substr(end + 1);
+  }
+  return lines;
+}
+
+std::string_view GroupNameOf(std::string_view line) { return line.substr(0, line.find(' ')); }
+
+std::vector<SubscribedEntry> ParseSubscribed(std::string_view text) {
+  std::vector<SubscribedEntry> entries;
+  std::vector<std::string_view> lines = SubscribedLines(text);
+  if (lines.empty()) return entries;
+  int count = LeadingNumber(std::string(lines[0].substr(0, 24)).c_str());
+  for (size_t i = 0; i < static_cast<size_t>(std::max(count, 0)) && 2 * i + 1 < lines.size();
+       ++i) {
+    SubscribedEntry entry;
+    entry.groupLine = lines[2 * i + 1].substr(0, kGroupLineMax);
+    entry.groupName = GroupNameOf(entry.groupLine);
+    std::string_view file = 2 * i + 2 < lines.size() ? lines[2 * i + 2] : std::string_view();
+    if (GroupFileStore::IsGroupFileName(file)) entry.fileName = file;
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+std::optional<SubscribedGroups> SubscribedGroups::Load(const std::string& dataDir) {
+  std::string text;
+  if (!ReadFileLimited(dataDir + "/" + kSubscribedFileName, kMaxSubscribedBytes, &text)) {
+    return std::nullopt;
+  }
+  return SubscribedGroups(text);
+}
+
+const SubscribedEntry* SubscribedGroups::Find(std::string_view groupName, int position) const {
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const SubscribedEntry& entry = entries_[i];
+    bool matches = groupName.empty() ? static_cast<int>(i) == position : entry.groupName == groupName;
+    if (matches) return entry.fileName.empty() ? nullptr : &entry;
+  }
+  return nullptr;
+}

@@ -1,0 +1,274 @@
+#include "index/GroupFileStore.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <new>
+
+#include "index/GroupFile.h"
+#include "index/Miniheader.h"
+#include "platform/storage/AtomicFile.h"
+#include "threads/LargeAllocation.h"
+
+namespace {
+
+constexpr mode_t kGroupFileMode = 0644;
+// Longest plain name of a group file, so that it fits a 40-byte buffer with its NUL.
+constexpr size_t kMaxNameBytes = 39;
+// The pieces a group file is read in while it is got ready for a fetch.
+constexpr size_t kPieceBytes = size_t{1} << 20;
+// Records are written to the file in pieces of about this size.
+constexpr size_t kFlushBytes = 256 * 1024;
+// A Message-ID line longer than this is not kept whole for the newest IDs.
+constexpr size_t kMaxKeptIDBytes = 1024;
+constexpr size_t kFlagLine = 4;
+constexpr size_t kMessageIDLine = 3;
+
+bool WriteAllAt(int fd, const char* bytes, size_t size, off_t at) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t wrote = pwrite(fd, bytes + done, size - done, at + static_cast<off_t>(done));
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return false;
+    done += static_cast<size_t>(wrote);
+  }
+  return true;
+}
+
+// Reads up to `size` bytes at `at`; the count read (short only at the end of the file), or -1.
+ssize_t ReadAllAt(int fd, char* into, size_t size, off_t at) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t got = pread(fd, into + done, size - done, at + static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+// Opens a regular file of the data directory for reading and writing, never through a link.
+int OpenGroupFile(const std::string& path) {
+  int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+size_t GroupFileCopy::RecordOffset(size_t k) const {
+  if (!indexed_) {
+    indexed_ = true;
+    const char* area = Area();
+    size_t line = 0;
+    size_t start = 0;
+    for (size_t pos = 0; pos < areaSize_;) {
+      const void* lf = std::memchr(area + pos, '\n', areaSize_ - pos);
+      if (lf == nullptr) break;
+      pos = static_cast<const char*>(lf) - area + 1;
+      if (++line % kRecordLines == 0) {
+        recordOffsets_.push_back(start);
+        start = pos;
+      }
+    }
+  }
+  return k < recordOffsets_.size() ? recordOffsets_[k] : areaSize_;
+}
+
+GroupFileStore::GroupFileStore(std::string dataDirectory) : dir_(std::move(dataDirectory)) {}
+
+bool GroupFileStore::IsGroupFileName(std::string_view name) {
+  return !name.empty() && name.size() <= kMaxNameBytes && name != "." && name != ".." &&
+         name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
+std::string GroupFileStore::PathOf(std::string_view name) const {
+  return dir_ + "/" + std::string(name);
+}
+
+bool GroupFileStore::Exists(std::string_view name) const {
+  struct stat info;
+  return IsGroupFileName(name) && lstat(PathOf(name).c_str(), &info) == 0;
+}
+
+bool GroupFileStore::Create(std::string_view name, std::string* err) {
+  if (!IsGroupFileName(name)) return false;
+  return WriteFileAtomically(PathOf(name), kPlaceholderStampLine, kGroupFileMode, err);
+}
+
+bool GroupFileStore::Read(std::string_view name, GroupFileCopy* copy) const {
+  if (!IsGroupFileName(name)) return false;
+  int fd = open(PathOf(name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
+    close(fd);
+    return false;
+  }
+  const size_t size = static_cast<size_t>(info.st_size);
+  const size_t held = std::max(size, GroupFileCopy::kStampBytes);
+  copy->bytes_.reset(new (std::nothrow) char[held + 2]);
+  copy->recordOffsets_.clear();
+  copy->indexed_ = false;
+  if (!copy->bytes_) {
+    close(fd);
+    return false;
+  }
+  AdviseLargeBuffer(copy->bytes_.get(), held + 2);
+  ssize_t got = ReadAllAt(fd, copy->bytes_.get(), size, 0);
+  close(fd);
+  // A file that shrank while being read is taken as far as it was read.
+  size_t have = got > 0 ? static_cast<size_t>(got) : 0;
+  if (have < GroupFileCopy::kStampBytes) {
+    std::memset(copy->bytes_.get() + have, '\n', GroupFileCopy::kStampBytes - have);
+    have = GroupFileCopy::kStampBytes;
+  }
+  copy->areaSize_ = have - GroupFileCopy::kStampBytes;
+  copy->Area()[copy->areaSize_] = '\n';
+  copy->Area()[copy->areaSize_ + 1] = '\0';
+  return true;
+}
+
+bool GroupFileStore::PrepareForAppend(std::string_view name, size_t newest, Prepared* out) {
+  *out = Prepared();
+  if (!IsGroupFileName(name)) return false;
+  int fd = OpenGroupFile(PathOf(name));
+  if (fd < 0) return false;
+  std::vector<char> piece(kPieceBytes);
+  ssize_t got = ReadAllAt(fd, piece.data(), piece.size(), 0);
+  if (got < static_cast<ssize_t>(kStampLineBytes) ||
+      !HasStampLine(std::string_view(piece.data(), static_cast<size_t>(got)))) {
+    close(fd);
+    return false;
+  }
+  out->stamp.assign(piece.data(), kStampLineBytes - 1);
+
+  // One pass over the records: the flags set to "0" where they are not, piece by piece; where
+  // the last whole record ends; the newest Message-IDs.
+  uint64_t at = 0;             // file offset of piece[0]
+  uint64_t wholeEnd = kStampLineBytes;
+  size_t line = 0;             // index of the current line among the records' lines
+  bool lineStart = true;       // the next byte begins a line
+  std::string id;              // the Message-ID line being read
+  bool idTooLong = false;
+  std::string pendingID;       // Message-ID of the record being read
+  std::deque<std::string> ids;
+  size_t from = kStampLineBytes;
+  while (got > 0) {
+    const size_t size = static_cast<size_t>(got);
+    bool changed = false;
+    for (size_t i = from; i < size;) {
+      const size_t inRecord = line % kRecordLines;
+      if (lineStart && inRecord == kFlagLine && piece[i] != '0' && piece[i] != '\n') {
+        piece[i] = '0';
+        changed = true;
+      }
+      const void* lf = std::memchr(piece.data() + i, '\n', size - i);
+      const size_t end = lf ? static_cast<const char*>(lf) - piece.data() : size;
+      if (inRecord == kMessageIDLine && !idTooLong) {
+        if (id.size() + (end - i) > kMaxKeptIDBytes) {
+          idTooLong = true;
+        } else {
+          id.append(piece.data() + i, end - i);
+        }
+      }
+      if (lf == nullptr) {
+        lineStart = false;
+        break;
+      }
+      lineStart = true;
+      if (inRecord == kMessageIDLine) {
+        pendingID = idTooLong ? std::string() : id;
+        id.clear();
+        idTooLong = false;
+      }
+      if (inRecord == kRecordLines - 1) {
+        wholeEnd = at + end + 1;
+        ids.push_back(std::move(pendingID));
+        if (ids.size() > newest) ids.pop_front();
+      }
+      ++line;
+      i = end + 1;
+    }
+    if (changed && !WriteAllAt(fd, piece.data(), size, static_cast<off_t>(at))) {
+      out->markFailed = true;
+    }
+    at += size;
+    from = 0;
+    if (size < piece.size()) break;
+    got = ReadAllAt(fd, piece.data(), piece.size(), static_cast<off_t>(at));
+  }
+  if (got < 0) out->markFailed = true;
+  // A record that a crash cut short would shift every record appended after it by some lines.
+  if (at > wholeEnd && got >= 0) {
+    if (ftruncate(fd, static_cast<off_t>(wholeEnd)) == 0) {
+      out->cutTorn = true;
+      at = wholeEnd;
+    }
+  }
+  close(fd);
+  out->size = at;
+  for (auto it = ids.rbegin(); it != ids.rend(); ++it) out->newestIDs.push_back(std::move(*it));
+  return true;
+}
+
+GroupFileStore::Appender::Appender(const std::string& path, uint64_t size)
+    : fd_(OpenGroupFile(path)), size_(static_cast<off_t>(size)) {}
+
+GroupFileStore::Appender::~Appender() {
+  if (fd_ >= 0) close(fd_);
+}
+
+void GroupFileStore::Appender::Add(const Miniheader& record, bool read) {
+  AppendRecord(&pending_, record, read);
+  if (pending_.size() >= kFlushBytes) Flush();
+}
+
+bool GroupFileStore::Appender::Flush() {
+  if (pending_.empty() || failed_ || fd_ < 0) return Ok();
+  if (WriteAllAt(fd_, pending_.data(), pending_.size(), size_)) {
+    size_ += static_cast<off_t>(pending_.size());
+  } else {
+    failed_ = true;
+    if (ftruncate(fd_, size_) != 0) {
+      // Nothing more can be done about a file that can neither grow nor shrink.
+    }
+  }
+  pending_.clear();
+  return Ok();
+}
+
+void GroupFileStore::Appender::WriteStamp(const std::string& stamp) {
+  if (fd_ >= 0 && stamp.size() == kStampLineBytes - 1 &&
+      !WriteAllAt(fd_, stamp.data(), stamp.size(), 0)) {
+    failed_ = true;
+  }
+}
+
+bool GroupFileStore::MarkReadAt(std::string_view name, uint64_t flagOffset) {
+  if (!IsGroupFileName(name) || flagOffset < kStampLineBytes) return false;
+  int fd = OpenGroupFile(PathOf(name));
+  if (fd < 0) return false;
+  char flag[2];
+  bool ok = ReadAllAt(fd, flag, 2, static_cast<off_t>(flagOffset)) == 2 &&
+            (flag[0] == '0' || flag[0] == '1') && flag[1] == '\n';
+  if (ok && flag[0] == '1') ok = WriteAllAt(fd, "0", 1, static_cast<off_t>(flagOffset));
+  close(fd);
+  return ok;
+}
+
+bool GroupFileStore::Rewrite(std::string_view name, std::string_view bytes, std::string* err) {
+  if (!IsGroupFileName(name)) return false;
+  return WriteFileAtomically(PathOf(name), bytes, kGroupFileMode, err);
+}

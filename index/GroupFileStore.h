@@ -1,0 +1,102 @@
+// The group files of the data directory, in one place: which names are group files, creating a
+// new one, reading one whole for the list builders, getting one ready for a fetch (every record
+// marked read, a record torn by a crash cut away, the newest Message-IDs), appending whole
+// records, marking one record read, and rewriting one by temporary file and rename.
+//
+// Marking read changes the flag bytes in place: the file keeps its length, so a crash in the
+// middle leaves some records marked and others not, never a shifted record.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct Miniheader;
+
+// A group file read whole: its record area (everything after the stamp line) followed by "\n"
+// and a NUL, so that the lookups may read one byte past a last line without its LF.
+class GroupFileCopy {
+ public:
+  char* Area() { return bytes_.get() + kStampBytes; }
+  const char* Area() const { return bytes_.get() + kStampBytes; }
+  size_t AreaSize() const { return areaSize_; }
+  // The offset in the area of record `k` (from 0), or AreaSize() when the area holds fewer
+  // whole records. The offsets are found once, on the first call.
+  size_t RecordOffset(size_t k) const;
+
+ private:
+  friend class GroupFileStore;
+  static constexpr size_t kStampBytes = 14;
+  std::unique_ptr<char[]> bytes_;
+  size_t areaSize_ = 0;
+  mutable std::vector<size_t> recordOffsets_;
+  mutable bool indexed_ = false;
+};
+
+class GroupFileStore {
+ public:
+  explicit GroupFileStore(std::string dataDirectory);
+
+  // Whether `name` may name a group file: a plain name in the data directory that fits the main
+  // window's 40-byte buffer.
+  static bool IsGroupFileName(std::string_view name);
+
+  std::string PathOf(std::string_view name) const;
+  bool Exists(std::string_view name) const;
+  // Makes a new group file holding only the placeholder stamp line.
+  bool Create(std::string_view name, std::string* err);
+
+  // Reads the whole file; false when it cannot be read or the memory cannot be had.
+  bool Read(std::string_view name, GroupFileCopy* copy) const;
+
+  // What a fetch needs to know of a group file before it appends to it.
+  struct Prepared {
+    std::string stamp;                   // the 13 stamp characters
+    uint64_t size = 0;                   // the file's size, a torn last record cut away
+    std::vector<std::string> newestIDs;  // the newest records' Message-IDs, newest first
+    bool markFailed = false;             // the flags could not all be written
+    bool cutTorn = false;                // a torn last record was cut away
+  };
+  // Gets the file ready for appending: checks its stamp line, marks every record read, cuts a
+  // last record that a crash left torn back to the last whole one, and collects the Message-IDs
+  // of the `newest` newest records. The file is read in pieces, whatever its size. False when
+  // the file cannot be opened or has no stamp line (it is then left as it was).
+  bool PrepareForAppend(std::string_view name, size_t newest, Prepared* out);
+
+  // Appends whole records at the end of a group file, in pieces. A write that fails is undone to
+  // the last whole piece, so the file never ends in half a record. Never writes through a link.
+  class Appender {
+   public:
+    // Appends at `size` (the file's size as PrepareForAppend left it).
+    Appender(const std::string& path, uint64_t size);
+    ~Appender();
+    Appender(const Appender&) = delete;
+    Appender& operator=(const Appender&) = delete;
+    bool Ok() const { return fd_ >= 0 && !failed_; }
+    void Add(const Miniheader& record, bool read);
+    bool Flush();
+    // Writes the 13 stamp characters over the start of the file (its byte 13 stays LF).
+    void WriteStamp(const std::string& stamp);
+
+   private:
+    int fd_ = -1;
+    off_t size_ = -1;
+    bool failed_ = false;
+    std::string pending_;
+  };
+
+  // Marks the record whose read flag is at byte `flagOffset` of the file read, in place; only
+  // where the byte there is "0" or "1" followed by LF. False when it is not, or the write fails.
+  bool MarkReadAt(std::string_view name, uint64_t flagOffset);
+
+  // Replaces the file with `bytes` by temporary file and rename.
+  bool Rewrite(std::string_view name, std::string_view bytes, std::string* err);
+
+ private:
+  std::string dir_;
+};

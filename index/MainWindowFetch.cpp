@@ -1,0 +1,59 @@
+// The main window's side of the header fetch: the status panel and the new-group alert as the
+// fetch's report, and the settings and session state it is started with.
+#include <string>
+
+#include "app/Nstat.h"
+#include "app/OrvikWin.h"
+#include "index/GroupFileStore.h"
+#include "index/HeaderFetch.h"
+#include "platform/interface/Alert.h"
+
+namespace {
+
+class StatusPanelReport : public FetchReport {
+ public:
+  explicit StatusPanelReport(OrvikWin* window) : window_(window) {}
+  void Info(const char* text) override { window_->StatusPanel->NSStat(2, text); }
+  void ConnectionLost() override { window_->StatusPanel->NSStat(1, "Lost Connection!"); }
+  void Progress(int step) override { window_->StatusPanel->NSPer(step); }
+  bool AskForLast500() override {
+    BAlert* question = new BAlert("Warning", "Get ALL articles or just the last 500?", "Get All.",
+                                  "Get 500");
+    return question->Go() == 1;
+  }
+  void SetEcho(bool on) override { window_->EchoCommands = on; }
+
+ private:
+  OrvikWin* window_;
+};
+
+}  // namespace
+
+FetchResult OrvikWin::FetchGroup(const std::string& group, const std::string& fileName) {
+  FetchOptions options;
+  options.newGroupFetch = CurrentSettings().NewGroupFetch;
+  options.fetch500Once = Fetch500Once.exchange(false);
+  options.useXover = UseXover;
+  options.now = GetTimeDate(false);
+  GroupFileStore store(DataDirectory());
+  StatusPanelReport report(this);
+  return HeaderFetch(Session(), store, report).Run(group, fileName, options);
+}
+
+bool OrvikWin::GetGroup(const char* group) {
+  // The window's thread changes the current group when the user selects one: read it under the
+  // window's lock (taken before the connection's, never after it).
+  std::string fileName;
+  if (Lock()) {
+    fileName = CurrentGroupFileName();
+    Unlock();
+  }
+  return FetchGroup(group, fileName) == FetchResult::kDone;
+}
+
+unsigned long OrvikWin::FindArticleNumber(const std::string& messageID, unsigned long low,
+                                          unsigned long high) {
+  GroupFileStore store(DataDirectory());
+  StatusPanelReport report(this);
+  return HeaderFetch(Session(), store, report).FindArticleNumber(messageID, low, high);
+}

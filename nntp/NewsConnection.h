@@ -1,0 +1,151 @@
+// The one connection to the news server: its byte stream, the one buffered reader everything
+// the server sends is read through, the status line of the last answer, the exchange lock and
+// the rule for a command that gets no answer.
+//
+// An exchange (a command and all of its answer, a multi-line answer included) is an Exchange
+// object: while it lives, no other thread can send on the connection or read from it, so that a
+// window reading an article never falls between a worker's pipelined commands and their answers.
+// Exchanges nest on one thread (a reconnection inside a command, a command inside a fetch).
+// Lock order: a window's lock may be held when an exchange begins, never taken inside one (the
+// status panel excepted, which locks only itself).
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "nntp/LineReader.h"
+
+class ByteStream;
+struct ServerAddress;
+
+// The command line sent for `text`: cut at its first CR or LF, so that text from a file cannot
+// smuggle in a second command, and to NNTP's 512 bytes with the CR LF that ends it.
+std::string CommandLine(std::string_view text);
+
+class NewsConnection {
+ public:
+  // How long sending may stall before the connection counts as broken.
+  static constexpr std::chrono::milliseconds kSendLimit{30000};
+
+  // `publishedSocket`, when given, always holds the connection's descriptor or -1, for code
+  // that only asks whether there is a connection.
+  explicit NewsConnection(std::atomic<int>* publishedSocket = nullptr);
+  ~NewsConnection();
+  NewsConnection(const NewsConnection&) = delete;
+  NewsConnection& operator=(const NewsConnection&) = delete;
+
+  // Opens a new connection to `server`; false when it cannot be reached within the connect
+  // time limit. Callers close the old connection first.
+  bool Open(const ServerAddress& server);
+  // Takes `stream` (already connected) as the connection.
+  void Adopt(std::unique_ptr<ByteStream> stream);
+  // Closes the connection, so that the next command makes a new one instead of reading the rest
+  // of an old answer; nothing when there is none.
+  void Close();
+  bool Connected() const { return fd_.load() >= 0; }
+  int Fd() const { return fd_.load(); }
+
+  void SetConnectTimeLimit(std::chrono::milliseconds limit) { connectLimitMs_ = limit.count(); }
+  // How long a line may take, and how long a multi-line answer may stay silent.
+  void SetTimeLimit(std::chrono::milliseconds limit);
+  // Bytes received and not yet read by anyone.
+  size_t Buffered() const;
+
+  // The last status line read, NUL-terminated, its CR kept and its LF not.
+  char (&StatusLine())[LineReader::kLineBufferSize] { return statusLine_; }
+
+  // The rule for a command that got no status line on its `attempt`-th try (from 0).
+  enum class Silence {
+    kResend,     // send the same command once more
+    kReconnect,  // make a new connection (the command is not sent again)
+    kGiveUp,     // the connection being made went silent: give it up, start no other one
+  };
+  Silence AfterSilence(int attempt) const;
+  // Whether a reconnection is under way in the exchange on this thread.
+  bool Reconnecting() const { return reconnectDepth_ > 0; }
+
+  // Marks a reconnection under way for as long as it lives (within an exchange).
+  class ReconnectScope {
+   public:
+    explicit ReconnectScope(NewsConnection& connection) : connection_(connection) {
+      ++connection_.reconnectDepth_;
+    }
+    ~ReconnectScope() { --connection_.reconnectDepth_; }
+    ReconnectScope(const ReconnectScope&) = delete;
+    ReconnectScope& operator=(const ReconnectScope&) = delete;
+
+   private:
+    NewsConnection& connection_;
+  };
+
+  // One exchange: holds the connection for this thread while it lives.
+  class Exchange {
+   public:
+    explicit Exchange(NewsConnection& connection)
+        : connection_(connection), hold_(connection.lock_) {}
+    Exchange(const Exchange&) = delete;
+    Exchange& operator=(const Exchange&) = delete;
+
+    NewsConnection& Connection() { return connection_; }
+    // Sends the bytes as they stand (one or several whole command lines).
+    bool Send(std::string_view bytes);
+    // Commands go out as soon as they are written (for pipelined commands).
+    void SendAtOnce();
+    // Reads one line into `out` (LineReader::ReadLine).
+    int ReadLine(char* out, size_t outSize, ReadStatus* status = nullptr);
+    int ReadLine(char* out, size_t outSize, std::chrono::milliseconds limit, ReadStatus* status);
+    // Reads one line into the connection's status line.
+    int ReadStatusLine(ReadStatus* status = nullptr);
+    // Reads a multi-line block (LineReader::ReadBlock).
+    ReadStatus ReadBlock(std::string* out, size_t maxBytes = LineReader::kMaxBlockBytes,
+                         BlockForm form = BlockForm::kUnstuffed);
+
+   private:
+    NewsConnection& connection_;
+    std::lock_guard<std::recursive_mutex> hold_;
+  };
+
+ private:
+  void Publish(int fd);
+
+  std::recursive_mutex lock_;
+  std::unique_ptr<ByteStream> stream_;
+  LineReader reader_;
+  std::atomic<int> fd_{-1};
+  std::atomic<int>* published_;
+  std::atomic<long long> connectLimitMs_{30000};
+  char statusLine_[LineReader::kLineBufferSize] = "";
+  int reconnectDepth_ = 0;  // only touched inside an exchange
+};
+
+// A conversation on the connection: commands with the session's rules for what is shown, for
+// silence and for reconnecting. The main window is one; PlainSession is the one that needs no
+// window.
+class NewsSession {
+ public:
+  virtual ~NewsSession() = default;
+  virtual NewsConnection& Connection() = 0;
+  // Sends one command and reads its status line into the connection's status line. False only
+  // for status 201 or when the connection was lost and could not be made again.
+  virtual bool Command(const char* text) = 0;
+  // The status code of the last status line read.
+  virtual int LastStatus() const = 0;
+};
+
+// Commands without a window: nothing is shown, and a command that gets no answer twice loses
+// the connection instead of making a new one.
+class PlainSession : public NewsSession {
+ public:
+  explicit PlainSession(NewsConnection& connection) : connection_(connection) {}
+  NewsConnection& Connection() override { return connection_; }
+  bool Command(const char* text) override;
+  int LastStatus() const override { return lastStatus_.load(); }
+
+ private:
+  NewsConnection& connection_;
+  std::atomic<int> lastStatus_{0};
+};
