@@ -3,6 +3,7 @@
 // rows draw themselves in their colours.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "platform/kernel/Activity.h"
 #include "tests/support/GroupFiles.h"
 #include "tests/support/ProgramHarness.h"
+#include "tests/support/RandomGroupFiles.h"
+#include "tests/support/ReferenceThreads.h"
 #include "tests/support/StatusHistory.h"
 #include "threads/ThreadItem.h"
 #include "threads/ThreadMake.h"
@@ -232,6 +235,69 @@ TEST_F(ThreadViewTest, AMissingGroupFileOrAFileNameOutsideTheDataDirectoryListsN
   EXPECT_TRUE(ThreadRows().empty());
   Locked lock(main_);
   EXPECT_STREQ(main_->CurrentGroupFile, "");
+}
+
+// The window makes its items' strings itself, so the rows are checked where the user sees them:
+// the texts its list items hold, against the plain builders over the same group file. Subjects
+// of 38, 39 and 40 characters sit at the cut; random files add the rest.
+TEST_F(ThreadViewTest, TheItemsHoldTheRowsOfThePlainBuilders) {
+  Open(GroupFileText(Group()), false);
+  std::vector<std::string> files = {GroupFileText(
+      {Rec(std::string(38, 'a'), "<a@x>", "1", "0"), Rec(std::string(39, 'b'), "<b@x>", "1", "0"),
+       Rec(std::string(40, 'c'), "<c@x>", "1", "0"),
+       Rec(std::string(39, 'r'), "<r@x>", "1", "<b@x>"),
+       Rec(std::string(40, 'm'), "<m@x>", "1", "<gone@x>")})};
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    std::mt19937 random(seed);
+    files.push_back(GroupFileText({}) + RandomRecordArea(random));
+  }
+  using Row = std::vector<std::string>;
+  for (size_t f = 0; f < files.size(); ++f) {
+    program_.WriteDataFile("QX00.ngf", files[f]);
+    std::string area = files[f].substr(14) + std::string("\n", 2);
+    const size_t size = area.size() - 2;
+    for (bool unreadOnly : {false, true}) {
+      std::string copy = area;
+      reference::ThreadListResult threads =
+          reference::BuildThreadList(copy.data(), size, unreadOnly, false);
+      std::vector<Row> expected;
+      for (const auto& t : threads.rows) {
+        expected.push_back({t.subject, t.count, t.author, t.index, t.root ? "root" : ""});
+      }
+      {
+        Locked lock(main_);
+        ASSERT_TRUE(lock.Ok());
+        main_->UnreadOnly = unreadOnly;
+        main_->ThreadViewWin();
+      }
+      ASSERT_EQ(ThreadRows(), expected) << "file " << f << " unread " << unreadOnly;
+
+      for (size_t row = 0; row < threads.rows.size(); ++row) {
+        std::string key, id;
+        ASSERT_TRUE(reference::SelectedRecordKeys(area.data(), size,
+                                                  std::stoi(threads.rows[row].index), &key, &id));
+        std::vector<int32_t> posIndex;
+        int posEnd = -1;
+        reference::ArticleListResult articles =
+            reference::BuildArticleList(area.data(), size, key, unreadOnly, &posIndex, &posEnd);
+        expected.clear();
+        for (const auto& a : articles.rows) {
+          expected.push_back({a.marker, a.subject, a.author, a.date, a.index});
+        }
+        {
+          Locked lock(main_);
+          ASSERT_TRUE(lock.Ok());
+          main_->ThreadViewWin();
+          main_->ThreadList->Select(static_cast<int32_t>(row));
+          main_->MakeThread();
+        }
+        ASSERT_EQ(ThreadRows(), expected) << "file " << f << " thread row " << row;
+        ASSERT_EQ(PosEnd, posEnd);
+        ASSERT_EQ(std::vector<int32_t>(PosIndex.begin(), PosIndex.begin() + posEnd + 2),
+                  std::vector<int32_t>(posIndex.begin(), posIndex.begin() + posEnd + 2));
+      }
+    }
+  }
 }
 
 // The drawing a row recorded, from the window's latest picture.
