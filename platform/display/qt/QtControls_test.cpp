@@ -2,6 +2,7 @@
 // input events, and the program window receiving what the user did.
 #include <QAction>
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -211,9 +212,14 @@ TEST_F(QtControlsTest, TextViewShowsRunsAndTypingReachesTheProgram) {
   cursor.setPosition(8);
   QTextCharFormat fixed = cursor.charFormat();
   EXPECT_EQ(fixed.foreground().color(), QColor(200, 0, 0));
-  EXPECT_TRUE(QFontInfo(fixed.font()).fixedPitch());
+  // The run asks for the system's fixed font; whether the machine has a fixed-pitch face for it
+  // is up to its fonts, not to the view.
+  const std::string fixedFamily =
+      QFontDatabase::systemFont(QFontDatabase::FixedFont).family().toStdString();
+  EXPECT_EQ(fixed.font().family().toStdString(), fixedFamily);
   cursor.setPosition(2);
   EXPECT_EQ(cursor.charFormat().foreground().color(), QColor(0, 0, 0));
+  EXPECT_NE(cursor.charFormat().font().family().toStdString(), fixedFamily);
   EXPECT_FALSE(edit->isReadOnly());
 
   edit->moveCursor(QTextCursor::End);
