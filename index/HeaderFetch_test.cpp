@@ -154,6 +154,23 @@ TEST_F(HeaderFetchTest, ExpiredNewestArticlesWalkBackOverTheRecentIDs) {
                              Record(41, "d", "a@x"));
 }
 
+// A crash in the middle of an append left the file ending inside a record. The fragment goes
+// before anything is appended: appended after it, every later record would be shifted by some
+// lines and the group would be fetched again and doubled at every update.
+TEST_F(HeaderFetchTest, RecordTornByACrashIsCutBeforeTheNextOnesAreAppended) {
+  const std::string whole = "260101 120000\n" + Record(40, "c", "a@x");
+  env_.WriteDataFile("QX00.ngf", whole + "d\na@x\nDate 41\n<41@");
+  ScriptedServer server(
+      {script::Expect("GROUP local.test"), script::SendLine("211 2 40 41 local.test"),
+       script::Expect("STAT <40@x>"), script::SendLine("223 40 <40@x> status"),
+       script::Expect("XOVER 41-42"), Overview(Over(41, "d", "a@x"))});
+  Connect(server);
+  window_->GetGroup(window_->CurrentGroup);
+  Finish(server);
+  EXPECT_EQ(GroupFile(),
+            "260101 120000\n" + Record(40, "c", "a@x", "0", '0') + Record(41, "d", "a@x"));
+}
+
 // Servers of today answer a STAT by Message-ID with the number 0; taken as it stands, the fetch
 // would start again at 1 and index the whole group a second time. The number is found in the
 // overview instead, newest first.

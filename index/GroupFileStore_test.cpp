@@ -1,0 +1,113 @@
+// The group file store: getting a file ready for a fetch (marking read, a torn record cut away,
+// the newest Message-IDs), appending, marking one record read, finding record k.
+#include "index/GroupFileStore.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "index/Miniheader.h"
+#include "tests/support/ProgramHarness.h"
+
+namespace {
+
+std::string Record(int n, char flag = '1') {
+  return "s" + std::to_string(n) + "\na\nd\n<" + std::to_string(n) + "@x>\n" + flag + "\n0\n";
+}
+
+const std::string kStamp = "260101 120000\n";
+
+class GroupFileStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override { mkdir(env_.DataDir().c_str(), 0700); }
+  ProgramHarness env_;
+  GroupFileStore store_{env_.DataDir()};
+};
+
+TEST_F(GroupFileStoreTest, PrepareMarksEveryRecordReadAndFindsTheNewestIDs) {
+  std::string file = kStamp;
+  for (int n = 1; n <= 12; ++n) file += Record(n, n % 2 ? '1' : '0');
+  env_.WriteDataFile("QX00.ngf", file);
+  GroupFileStore::Prepared prepared;
+  ASSERT_TRUE(store_.PrepareForAppend("QX00.ngf", 10, &prepared));
+  std::string expected = kStamp;
+  for (int n = 1; n <= 12; ++n) expected += Record(n, '0');
+  EXPECT_EQ(env_.ReadDataFile("QX00.ngf"), expected);
+  EXPECT_EQ(prepared.stamp, "260101 120000");
+  EXPECT_EQ(prepared.size, expected.size());
+  ASSERT_EQ(prepared.newestIDs.size(), 10u);
+  EXPECT_EQ(prepared.newestIDs.front(), "<12@x>");
+  EXPECT_EQ(prepared.newestIDs.back(), "<3@x>");
+  EXPECT_FALSE(prepared.cutTorn);
+}
+
+// A crash in the middle of an append leaves a record cut short: it goes, so that the next
+// records are appended in step, and nothing before it is lost.
+TEST_F(GroupFileStoreTest, TornLastRecordIsCutBackToTheLastWholeOne) {
+  const std::string whole = kStamp + Record(1) + Record(2);
+  for (size_t keep : {size_t{1}, size_t{9}, Record(3).size() - 1}) {
+    env_.WriteDataFile("QX00.ngf", whole + Record(3).substr(0, keep));
+    GroupFileStore::Prepared prepared;
+    ASSERT_TRUE(store_.PrepareForAppend("QX00.ngf", 10, &prepared));
+    EXPECT_EQ(env_.ReadDataFile("QX00.ngf"), kStamp + Record(1, '0') + Record(2, '0'))
+        << "fragment of " << keep << " bytes";
+    EXPECT_TRUE(prepared.cutTorn);
+    EXPECT_EQ(prepared.newestIDs, (std::vector<std::string>{"<2@x>", "<1@x>"}));
+  }
+}
+
+// Files much larger than one piece of reading are marked whole.
+TEST_F(GroupFileStoreTest, LargeFileIsMarkedAcrossItsPieces) {
+  std::string file = kStamp;
+  while (file.size() < (size_t{3} << 20)) file += Record(static_cast<int>(file.size()));
+  env_.WriteDataFile("QX00.ngf", file);
+  GroupFileStore::Prepared prepared;
+  ASSERT_TRUE(store_.PrepareForAppend("QX00.ngf", 1, &prepared));
+  std::string marked = env_.ReadDataFile("QX00.ngf");
+  EXPECT_EQ(marked.size(), file.size());
+  EXPECT_EQ(marked.find("\n1\n0\n"), std::string::npos);
+  EXPECT_FALSE(prepared.cutTorn);
+}
+
+TEST_F(GroupFileStoreTest, NoStampLineIsRefusedAndLeftAlone) {
+  env_.WriteDataFile("QX00.ngf", "not a group file\n" + Record(1));
+  GroupFileStore::Prepared prepared;
+  EXPECT_FALSE(store_.PrepareForAppend("QX00.ngf", 10, &prepared));
+  EXPECT_EQ(env_.ReadDataFile("QX00.ngf"), "not a group file\n" + Record(1));
+}
+
+TEST_F(GroupFileStoreTest, MarkReadAtChangesOnlyAReadFlag) {
+  env_.WriteDataFile("QX00.ngf", kStamp + Record(1) + Record(2));
+  const uint64_t flag2 = kStamp.size() + Record(1).size() + Record(2).find("\n1\n") + 1;
+  EXPECT_TRUE(store_.MarkReadAt("QX00.ngf", flag2));
+  EXPECT_EQ(env_.ReadDataFile("QX00.ngf"), kStamp + Record(1) + Record(2, '0'));
+  // The subject's first byte is no read flag.
+  EXPECT_FALSE(store_.MarkReadAt("QX00.ngf", kStamp.size()));
+  EXPECT_EQ(env_.ReadDataFile("QX00.ngf"), kStamp + Record(1) + Record(2, '0'));
+}
+
+TEST_F(GroupFileStoreTest, AppenderNeverWritesThroughALink) {
+  const std::string outside = env_.DataDir() + "/../outside";
+  env_.WriteDataFile("../outside", kStamp);
+  ASSERT_EQ(symlink(outside.c_str(), store_.PathOf("QX00.ngf").c_str()), 0);
+  GroupFileStore::Appender appender(store_.PathOf("QX00.ngf"), kStamp.size());
+  EXPECT_FALSE(appender.Ok());
+  GroupFileStore::Prepared prepared;
+  EXPECT_FALSE(store_.PrepareForAppend("QX00.ngf", 10, &prepared));
+  EXPECT_EQ(env_.ReadDataFile("../outside"), kStamp);
+}
+
+TEST_F(GroupFileStoreTest, RecordOffsetFindsRecordKOfACopy) {
+  env_.WriteDataFile("QX00.ngf", kStamp + Record(1) + Record(22) + Record(333) + "torn\n");
+  GroupFileCopy copy;
+  ASSERT_TRUE(store_.Read("QX00.ngf", &copy));
+  EXPECT_EQ(copy.RecordOffset(0), 0u);
+  EXPECT_EQ(copy.RecordOffset(1), Record(1).size());
+  EXPECT_EQ(copy.RecordOffset(2), Record(1).size() + Record(22).size());
+  EXPECT_EQ(copy.RecordOffset(3), copy.AreaSize());
+  EXPECT_EQ(std::string(copy.Area() + copy.RecordOffset(2), 4), "s333");
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// The header fetch as a plain object: a connection, the group file store and a recording report,
+// against the scripted server, with no window at all.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "index/GroupFileStore.h"
+#include "index/HeaderFetch.h"
+#include "nntp/ServerAddress.h"
+#include "tests/support/ProgramHarness.h"
+#include "tests/support/ScriptedServer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class RecordingReport : public FetchReport {
+ public:
+  void Info(const char* text) override { lines.push_back(std::string("i: ") + text); }
+  void ConnectionLost() override { lines.push_back("s< Lost Connection!"); }
+  void Progress(int step) override { steps.push_back(step); }
+  bool AskForLast500() override {
+    ++asked;
+    return answerLast500;
+  }
+  void SetEcho(bool on) override { echo.push_back(on); }
+
+  std::vector<std::string> lines;
+  std::vector<int> steps;
+  std::vector<bool> echo;
+  int asked = 0;
+  bool answerLast500 = false;
+};
+
+std::string Over(unsigned long n, const std::string& subject) {
+  return std::to_string(n) + "\t" + subject + "\ta@x\tDate\t<" + std::to_string(n) +
+         "@x>\t\t100\t5\r\n";
+}
+
+std::string Record(unsigned long n, const std::string& subject, char flag = '1') {
+  return subject + "\na@x\nDate\n<" + std::to_string(n) + "@x>\n" + flag + "\n0\n";
+}
+
+class HeaderFetchPlainTest : public ::testing::Test {
+ protected:
+  void SetUp() override { mkdir(env_.DataDir().c_str(), 0700); }
+  void Connect(const ScriptedServer& server) {
+    ASSERT_TRUE(server.Listening());
+    ASSERT_TRUE(connection_.Open(ServerAddress{"127.0.0.1", server.Port()}));
+    connection_.SetTimeLimit(500ms);
+  }
+  FetchResult Fetch(FetchOptions options) {
+    options.now = "260307 090500";
+    GroupFileStore store(env_.DataDir());
+    return HeaderFetch(session_, store, report_).Run("local.test", "QX00.ngf", options);
+  }
+
+  ProgramHarness env_;
+  NewsConnection connection_;
+  PlainSession session_{connection_};
+  RecordingReport report_;
+};
+
+TEST_F(HeaderFetchPlainTest, NewGroupAskedForTheLast500FetchesThemAndReports) {
+  ScriptedServer server({script::Expect("GROUP local.test"),
+                         script::SendLine("211 2000 1001 3000 local.test"),
+                         script::Expect("XOVER 2501-2601"), script::Expect("XOVER 2602-2702"),
+                         script::Expect("XOVER 2703-2803"), script::Expect("XOVER 2804-2904"),
+                         script::Expect("XOVER 2905-3005"),
+                         script::Send("224 ok\r\n" + Over(2501, "first") + ".\r\n"),
+                         script::Send("224 ok\r\n.\r\n"), script::Send("224 ok\r\n.\r\n"),
+                         script::Send("224 ok\r\n.\r\n"),
+                         script::Send("224 ok\r\n" + Over(3000, "last") + ".\r\n")});
+  Connect(server);
+  report_.answerLast500 = true;
+  FetchOptions options;
+  options.newGroupFetch = 1;
+  EXPECT_EQ(Fetch(options), FetchResult::kDone);
+  EXPECT_TRUE(server.WaitDone(5s));
+  EXPECT_TRUE(server.Errors().empty()) << server.Errors().front();
+  EXPECT_EQ(report_.asked, 1);
+  EXPECT_EQ(env_.ReadDataFile("QX00.ngf"),
+            "260307 090500\n" + Record(2501, "first") + Record(3000, "last"));
+  EXPECT_EQ(report_.lines, (std::vector<std::string>{"i: Newgroup, May take awhile",
+                                                      "i: Fetching Headers - [XOVER]"}));
+  ASSERT_FALSE(report_.steps.empty());
+  EXPECT_EQ(report_.steps.front(), 0);
+  EXPECT_GT(report_.steps.back(), 21);
+  EXPECT_EQ(report_.echo, (std::vector<bool>{false, true}));
+}
+
+TEST_F(HeaderFetchPlainTest, ExistingGroupIsMarkedReadAndContinuesAfterItsNewest) {
+  env_.WriteDataFile("QX00.ngf", "260101 120000\n" + Record(40, "old"));
+  ScriptedServer server({script::Expect("GROUP local.test"),
+                         script::SendLine("211 3 40 42 local.test"), script::Expect("STAT <40@x>"),
+                         script::SendLine("223 40 <40@x>"), script::Expect("XOVER 41-42"),
+                         script::Send("224 ok\r\n" + Over(41, "new") + ".\r\n")});
+  Connect(server);
+  EXPECT_EQ(Fetch(FetchOptions()), FetchResult::kDone);
+  EXPECT_TRUE(server.WaitDone(5s));
+  EXPECT_EQ(env_.ReadDataFile("QX00.ngf"),
+            "260101 120000\n" + Record(40, "old", '0') + Record(41, "new"));
+}
+
+TEST_F(HeaderFetchPlainTest, RefusedGroupLeavesTheRecordsOnlyMarkedRead) {
+  env_.WriteDataFile("QX00.ngf", "260101 120000\n" + Record(40, "old"));
+  ScriptedServer server(
+      {script::Expect("GROUP local.test"), script::SendLine("411 no such group")});
+  Connect(server);
+  EXPECT_EQ(Fetch(FetchOptions()), FetchResult::kRefused);
+  EXPECT_EQ(env_.ReadDataFile("QX00.ngf"), "260101 120000\n" + Record(40, "old", '0'));
+}
+
+TEST_F(HeaderFetchPlainTest, NothingHappensWithoutAConnection) {
+  EXPECT_EQ(Fetch(FetchOptions()), FetchResult::kNotConnected);
+  EXPECT_FALSE(GroupFileStore(env_.DataDir()).Exists("QX00.ngf"));
+}
+
+}  // namespace
