@@ -172,4 +172,122 @@ TEST_F(AtomicFileTest, ReadRefusesMissingDirectoryAndPipe) {
   alarm(0);
 }
 
+// A link planted at the name is replaced by the new file; what it points at is not touched.
+TEST_F(AtomicFileTest, ReplacesALinkInsteadOfWritingThroughIt) {
+  Put(Path("outside"), "not the program's\n");
+  ASSERT_EQ(symlink(Path("outside").c_str(), Path("Subscribed").c_str()), 0);
+  std::string err;
+  ASSERT_TRUE(WriteFileAtomically(Path("Subscribed"), "comp.os y\n", 0644, &err)) << err;
+  EXPECT_FALSE(fs::is_symlink(Path("Subscribed")));
+  EXPECT_EQ(Slurp(Path("Subscribed")), "comp.os y\n");
+  EXPECT_EQ(Slurp(Path("outside")), "not the program's\n");
+}
+
+TEST_F(AtomicFileTest, WriterInPiecesReplacesOnlyOnCommit) {
+  const std::string path = Path("Killfile");
+  Put(path, "old\n");
+  std::string err;
+  {
+    AtomicFileWriter writer;
+    ASSERT_TRUE(writer.Open(path, 0644, &err)) << err;
+    // While it is written, the temporary file carries the name a start-up cleanup knows.
+    std::set<std::string> temps;
+    for (const std::string& name : Names()) {
+      pid_t writerPid = 0;
+      if (IsReplacementTempName(name, &writerPid)) {
+        temps.insert(name);
+        EXPECT_EQ(writerPid, getpid()) << name;
+      }
+    }
+    EXPECT_EQ(temps.size(), 1u);
+    EXPECT_TRUE(writer.Write("a@x\n"));
+    EXPECT_EQ(Slurp(path), "old\n");
+  }  // given up unfinished
+  EXPECT_EQ(Slurp(path), "old\n");
+  EXPECT_EQ(Names(), std::set<std::string>{"Killfile"});
+
+  std::string big;
+  AtomicFileWriter writer;
+  ASSERT_TRUE(writer.Open(path, 0644, &err)) << err;
+  for (int n = 0; n < 100000; ++n) {
+    std::string piece = "o" + std::to_string(n) + "@x\n000000\n1\n";
+    big += piece;
+    ASSERT_TRUE(writer.Write(piece));
+  }
+  std::string whole(200000, 'w');  // larger than what is gathered before a write
+  big += whole;
+  ASSERT_TRUE(writer.Write(whole));
+  ASSERT_TRUE(writer.Commit(&err)) << err;
+  EXPECT_TRUE(Slurp(path) == big);
+  EXPECT_EQ(Names(), std::set<std::string>{"Killfile"});
+}
+
+// A fixed temporary name may hold a leftover, or a link someone planted: neither is reused.
+TEST_F(AtomicFileTest, WriterWithAFixedTemporaryNameRemovesWhatIsThere) {
+  Put(Path("outside"), "not the program's\n");
+  ASSERT_EQ(symlink(Path("outside").c_str(), Path("Ftemp").c_str()), 0);
+  std::string err;
+  AtomicFileWriter writer;
+  ASSERT_TRUE(writer.OpenWithTemp(Path("Killfile"), Path("Ftemp"), 0644, &err)) << err;
+  ASSERT_TRUE(writer.Write("b@x\n000000\n0\n"));
+  ASSERT_TRUE(writer.Commit(&err)) << err;
+  EXPECT_EQ(Slurp(Path("Killfile")), "b@x\n000000\n0\n");
+  EXPECT_EQ(Slurp(Path("outside")), "not the program's\n");
+  EXPECT_EQ(Names(), (std::set<std::string>{"Killfile", "outside"}));
+}
+
+TEST_F(AtomicFileTest, TemporaryNames) {
+  struct Case {
+    const char* name;
+    bool temp;
+    pid_t pid;
+  };
+  const Case cases[] = {
+      {".QX00.ngf.tmp-123-0-456", true, 123},
+      {"..orvikConfig.tmp-7-12-0", true, 7},
+      {".a.tmp-x.tmp-9-9-9", true, 9},
+      {"QX00.ngf.tmp-1-2-3", false, 0},
+      {".tmp-1-2-3", false, 0},
+      {"..tmp-1-2-3", false, 0},
+      {".a.tmp-1-2", false, 0},
+      {".a.tmp-1-2-3-4", false, 0},
+      {".a.tmp-1-2-3x", false, 0},
+      {".a.tmp--2-3", false, 0},
+      {".a.tmp-0-2-3", false, 0},
+      {".a.tmp-99999999999-2-3", false, 0},
+      {"tempqx1", false, 0},
+      {"", false, 0},
+  };
+  for (const Case& c : cases) {
+    pid_t pid = 0;
+    EXPECT_EQ(IsReplacementTempName(c.name, &pid), c.temp) << c.name;
+    if (c.temp) EXPECT_EQ(pid, c.pid) << c.name;
+  }
+}
+
+// Appending goes to a plain file only: a link, a pipe or a directory at the name is refused
+// without writing anywhere and without waiting.
+TEST_F(AtomicFileTest, AppendsOnlyToAPlainFile) {
+  std::string err;
+  ASSERT_TRUE(AppendToFile(Path("QX00.ngf"), "260101 120000\n", 0644, &err)) << err;
+  ASSERT_TRUE(AppendToFile(Path("QX00.ngf"), "Subject\n", 0644, &err)) << err;
+  EXPECT_EQ(Slurp(Path("QX00.ngf")), "260101 120000\nSubject\n");
+
+  Put(Path("outside"), "not the program's\n");
+  ASSERT_EQ(symlink(Path("outside").c_str(), Path("QX01.ngf").c_str()), 0);
+  ASSERT_EQ(symlink(Path("nowhere").c_str(), Path("QX02.ngf").c_str()), 0);
+  ASSERT_EQ(mkfifo(Path("QX03.ngf").c_str(), 0600), 0);
+  fs::create_directory(Path("QX04.ngf"));
+  alarm(20);  // a hang on the pipe fails the test instead of stalling the suite
+  for (const char* name : {"QX01.ngf", "QX02.ngf", "QX03.ngf", "QX04.ngf"}) {
+    EXPECT_LT(OpenForAppend(Path(name), 0644), 0) << name;
+    err.clear();
+    EXPECT_FALSE(AppendToFile(Path(name), "record\n", 0644, &err)) << name;
+    EXPECT_FALSE(err.empty()) << name;
+  }
+  alarm(0);
+  EXPECT_EQ(Slurp(Path("outside")), "not the program's\n");
+  EXPECT_FALSE(fs::exists(Path("nowhere")));
+}
+
 }  // namespace
