@@ -1,68 +1,202 @@
 #include "kill/KillFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <vector>
 
 #include "index/DateStamp.h"
 #include "platform/storage/AtomicFile.h"
 
+// How the files are rewritten: a purge or a removal reads the file in pieces and hands each whole
+// record to a rule that keeps or drops it, so a file of any length is handled in little memory.
+// Nothing is written while every record is kept; at the first record dropped, the bytes before it
+// are copied to the replacement, which then takes every later record that is kept. A record
+// without its last LF at the end of the file is still a record. A file that keeps nothing is
+// deleted, never left empty.
+
 namespace {
 
-constexpr size_t kMaxKillFileBytes = size_t{64} << 20;
 constexpr mode_t kKillFileMode = 0644;
+constexpr size_t kReadPieceBytes = size_t{1} << 16;
+// No record the program writes comes near this; a file holding a longer one is not rewritten.
+constexpr size_t kMaxRecordBytes = size_t{1} << 20;
+constexpr int kKillRecordLines = 3;
 
 // `text` up to its first CR or LF: whatever comes after cannot be part of one line.
 std::string_view FirstLine(std::string_view text) {
   return text.substr(0, text.find_first_of("\r\n"));
 }
 
-bool AppendToFile(const std::string& path, const std::string& bytes) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, kKillFileMode);
-  if (fd < 0) return false;
-  ssize_t wrote = write(fd, bytes.data(), bytes.size());
-  if (wrote >= 0 && static_cast<size_t>(wrote) != bytes.size()) {
-    // Half a record would break every record after it: take it back.
-    off_t end = lseek(fd, 0, SEEK_END);
-    if (end >= wrote && ftruncate(fd, end - wrote) != 0) {
-      // Nothing more can be done.
+// Where the record of `lines` LF-ended lines that starts at `start` ends (after its last LF), or
+// npos when `text` ends first.
+size_t CompleteRecordEnd(std::string_view text, size_t start, int lines) {
+  size_t end = start;
+  for (int line = 0; line < lines; ++line) {
+    size_t lf = text.find('\n', end);
+    if (lf == std::string_view::npos) return std::string_view::npos;
+    end = lf + 1;
+  }
+  return end;
+}
+
+// The same, counting a record cut short by the end of `text` as ending there.
+size_t RecordEnd(std::string_view text, size_t start, int lines) {
+  size_t end = CompleteRecordEnd(text, start, lines);
+  return end == std::string_view::npos ? text.size() : end;
+}
+
+// A kill record's stamp (its second line) is a date other than 0 before `today`.
+bool KillRecordExpired(std::string_view record, long today) {
+  size_t offenderEnd = record.find('\n');
+  if (offenderEnd == std::string_view::npos) return false;
+  std::string stamp(FirstLine(record.substr(offenderEnd + 1)));
+  long number = std::strtol(stamp.c_str(), nullptr, 10);
+  return number != 0 && number < today;
+}
+
+// The record's first line is `offender`, whole; a record without a LF has no offender line.
+bool IsKillRecordOf(std::string_view record, std::string_view offender) {
+  size_t lf = record.find('\n');
+  return lf != std::string_view::npos && record.substr(0, lf) == offender;
+}
+
+bool IsFilterLine(std::string_view record, std::string_view expression) {
+  if (!record.empty() && record.back() == '\n') record.remove_suffix(1);
+  return record == expression;
+}
+
+// How a rewrite record by record went.
+enum class Rewrite {
+  kUnchanged,  // every record was kept: the file was not touched
+  kRewritten,  // the file now holds the records kept
+  kDeleted,    // no record was kept: the file is gone
+  kFailed,     // the file is as it was; `*err` says why
+};
+
+// Copies the first `bytes` bytes of `fd` to `writer`.
+bool CopyPrefix(int fd, off_t bytes, AtomicFileWriter* writer, std::string* err) {
+  std::vector<char> piece(kReadPieceBytes);
+  off_t at = 0;
+  while (at < bytes) {
+    size_t want = static_cast<size_t>(std::min<off_t>(bytes - at, piece.size()));
+    ssize_t n = pread(fd, piece.data(), want, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      *err = n == 0 ? "the file became shorter while it was read" : std::strerror(errno);
+      return false;
+    }
+    if (!writer->Write(std::string_view(piece.data(), static_cast<size_t>(n)))) break;
+    at += n;
+  }
+  return true;
+}
+
+// Walks the records of `lines` lines of the file at `path`, drops those `drop` picks and puts
+// the file in the state the result names. The replacement is made in `tempPath`, or in a
+// temporary file of its own name when `tempPath` is empty.
+Rewrite RewriteRecords(const std::string& path, const std::string& tempPath, int lines,
+                       const std::function<bool(std::string_view)>& drop, std::string* err) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    *err = std::strerror(errno);
+    return Rewrite::kFailed;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    *err = "not a plain file";
+    return Rewrite::kFailed;
+  }
+  AtomicFileWriter writer;
+  bool keptAny = false;
+  bool failed = false;
+  // One whole record, `at` bytes into the file.
+  auto take = [&](std::string_view record, off_t at) {
+    if (!drop(record)) {
+      keptAny = true;
+      if (writer.IsOpen()) writer.Write(record);
+      return;
+    }
+    if (writer.IsOpen()) return;
+    bool opened = tempPath.empty() ? writer.Open(path, kKillFileMode, err)
+                                   : writer.OpenWithTemp(path, tempPath, kKillFileMode, err);
+    if (!opened || !CopyPrefix(fd, at, &writer, err)) failed = true;
+  };
+
+  std::string pending;  // bytes read after the last whole record
+  off_t pendingAt = 0;  // where `pending` starts in the file
+  std::vector<char> piece(kReadPieceBytes);
+  while (!failed) {
+    ssize_t n = read(fd, piece.data(), piece.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *err = std::strerror(errno);
+      failed = true;
+      break;
+    }
+    if (n == 0) {
+      if (!pending.empty()) take(pending, pendingAt);
+      break;
+    }
+    pending.append(piece.data(), static_cast<size_t>(n));
+    size_t start = 0;
+    for (size_t end;
+         !failed && (end = CompleteRecordEnd(pending, start, lines)) != std::string_view::npos;
+         start = end) {
+      take(std::string_view(pending).substr(start, end - start), pendingAt + start);
+    }
+    pending.erase(0, start);
+    pendingAt += static_cast<off_t>(start);
+    if (pending.size() > kMaxRecordBytes) {
+      *err = "a record is longer than " + std::to_string(kMaxRecordBytes) + " bytes";
+      failed = true;
     }
   }
   close(fd);
-  return wrote >= 0 && static_cast<size_t>(wrote) == bytes.size();
-}
-
-// Writes `bytes` to `tempPath` and renames it over `path`.
-bool ReplaceThroughTemp(const std::string& path, const std::string& tempPath,
-                        const std::string& bytes) {
-  int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kKillFileMode);
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote <= 0) break;
-    done += static_cast<size_t>(wrote);
+  if (failed) {
+    writer.Abort();
+    return Rewrite::kFailed;
   }
-  bool ok = done == bytes.size() && fsync(fd) == 0;
-  close(fd);
-  if (ok) ok = rename(tempPath.c_str(), path.c_str()) == 0;
-  if (!ok) unlink(tempPath.c_str());
-  return ok;
+  if (!writer.IsOpen()) return Rewrite::kUnchanged;
+  if (!keptAny) {
+    writer.Abort();
+    if (unlink(path.c_str()) != 0) {
+      *err = std::strerror(errno);
+      return Rewrite::kFailed;
+    }
+    return Rewrite::kDeleted;
+  }
+  return writer.Commit(err) ? Rewrite::kRewritten : Rewrite::kFailed;
 }
 
 Removal RemoveFromFile(const std::string& path, const std::string& tempPath,
-                       std::optional<std::string> (*without)(std::string_view, std::string_view),
+                       bool (*matches)(std::string_view, std::string_view), int lines,
                        std::string_view entry) {
   if (access(path.c_str(), F_OK) != 0) return Removal::kNoFile;
-  std::string text;
-  if (!ReadFileLimited(path, kMaxKillFileBytes, &text)) return Removal::kUnreadable;
-  std::optional<std::string> rest = without(text, entry);
-  if (!rest) return Removal::kNotInFile;
-  // The file never stays behind empty.
-  if (rest->empty()) return unlink(path.c_str()) == 0 ? Removal::kRemoved : Removal::kUnreadable;
-  return ReplaceThroughTemp(path, tempPath, *rest) ? Removal::kRemoved : Removal::kUnreadable;
+  bool found = false;
+  auto first = [&](std::string_view record) {
+    if (found || !matches(record, entry)) return false;
+    found = true;
+    return true;
+  };
+  std::string err;
+  switch (RewriteRecords(path, tempPath, lines, first, &err)) {
+    case Rewrite::kUnchanged:
+      return Removal::kNotInFile;
+    case Rewrite::kRewritten:
+    case Rewrite::kDeleted:
+      return Removal::kRemoved;
+    case Rewrite::kFailed:
+      break;
+  }
+  return Removal::kUnreadable;
 }
 
 }  // namespace
@@ -96,7 +230,9 @@ std::optional<KillEntryTexts> AddKillRecord(const std::string& path, std::string
                                             const std::tm& today) {
   std::string_view line = FirstLine(offender).substr(0, kOffenderMax);
   if (line.size() < kOffenderMin) return std::nullopt;
-  if (!AppendToFile(path, KillRecordText(line, duration, type, today))) return std::nullopt;
+  if (!AppendToFile(path, KillRecordText(line, duration, type, today), kKillFileMode, nullptr)) {
+    return std::nullopt;
+  }
   return KillEntryTexts{std::string(line),
                         duration == KillDuration::kOneMonth ? "    30" : "    --",
                         type == KillType::kDontIndex ? "  Kill" : "  Iggy"};
@@ -107,91 +243,71 @@ bool AddFilterExpression(const std::string& path, std::string_view expression) {
       expression.find_first_of("\r\n") != std::string_view::npos) {
     return false;
   }
-  return AppendToFile(path, std::string(expression) + "\n");
+  return AppendToFile(path, std::string(expression) + "\n", kKillFileMode, nullptr);
 }
 
 std::optional<std::string> WithoutKillRecord(std::string_view text, std::string_view offender) {
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t lineEnd = text.find('\n', start);
-    if (lineEnd == std::string_view::npos) break;
-    // The record's end: after its stamp line and its kill type line.
-    size_t end = lineEnd;
-    for (int line = 0; line < 2 && end != std::string_view::npos; ++line) {
-      end = text.find('\n', end + 1);
-    }
-    end = end == std::string_view::npos ? text.size() : end + 1;
-    if (text.substr(start, lineEnd - start) == offender) {
+  for (size_t start = 0, end; start < text.size(); start = end) {
+    end = RecordEnd(text, start, kKillRecordLines);
+    if (IsKillRecordOf(text.substr(start, end - start), offender)) {
       std::string rest(text.substr(0, start));
       rest += text.substr(end);
       return rest;
     }
-    start = end;
   }
   return std::nullopt;
 }
 
 std::optional<std::string> WithoutFilterLine(std::string_view text, std::string_view expression) {
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t lineEnd = text.find('\n', start);
-    size_t end = lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
-    if (text.substr(start, end - start - (lineEnd == std::string_view::npos ? 0 : 1)) ==
-        expression) {
+  for (size_t start = 0, end; start < text.size(); start = end) {
+    end = RecordEnd(text, start, 1);
+    if (IsFilterLine(text.substr(start, end - start), expression)) {
       std::string rest(text.substr(0, start));
       rest += text.substr(end);
       return rest;
     }
-    start = end;
   }
   return std::nullopt;
 }
 
 Removal RemoveKillRecord(const std::string& path, const std::string& tempPath,
                          std::string_view offender) {
-  return RemoveFromFile(path, tempPath, WithoutKillRecord, offender);
+  return RemoveFromFile(path, tempPath, IsKillRecordOf, kKillRecordLines, offender);
 }
 
 Removal RemoveFilterExpression(const std::string& path, const std::string& tempPath,
                                std::string_view expression) {
-  return RemoveFromFile(path, tempPath, WithoutFilterLine, expression);
+  return RemoveFromFile(path, tempPath, IsFilterLine, 1, expression);
 }
 
 KillPurge PurgeKillText(std::string_view text, long today) {
   KillPurge purge;
-  size_t start = 0;
-  while (start < text.size()) {
-    // offender, stamp, kill type: three lines
-    size_t offenderEnd = text.find('\n', start);
-    size_t stampStart = offenderEnd == std::string_view::npos ? text.size() : offenderEnd + 1;
-    size_t stampEnd = text.find('\n', stampStart);
-    size_t typeStart = stampEnd == std::string_view::npos ? text.size() : stampEnd + 1;
-    size_t typeEnd = text.find('\n', typeStart);
-    size_t end = typeEnd == std::string_view::npos ? text.size() : typeEnd + 1;
+  for (size_t start = 0, end; start < text.size(); start = end) {
+    end = RecordEnd(text, start, kKillRecordLines);
+    std::string_view record = text.substr(start, end - start);
     ++purge.records;
-    std::string stamp(text.substr(stampStart, std::min(stampEnd, text.size()) - stampStart));
-    long number = std::strtol(stamp.c_str(), nullptr, 10);
-    if (number != 0 && number < today) {
+    if (KillRecordExpired(record, today)) {
       ++purge.expired;
     } else {
-      purge.kept += text.substr(start, end - start);
+      purge.kept += record;
     }
-    start = end;
   }
   return purge;
 }
 
-std::optional<int> PurgeKillFile(const std::string& path, const std::tm& today) {
-  if (access(path.c_str(), F_OK) != 0) return std::nullopt;
-  std::string text;
-  if (!ReadFileLimited(path, kMaxKillFileBytes, &text)) return std::nullopt;
-  KillPurge purge = PurgeKillText(text, std::strtol(DayStamp(today).c_str(), nullptr, 10));
-  if (purge.expired == 0) return 0;
-  if (purge.kept.empty()) {
-    unlink(path.c_str());
-  } else {
-    std::string err;
-    WriteFileAtomically(path, purge.kept, kKillFileMode, &err);
+KillFilePurge PurgeKillFile(const std::string& path, const std::tm& today) {
+  KillFilePurge purge;
+  if (access(path.c_str(), F_OK) != 0) return purge;
+  purge.fileFound = true;
+  const long stamp = std::strtol(DayStamp(today).c_str(), nullptr, 10);
+  auto expired = [&](std::string_view record) {
+    if (!KillRecordExpired(record, stamp)) return false;
+    ++purge.expired;
+    return true;
+  };
+  if (RewriteRecords(path, "", kKillRecordLines, expired, &purge.error) == Rewrite::kFailed) {
+    purge.expired = 0;
+    if (purge.error.empty()) purge.error = "it could not be rewritten";
   }
-  return purge.expired;
+  return purge;
 }

@@ -39,13 +39,15 @@ struct KillEntryTexts {
 };
 
 // Appends a kill record to the Killfile at `path` (created when missing). Nothing for an
-// offender of 2 characters or fewer, or when the file cannot be written.
+// offender of 2 characters or fewer, or when the file cannot be written; a symbolic link or
+// anything but a plain file at `path` is never written through.
 std::optional<KillEntryTexts> AddKillRecord(const std::string& path, std::string_view offender,
                                             KillDuration duration, KillType type,
                                             const std::tm& today);
 
 // Appends an expression to the Filterfile at `path`; false (nothing written) for an empty one,
-// one longer than 128 characters or holding a LF, or when the file cannot be written.
+// one longer than 128 characters or holding a LF, or when the file cannot be written (a link
+// at `path` is not written through).
 bool AddFilterExpression(const std::string& path, std::string_view expression);
 
 // `text` without the first kill record whose offender line is `offender` (whole,
@@ -56,14 +58,15 @@ std::optional<std::string> WithoutFilterLine(std::string_view text, std::string_
 
 // How a removal from a file went; the list entry goes unless the file could not be read.
 enum class Removal {
-  kRemoved,      // the record was taken out (the file deleted when it was the only one)
-  kNotInFile,    // no such record: the file is unchanged
-  kNoFile,       // there is no file: nothing happens
-  kUnreadable,   // the file could not be read: nothing happens, the list entry stays
+  kRemoved,     // the record was taken out (the file deleted when it was the only one)
+  kNotInFile,   // no such record: the file is unchanged
+  kNoFile,      // there is no file: nothing happens
+  kUnreadable,  // the file could not be read: nothing happens, the list entry stays
 };
 
 // Removes the first kill record of `offender` from the Killfile at `path`, through the
-// temporary file `tempPath` renamed over it.
+// temporary file `tempPath` renamed over it (a leftover file or link there is removed first).
+// The file is read in pieces, so it may be of any length.
 Removal RemoveKillRecord(const std::string& path, const std::string& tempPath,
                          std::string_view offender);
 // Removes the first line `expression` from the Filterfile at `path`, likewise.
@@ -79,7 +82,14 @@ struct KillPurge {
 };
 KillPurge PurgeKillText(std::string_view text, long today);
 
-// Purges the Killfile at `path` as of `today`: returns the number of expired records (the file
-// is deleted when all expired, rewritten when some did, untouched when none), or nothing when
-// there is no file or it cannot be read.
-std::optional<int> PurgeKillFile(const std::string& path, const std::tm& today);
+// How the purge of a Killfile went.
+struct KillFilePurge {
+  bool fileFound = false;  // false: there is no Killfile, nothing was done
+  int expired = 0;         // records taken out (the file deleted when all went)
+  std::string error;       // not empty: the file was left as it was, for this reason
+};
+
+// Purges the Killfile at `path` as of `today`, a file of any length, in little memory: it is
+// rewritten when some records expired, deleted when all did, untouched when none did. A file
+// holding a record longer than any the program writes is left alone with an error.
+KillFilePurge PurgeKillFile(const std::string& path, const std::tm& today);

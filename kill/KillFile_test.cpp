@@ -1,10 +1,14 @@
 #include "kill/KillFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <vector>
 
 #include "index/DateStamp.h"
 
@@ -42,8 +46,8 @@ TEST_F(KillFileTest, AddRefusesShortOffendersAndWritesThreeLines) {
   ASSERT_TRUE(added);
   EXPECT_EQ(added->days, "    --");
   EXPECT_EQ(added->type, "  Kill");
-  added = AddKillRecord(kill_, "Ann <ann@x>", KillDuration::kOneMonth, KillType::kMarkAsRead,
-                        today);
+  added =
+      AddKillRecord(kill_, "Ann <ann@x>", KillDuration::kOneMonth, KillType::kMarkAsRead, today);
   ASSERT_TRUE(added);
   EXPECT_EQ(added->days, "    30");
   EXPECT_EQ(added->type, "  Iggy");
@@ -59,8 +63,8 @@ TEST_F(KillFileTest, OneMonthStamps) {
 // One offender is one line: a LF typed or pasted into it must not make a record of four lines.
 TEST_F(KillFileTest, OffenderIsOneLineAndAtMost255) {
   std::tm today = FixedClock(2026, 3, 7).Now();
-  ASSERT_TRUE(AddKillRecord(kill_, "ann@x\n000000", KillDuration::kForever, KillType::kDontIndex,
-                            today));
+  ASSERT_TRUE(
+      AddKillRecord(kill_, "ann@x\n000000", KillDuration::kForever, KillType::kDontIndex, today));
   ASSERT_TRUE(AddKillRecord(kill_, std::string(300, 'o'), KillDuration::kForever,
                             KillType::kDontIndex, today));
   EXPECT_EQ(Read(kill_), "ann@x\n000000\n1\n" + std::string(255, 'o') + "\n000000\n1\n");
@@ -109,21 +113,146 @@ TEST_F(KillFileTest, OneRecordOfAnotherOffenderStays) {
 TEST_F(KillFileTest, PurgeByDateWithAFixedClock) {
   // Added on 10 January with "1 Month": stamp 260210.
   Write(kill_, "a@x\n260210\n1\nb@x\n000000\n0\nc@x\n251231\n1\nd@x\n260101\n0\ne@x\n270101\n1\n");
-  EXPECT_EQ(PurgeKillFile(kill_, FixedClock(2026, 2, 10).Now()), 2);
+  EXPECT_EQ(PurgeKillFile(kill_, FixedClock(2026, 2, 10).Now()).expired, 2);
   EXPECT_EQ(Read(kill_), "a@x\n260210\n1\nb@x\n000000\n0\ne@x\n270101\n1\n");
-  EXPECT_EQ(PurgeKillFile(kill_, FixedClock(2026, 2, 10).Now()), 0);
-  EXPECT_EQ(PurgeKillFile(kill_, FixedClock(2026, 2, 11).Now()), 1);
+  EXPECT_EQ(PurgeKillFile(kill_, FixedClock(2026, 2, 10).Now()).expired, 0);
+  EXPECT_EQ(PurgeKillFile(kill_, FixedClock(2026, 2, 11).Now()).expired, 1);
   EXPECT_EQ(Read(kill_), "b@x\n000000\n0\ne@x\n270101\n1\n");
 }
 
 TEST_F(KillFileTest, PurgeOfEveryRecordDeletesTheFile) {
   Write(kill_, "a@x\n990101\n1\nb@x\n000105\n0\n");
   // Stamps compare as numbers: year 00 is earlier than year 99.
-  EXPECT_EQ(PurgeKillFile(kill_, FixedClock(2000, 1, 6).Now()), 1);
+  EXPECT_EQ(PurgeKillFile(kill_, FixedClock(2000, 1, 6).Now()).expired, 1);
   EXPECT_EQ(Read(kill_), "a@x\n990101\n1\n");
-  EXPECT_EQ(PurgeKillFile(kill_, FixedClock(2099, 6, 1).Now()), 1);
+  EXPECT_EQ(PurgeKillFile(kill_, FixedClock(2099, 6, 1).Now()).expired, 1);
   EXPECT_FALSE(Exists(kill_));
-  EXPECT_FALSE(PurgeKillFile(kill_, FixedClock(2099, 6, 1).Now()));
+  EXPECT_FALSE(PurgeKillFile(kill_, FixedClock(2099, 6, 1).Now()).fileFound);
+}
+
+// Kill records enough to pass `bytes`, each "o<n>@example.com", "000000", "0"; the first and
+// the last one expire on 260101.
+std::string LongKillfile(size_t bytes) {
+  std::string text = "first@example.com\n251231\n1\n";
+  for (int n = 0; text.size() < bytes; ++n) {
+    text += "o" + std::to_string(n) + "@example.com\n000000\n0\n";
+  }
+  return text + "last@example.com\n251231\n1\n";
+}
+
+constexpr size_t kPastReadBound = (size_t{64} << 20) + 4096;
+
+// A Killfile longer than a read bound used to be written back without its end, cut inside a
+// record; every record after the bound must survive the purge.
+TEST_F(KillFileTest, PurgeOfAVeryLongFileKeepsItsEnd) {
+  const std::string text = LongKillfile(kPastReadBound);
+  Write(kill_, text);
+  KillFilePurge purge = PurgeKillFile(kill_, FixedClock(2026, 1, 1).Now());
+  EXPECT_TRUE(purge.error.empty()) << purge.error;
+  EXPECT_EQ(purge.expired, 2);
+  const std::string first = "first@example.com\n251231\n1\n";
+  const std::string last = "last@example.com\n251231\n1\n";
+  const std::string expected = text.substr(first.size(), text.size() - first.size() - last.size());
+  const std::string kept = Read(kill_);
+  EXPECT_EQ(kept.size(), expected.size());
+  EXPECT_TRUE(kept == expected) << "the purged file differs from the records kept";
+}
+
+// The same for removing an entry: the records after the read bound stay, and one there can be
+// removed.
+TEST_F(KillFileTest, RemovalFromAVeryLongFileKeepsItsEnd) {
+  const std::string text = LongKillfile(kPastReadBound);
+  Write(kill_, text);
+  const std::string first = "first@example.com\n251231\n1\n";
+  const std::string last = "last@example.com\n251231\n1\n";
+  EXPECT_EQ(RemoveKillRecord(kill_, temp_, "first@example.com"), Removal::kRemoved);
+  EXPECT_EQ(RemoveKillRecord(kill_, temp_, "last@example.com"), Removal::kRemoved);
+  const std::string expected = text.substr(first.size(), text.size() - first.size() - last.size());
+  const std::string rest = Read(kill_);
+  EXPECT_EQ(rest.size(), expected.size());
+  EXPECT_TRUE(rest == expected) << "the file differs from the records left";
+  EXPECT_FALSE(Exists(temp_));
+
+  std::string filter;
+  for (int n = 0; filter.size() < kPastReadBound; ++n)
+    filter += "expression " + std::to_string(n) + "\n";
+  Write(filter_, filter + "at the end\n");
+  EXPECT_EQ(RemoveFilterExpression(filter_, temp_, "at the end"), Removal::kRemoved);
+  EXPECT_EQ(Read(filter_).size(), filter.size());
+  EXPECT_TRUE(Read(filter_) == filter);
+}
+
+// A record longer than any the program writes is not taken apart: the file stays as it is and
+// the purge says why.
+TEST_F(KillFileTest, PurgeRefusesAnOverlongRecord) {
+  const std::string text =
+      "a@x\n251231\n1\n" + std::string(size_t{2} << 20, 'o') + "\n251231\n1\nb@x\n000000\n0\n";
+  Write(kill_, text);
+  KillFilePurge purge = PurgeKillFile(kill_, FixedClock(2026, 1, 1).Now());
+  EXPECT_TRUE(purge.fileFound);
+  EXPECT_FALSE(purge.error.empty());
+  EXPECT_EQ(purge.expired, 0);
+  EXPECT_TRUE(Read(kill_) == text);
+}
+
+// A record cut short at the end of the file is still one record: it is kept, not glued to
+// anything, whether the file is read whole or in pieces.
+TEST_F(KillFileTest, PurgeKeepsARecordCutShortAtTheEnd) {
+  Write(kill_, "a@x\n251231\n1\nb@x\n0000");
+  KillFilePurge purge = PurgeKillFile(kill_, FixedClock(2026, 1, 1).Now());
+  EXPECT_EQ(purge.expired, 1);
+  EXPECT_EQ(Read(kill_), "b@x\n0000");
+  EXPECT_EQ(PurgeKillText("a@x\n251231\n1\nb@x\n0000", 260101).kept, "b@x\n0000");
+}
+
+// A link planted where the program appends must not carry the records to the file it points
+// at, and a pipe there must not hang the window.
+TEST_F(KillFileTest, AddsNeverWriteThroughALinkOrIntoAPipe) {
+  std::tm today = FixedClock(2026, 3, 7).Now();
+  const std::string outside = dir_ + "/outside";
+  struct Case {
+    const char* what;
+    std::function<bool(const std::string&)> add;
+    std::string path;
+  };
+  const std::vector<Case> cases = {
+      {"Killfile",
+       [&](const std::string& path) {
+         return AddKillRecord(path, "spam@x", KillDuration::kForever, KillType::kDontIndex, today)
+             .has_value();
+       },
+       kill_},
+      {"Filterfile", [&](const std::string& path) { return AddFilterExpression(path, "SPAM"); },
+       filter_},
+  };
+  for (const Case& c : cases) {
+    Write(outside, "not the program's\n");
+    ASSERT_EQ(symlink(outside.c_str(), c.path.c_str()), 0) << c.what;
+    EXPECT_FALSE(c.add(c.path)) << c.what;
+    EXPECT_EQ(Read(outside), "not the program's\n") << c.what;
+    EXPECT_TRUE(std::filesystem::is_symlink(c.path)) << c.what;
+    std::filesystem::remove(c.path);
+
+    ASSERT_EQ(mkfifo(c.path.c_str(), 0600), 0) << c.what;
+    alarm(20);  // a hang fails the test instead of stalling the suite
+    EXPECT_FALSE(c.add(c.path)) << c.what;
+    alarm(0);
+    std::filesystem::remove(c.path);
+  }
+}
+
+// A link left at the removal's temporary name is neither written through nor renamed over the
+// Killfile.
+TEST_F(KillFileTest, RemovalReplacesALinkAtItsTemporaryName) {
+  const std::string outside = dir_ + "/outside";
+  Write(outside, "not the program's\n");
+  Write(kill_, "a@x\n000000\n1\nb@x\n000000\n0\n");
+  ASSERT_EQ(symlink(outside.c_str(), temp_.c_str()), 0);
+  EXPECT_EQ(RemoveKillRecord(kill_, temp_, "a@x"), Removal::kRemoved);
+  EXPECT_EQ(Read(outside), "not the program's\n");
+  EXPECT_FALSE(std::filesystem::is_symlink(kill_));
+  EXPECT_EQ(Read(kill_), "b@x\n000000\n0\n");
+  EXPECT_FALSE(Exists(temp_));
 }
 
 }  // namespace

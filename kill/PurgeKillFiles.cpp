@@ -1,5 +1,4 @@
 // The start-up purge of expired kill records.
-#include <optional>
 #include <string>
 
 #include "app/Nstat.h"
@@ -9,12 +8,16 @@
 
 void OrvikWin::PurgeKillFiles() {
   const LocalClock& clock = TimeSource ? *TimeSource : SystemLocalClock();
-  std::optional<int> expired = PurgeKillFile(DataPath(kKillFileName), clock.Now());
-  if (!expired) return;
-  if (*expired == 0) {
+  KillFilePurge purge = PurgeKillFile(DataPath(kKillFileName), clock.Now());
+  if (!purge.fileFound) return;
+  if (!purge.error.empty()) {
+    StatusPanel->NSStat(3, ("Killfile not purged: " + purge.error).c_str());
+    return;
+  }
+  if (purge.expired == 0) {
     StatusPanel->NSStat(3, "Killfile Checked.");
     return;
   }
-  std::string text = std::to_string(*expired) + " Kills expired";
+  std::string text = std::to_string(purge.expired) + " Kills expired";
   StatusPanel->NSStat(3, text.c_str());
 }

@@ -32,4 +32,14 @@ TEST_F(PurgeKillFilesTest, NoKillfileSaysNothing) {
   EXPECT_FALSE(status_->AnyLineHolds("Kill")) << status_->Text();
 }
 
+// A Killfile the purge will not take apart is left as it is, and the status panel says so.
+TEST_F(PurgeKillFilesTest, RefusalIsShown) {
+  const std::string text = "a@x\n260210\n1\n" + std::string(size_t{2} << 20, 'o') + "\n000000\n0\n";
+  env_.WriteDataFile("Killfile", text);
+  window_->PurgeKillFiles();
+  EXPECT_TRUE(status_->AnyLineHolds("Killfile not purged: ")) << status_->Text();
+  EXPECT_FALSE(status_->AnyLineHolds("Kills expired")) << status_->Text();
+  EXPECT_TRUE(env_.ReadDataFile("Killfile") == text);
+}
+
 }  // namespace
