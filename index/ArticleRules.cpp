@@ -6,7 +6,8 @@ ArticleVerdict JudgeArticle(std::string_view subject, std::string_view email,
   if (filterText) {
     std::string_view rest = *filterText;
     for (size_t end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
-      if (subject.find(rest.substr(0, end)) != std::string_view::npos) {
+      // An empty line is in every subject; it is no expression.
+      if (end > 0 && subject.find(rest.substr(0, end)) != std::string_view::npos) {
         return ArticleVerdict::kDrop;
       }
       rest = rest.substr(end + 1);

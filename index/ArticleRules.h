@@ -11,10 +11,11 @@ enum class ArticleVerdict {
 };
 
 // `filterText`: the Filterfile, one expression per LF-terminated line; an article whose subject
-// contains one of them (case-sensitive) is dropped. `killText`: the Killfile, or nothing when
-// there is none; the first occurrence of a non-empty `email` in it decides by the kill type,
-// the character 8 bytes after the first LF at or after the match: "1" drops, anything else
-// (also a kill file that ends too early) marks read. The filter is asked first.
+// contains one of them (case-sensitive) is dropped; an empty line is no expression. `killText`: the
+// Killfile, or nothing when there is none; the first occurrence of a non-empty `email` in it
+// decides by the kill type, the character 8 bytes after the first LF at or after the match: "1"
+// drops, anything else (also a kill file that ends too early) marks read. The filter is asked
+// first.
 ArticleVerdict JudgeArticle(std::string_view subject, std::string_view email,
                             std::optional<std::string_view> killText,
                             std::optional<std::string_view> filterText);
