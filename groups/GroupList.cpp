@@ -17,8 +17,16 @@ std::string_view LastLine(std::string_view file, size_t* start = nullptr) {
 
 std::optional<std::string> GroupLineFromServerLine(std::string_view line) {
   if (line.size() >= 2 && line.substr(line.size() - 2) == "\r\n") line.remove_suffix(2);
-  if (line.empty()) return std::nullopt;
-  std::string groupLine(line.substr(0, line.find(' ')));
+  // A line the server dot-stuffed starts with one dot more than the group's name.
+  if (!line.empty() && line[0] == '.') line.remove_prefix(1);
+  // A CR, LF or NUL inside would break the one-group-per-line form of the list files, and a
+  // line without a name before its first blank, or without a status after it, is no group.
+  if (line.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
+    return std::nullopt;
+  }
+  size_t blank = line.find(' ');
+  if (blank == std::string_view::npos || blank == 0 || line.back() == ' ') return std::nullopt;
+  std::string groupLine(line.substr(0, blank));
   groupLine += ' ';
   groupLine += line.back();
   groupLine += '\n';
@@ -40,9 +48,7 @@ std::string GroupLinesFromAnswer(std::string_view answer, unsigned* count) {
   return lines;
 }
 
-std::string GroupsListedText(unsigned count) {
-  return std::to_string(count) + " Groups listed.";
-}
+std::string GroupsListedText(unsigned count) { return std::to_string(count) + " Groups listed."; }
 
 std::optional<unsigned> GroupListCount(std::string_view file) {
   std::string last(LastLine(file));

@@ -12,8 +12,9 @@ inline constexpr char kLatestGroupsFileName[] = "LatestGroups";
 inline constexpr char kListTempFileName[] = "tempqx1";
 
 // The group line for one line of a LIST or NEWGROUPS answer ("name last first status", CR LF
-// optional): the name (the text before the first blank), a blank and the line's last character,
-// then LF. Nothing for an empty line.
+// optional, dot-stuffed as sent): the name (the text before the first blank, a stuffed dot
+// undone), a blank and the line's last character, then LF. Nothing for a line that holds a CR,
+// LF or NUL, has no blank, starts with a blank or ends with one.
 std::optional<std::string> GroupLineFromServerLine(std::string_view line);
 
 // The group lines for every line of an answer (the lines as read, each with CR LF, the "." line

@@ -17,6 +17,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using namespace std::string_literals;
 using Lines = std::vector<std::string>;
 
 class GroupListFetchTest : public SessionFixture {
@@ -55,6 +56,41 @@ TEST_F(GroupListFetchTest, ListFetchWritesTheGroupListFile) {
   EXPECT_EQ(GroupCount, 3);
   EXPECT_FALSE(Exists("tempqx1"));
   EXPECT_TRUE(status_->Contains("i: 3 Groups listed.")) << status_->Text();
+}
+
+// A hostile server's list: lines with a bare LF, a bare CR, a NUL or no blank are skipped and
+// not counted, a dot-stuffed name is undone, and the file stays one group per line.
+TEST_F(GroupListFetchTest, BrokenListLinesAreSkipped) {
+  ScriptedServer server({script::Expect("LIST"), script::SendLine("215 list follows"),
+                         script::Send("comp.os 10 1 y\r\n"
+                                      "bare\nlf 5 1 y\r\n"
+                                      "bare\rcr 5 1 y\r\n"
+                                      "nul\0name 5 1 y\r\n"s
+                                      "noblank\r\n"
+                                      "..dotted.group 3 1 m\r\n"
+                                      "local.x 0 1 n\r\n"
+                                      ".\r\n")});
+  Connect(server);
+  EXPECT_TRUE(window_->GetGroups());
+  Finish(server);
+  EXPECT_EQ(env_.ReadDataFile("NewsGroups"),
+            "260307 090500\ncomp.os y\n.dotted.group m\nlocal.x n\n3 Groups listed.");
+  EXPECT_EQ(GroupCount, 3);
+  EXPECT_TRUE(status_->Contains("i: 3 Groups listed.")) << status_->Text();
+}
+
+// A list file that cannot be written is said on the status panel, and the fetch has failed.
+TEST_F(GroupListFetchTest, UnwritableListFileIsReported) {
+  // A directory of that name, not empty, cannot be replaced by the new file.
+  ASSERT_TRUE(std::filesystem::create_directories(env_.DataDir() + "/NewsGroups/held"));
+  ScriptedServer server({script::Expect("LIST"), script::SendLine("215 list follows"),
+                         script::Send("comp.os 10 1 y\r\n.\r\n")});
+  Connect(server);
+  EXPECT_FALSE(window_->GetGroups());
+  Finish(server);
+  EXPECT_TRUE(status_->AnyLineHolds("Group list not written: ")) << status_->Text();
+  EXPECT_FALSE(status_->Contains("i: 1 Groups listed.")) << status_->Text();
+  EXPECT_TRUE(std::filesystem::is_directory(env_.DataDir() + "/NewsGroups/held"));
 }
 
 TEST_F(GroupListFetchTest, ValidFileIsUsedAndNewGroupsAskedSinceItsStamp) {

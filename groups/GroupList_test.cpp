@@ -4,6 +4,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 TEST(GroupListTest, GroupLinesFromServerLines) {
   unsigned count = 0;
   std::string lines = GroupLinesFromAnswer(
@@ -11,6 +13,44 @@ TEST(GroupListTest, GroupLinesFromServerLines) {
       &count);
   EXPECT_EQ(count, 3u);
   EXPECT_EQ(lines, "comp.os y\nalt.test m\nalias.x p\n");
+}
+
+struct ServerLineCase {
+  std::string line;
+  const char* groupLine;  // nullptr: the line is skipped
+};
+
+// Lines a server should never send: each used to become a group line that broke the count and
+// the one-group-per-line form of the list files. A dot-stuffed name is undone.
+TEST(GroupListTest, BrokenServerLinesAreSkipped) {
+  const ServerLineCase cases[] = {
+      {"comp.os 10 1 y\r\n", "comp.os y\n"},
+      {"comp.os 10 1 y", "comp.os y\n"},
+      {"..hidden.group 10 1 y\r\n", ".hidden.group y\n"},
+      {".odd 10 1 m\r\n", "odd m\n"},
+      {"bare\nlf 10 1 y\r\n", nullptr},
+      {"comp.os 10 1 y\n", nullptr},
+      {"bare\rcr 10 1 y\r\n", nullptr},
+      {"comp.os 10 1 y\r", nullptr},
+      {"nul\0x 10 1 y\r\n"s, nullptr},
+      {"noblank\r\n", nullptr},
+      {" 10 1 y\r\n", nullptr},
+      {"comp.os 10 1 \r\n", nullptr},
+      {"..\r\n", nullptr},
+      {"\r\n", nullptr},
+  };
+  for (const ServerLineCase& c : cases) {
+    std::optional<std::string> line = GroupLineFromServerLine(c.line);
+    if (c.groupLine == nullptr) {
+      EXPECT_FALSE(line) << "\"" << c.line << "\" gave \"" << line.value_or("") << "\"";
+    } else {
+      EXPECT_EQ(line.value_or("<skipped>"), c.groupLine) << "\"" << c.line << "\"";
+    }
+  }
+  unsigned count = 0;
+  EXPECT_EQ(GroupLinesFromAnswer("a 1 1 y\r\nb\nc 1 1 y\r\n\0 1 1 n\r\nd 1 1 m\r\n"s, &count),
+            "a y\nd m\n");
+  EXPECT_EQ(count, 2u);
 }
 
 struct ValidityCase {
@@ -31,8 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ValidityCase{"260101 120000\na y\n0 Groups listed.", false},
                       ValidityCase{"260101 120000\na yy\nb n\n2 Groups listed.", false},
                       ValidityCase{"260101 120000\na y\nb n\nGroups listed.", false},
-                      ValidityCase{"2601\na y\n1 Groups", false},
-                      ValidityCase{"", false}));
+                      ValidityCase{"2601\na y\n1 Groups", false}, ValidityCase{"", false}));
 
 TEST(GroupListTest, CountFromTheTrailerAfterShortLines) {
   EXPECT_EQ(GroupListCount("260101 120000\nlong.group.name y\na y\n2 Groups listed."), 2u);
@@ -41,9 +80,8 @@ TEST(GroupListTest, CountFromTheTrailerAfterShortLines) {
 }
 
 TEST(GroupListTest, MergeAppendsNewLinesAndRestamps) {
-  std::optional<std::string> merged =
-      MergeGroupLists("260101 120000\na y\nb y\nc n\n3 Groups listed.", "d y\ne m\n", 2,
-                      "260305 081500");
+  std::optional<std::string> merged = MergeGroupLists(
+      "260101 120000\na y\nb y\nc n\n3 Groups listed.", "d y\ne m\n", 2, "260305 081500");
   ASSERT_TRUE(merged);
   EXPECT_EQ(*merged, "260305 081500\na y\nb y\nc n\nd y\ne m\n5 Groups listed.");
   EXPECT_FALSE(MergeGroupLists("260101 120000\na y\nbroken", "d y\n", 1, "260305 081500"));
