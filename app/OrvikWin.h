@@ -171,7 +171,7 @@ class OrvikWin : public BWindow {
   // Network jobs started and not yet finished.
   std::atomic<int> RunningJobs{0};
   // Starts `job` on a worker thread (app/Workers.cpp): sets Lockout, disables the job's
-  // controls and hands it the current group. When no thread can be started, the controls come
+  // controls and hands it the current group; refused ("Function locked out") while a job runs. When no thread can be started, the controls come
   // back, Lockout is cleared and the status panel says so; the result is then false. Call with
   // the window locked.
   bool StartJob(const NetworkJob& job);

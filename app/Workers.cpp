@@ -53,6 +53,11 @@ void SetEnabledIfPresent(BControl* control, bool enabled) {
 }
 
 bool OrvikWin::StartJob(const NetworkJob& job) {
+  // One network job at a time, however the command arrived (button, menu, shortcut, script).
+  if (Lockout || RunningJobs.load() > 0) {
+    StatusPanel->NSStat(2, "Function locked out");
+    return false;
+  }
   Lockout = true;
   SetJobControlsEnabled(this, job.disables, false);
   auto* run = new JobRun{this, &job, {CurrentGroupName(), CurrentGroupFileName()}};

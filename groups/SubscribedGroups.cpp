@@ -18,7 +18,10 @@ std::vector<std::string_view> SubscribedLines(std::string_view text) {
   std::vector<std::string_view> lines;
   while (!text.empty()) {
     size_t end = text.find('\n');
-    lines.push_back(text.substr(0, end));
+    std::string_view line = text.substr(0, end);
+    // A file written with CR LF line ends: the CR is no part of a name.
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
     if (end == std::string_view::npos) break;
     text = text.substr(end + 1);
   }

@@ -17,7 +17,8 @@ struct SubscribedEntry {
   std::string fileName;   // the group file's name; empty when the line names no group file
 };
 
-// The lines of a Subscribed file, each without its LF; a last line without LF counts too.
+// The lines of a Subscribed file, each without its LF (or CR LF); a last line without LF counts
+// too.
 std::vector<std::string_view> SubscribedLines(std::string_view text);
 
 // The group name of a group line or a subscribed list row: the text before its first blank.

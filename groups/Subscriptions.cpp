@@ -73,7 +73,9 @@ bool SaveSubscriptions(const std::string& dataDir, const std::vector<std::string
   SubscriptionSave save = PlanSubscriptionSave(oldText, groupLines);
 
   const std::string temp = dataDir + "/" + kSubscribedTempName;
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A fresh file of our own: never through a link planted under the temporary name.
+  unlink(temp.c_str());
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   size_t done = 0;
   while (done < save.text.size()) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -108,6 +109,16 @@ TEST_F(SaveSubscriptionsTest, WritesTheFileAndDeletesDroppedGroupFiles) {
   EXPECT_FALSE(Exists("QX00.ngf"));
   EXPECT_TRUE(Exists("QX01.ngf"));
   EXPECT_FALSE(Exists("TempNGL"));
+}
+
+// A link planted under the temporary name once sent the new subscriptions to the file it named.
+TEST_F(SaveSubscriptionsTest, NeverWritesThroughALinkAtTheTemporaryName) {
+  Write("Subscribed", "1\na.g y\nQX00.ngf\n");
+  Write("outside", "untouched\n");
+  ASSERT_EQ(symlink((dir_ + "/outside").c_str(), (dir_ + "/TempNGL").c_str()), 0);
+  ASSERT_TRUE(SaveSubscriptions(dir_, {"b.g y"}));
+  EXPECT_EQ(Read("outside"), "untouched\n");
+  EXPECT_EQ(Read("Subscribed"), "1\nb.g y\nQX01.ngf\n");
 }
 
 TEST_F(SaveSubscriptionsTest, NoSubscribedFileWritesNothing) {

@@ -89,8 +89,16 @@ size_t GroupFileCopy::RecordOffset(size_t k) const {
 GroupFileStore::GroupFileStore(std::string dataDirectory) : dir_(std::move(dataDirectory)) {}
 
 bool GroupFileStore::IsGroupFileName(std::string_view name) {
-  return !name.empty() && name.size() <= kMaxNameBytes && name != "." && name != ".." &&
-         name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+  // "QX" digits ".ngf": nothing else of the data directory (the settings, the group lists) is
+  // ever taken for a group file.
+  constexpr std::string_view kPrefix = "QX", kSuffix = ".ngf";
+  if (name.size() > kMaxNameBytes || name.size() <= kPrefix.size() + kSuffix.size() ||
+      name.substr(0, kPrefix.size()) != kPrefix ||
+      name.substr(name.size() - kSuffix.size()) != kSuffix) {
+    return false;
+  }
+  std::string_view digits = name.substr(kPrefix.size(), name.size() - 6);
+  return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string GroupFileStore::PathOf(std::string_view name) const {

@@ -42,8 +42,8 @@ class GroupFileStore {
  public:
   explicit GroupFileStore(std::string dataDirectory);
 
-  // Whether `name` may name a group file: a plain name in the data directory that fits the main
-  // window's 40-byte buffer.
+  // Whether `name` is a group file's: "QX", decimal digits, ".ngf", fitting the main window's
+  // 40-byte buffer.
   static bool IsGroupFileName(std::string_view name);
 
   std::string PathOf(std::string_view name) const;

@@ -67,7 +67,11 @@ struct Batch {
 }  // namespace
 
 HeaderFetch::HeaderFetch(NewsSession& session, GroupFileStore& store, FetchReport& report)
-    : session_(session), store_(store), report_(report) {}
+    : session_(session),
+      store_(store),
+      report_(report),
+      searchBatchesLeft_(kMaxSearchBatches),
+      searchDeadline_(std::chrono::steady_clock::now() + kSearchTimeLimit) {}
 
 unsigned long HeaderFetch::FindArticleNumber(const std::string& messageID, unsigned long low,
                                              unsigned long high) {
@@ -78,7 +82,9 @@ unsigned long HeaderFetch::FindArticleNumber(const std::string& messageID, unsig
   Miniheader record;
   char email[kEmailCapacity];
   // Newest first, one XOVER batch at a time: the records continue near the group's end.
-  while (high >= low && connection.Connected()) {
+  while (high >= low && connection.Connected() && searchBatchesLeft_ > 0 &&
+         std::chrono::steady_clock::now() < searchDeadline_) {
+    --searchBatchesLeft_;
     unsigned long from = high - low >= 100 ? high - 100 : low;
     char line[64];
     std::snprintf(line, sizeof line, "XOVER %lu-%lu\r\n", from, high);
@@ -154,6 +160,11 @@ FetchResult HeaderFetch::Run(const std::string& group, const std::string& fileNa
   unsigned long first = 0;
   const unsigned long groupFirst = WordNumber(statusLine, 2);
   unsigned long last = WordNumber(statusLine, 3);
+  // Numbers no server can mean would plan batches and loops without end.
+  if (groupFirst > kMaxArticleNumber || last > kMaxArticleNumber ||
+      (last != 0 && groupFirst > last + 1)) {
+    return FetchResult::kRefused;
+  }
   if (newGroup) {
     stamp = options.now;
     first = WordNumber(statusLine, 2);
@@ -174,6 +185,7 @@ FetchResult HeaderFetch::Run(const std::string& group, const std::string& fileNa
       statCode = session_.LastStatus();
       if (statCode == 430) continue;
       number = WordNumber(statusLine, 1);
+      if (number > kMaxArticleNumber) return FetchResult::kRefused;
       // Servers of today answer a STAT by Message-ID with the article number 0: the number
       // is then looked up in the group's overview, and an article that is not found there is
       // gone from the group as far as the fetch is concerned.
@@ -192,6 +204,7 @@ FetchResult HeaderFetch::Run(const std::string& group, const std::string& fileNa
       number = WordNumber(statusLine, 1);
       offset = 0;
     }
+    if (number > kMaxArticleNumber) return FetchResult::kRefused;
     if (statCode != 223) return FetchResult::kRefused;
     first = SaturatingAdd(number, offset);
   }

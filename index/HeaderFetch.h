@@ -4,6 +4,7 @@
 // news session and the group file store; what it has to say goes to a FetchReport.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "nntp/NewsConnection.h"
@@ -49,6 +50,11 @@ enum class FetchResult {
 
 class HeaderFetch {
  public:
+  static constexpr int kMaxSearchBatches = 32;
+  static constexpr std::chrono::seconds kSearchTimeLimit{60};
+  // Article numbers a server can mean: 1 to 2^63 - 1.
+  static constexpr unsigned long kMaxArticleNumber = 0x7fffffffffffffffUL;
+
   HeaderFetch(NewsSession& session, GroupFileStore& store, FetchReport& report);
 
   // Brings the group file `fileName` up to date with `group`.
@@ -56,7 +62,8 @@ class HeaderFetch {
                   const FetchOptions& options);
 
   // The number of the article `messageID` in the current group's overview between `low` and
-  // `high`, searched from the newest; 0 when it is not there.
+  // `high`, searched from the newest; 0 when it is not there. One fetch searches at most
+  // kMaxSearchBatches batches and kSearchTimeLimit in all, however many IDs it looks for.
   unsigned long FindArticleNumber(const std::string& messageID, unsigned long low,
                                   unsigned long high);
 
@@ -64,4 +71,6 @@ class HeaderFetch {
   NewsSession& session_;
   GroupFileStore& store_;
   FetchReport& report_;
+  int searchBatchesLeft_;
+  std::chrono::steady_clock::time_point searchDeadline_;
 };

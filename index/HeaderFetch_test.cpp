@@ -292,3 +292,52 @@ TEST_F(HeaderFetchTest, BadStampLineFetchesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// GROUP replies with numbers no server can mean (RFC 3977: 1 to 2^63 - 1, the first at most
+// the last + 1) are a failed fetch: taken as they stand they planned one XOVER of 2^63 numbers
+// and a loop over all of them.
+class HostileGroupReplyTest : public HeaderFetchTest,
+                              public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HostileGroupReplyTest, IsRefusedBeforeAnyHeaderIsAskedFor) {
+  ScriptedServer server({script::Expect("GROUP local.test"), script::SendLine(GetParam())});
+  Connect(server);
+  window_->GetGroup(window_->CurrentGroup);
+  Finish(server);
+  EXPECT_EQ(server.Lines(), (Lines{"GROUP local.test"}));
+  EXPECT_EQ(GroupFile(), "990101 010000\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, HostileGroupReplyTest,
+                         ::testing::Values("211 3 1 9223372036854775808 local.test",
+                                           "211 3 18446744073709551615 18446744073709551615 x",
+                                           "211 3 9223372036854775808 1 local.test",
+                                           "211 3 10 5 local.test"));
+
+// INN answers STAT by Message-ID with the number 0, and the number is then searched for in the
+// overview from the group's end. A group whose last number is huge made that search endless;
+// it is bounded for the whole fetch, after which the bare STAT decides.
+TEST_F(HeaderFetchTest, SearchForTheNewestIndexedArticleIsBounded) {
+  env_.WriteDataFile("QX00.ngf", "260101 120000\n" + Record(40, "c", "a@x"));
+  std::vector<ScriptStep> steps{script::Expect("GROUP local.test"),
+                                script::SendLine("211 5 1 9223372036854775807 local.test"),
+                                script::Expect("STAT <40@x>"), script::SendLine("223 0 <40@x>")};
+  for (int i = 0; i < 32; ++i) {
+    steps.push_back(script::ExpectAny());
+    steps.push_back(Overview(""));
+  }
+  steps.push_back(script::Expect("STAT"));
+  steps.push_back(script::SendLine("412 no group selected"));
+  ScriptedServer server(steps);
+  Connect(server);
+  window_->GetGroup(window_->CurrentGroup);
+  Finish(server);
+  Lines lines = server.Lines();
+  ASSERT_EQ(lines.size(), 35u);
+  EXPECT_EQ(lines[2], "XOVER 9223372036854775707-9223372036854775807");
+  EXPECT_EQ(lines.back(), "STAT");
+}
+
+}  // namespace
