@@ -35,3 +35,9 @@ done
 tsan_regex="^($(IFS='|'; echo "${suites[*]}"))\\."
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ctest --test-dir build-tsan -R "$tsan_regex" --output-on-failure -j"$jobs"
+
+# Fuzzing: every harness of fuzz/ (libFuzzer, clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer) replays its regression inputs, then runs 10 s from its seed corpus,
+# as many at once as there are processors; a crash or a broken check fails the run.
+# scripts/fuzz.sh SECONDS runs them longer.
+./scripts/fuzz.sh 10
