@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "platform/app/Messenger.h"
-#include "platform/display/headless/ScriptedProgram.h"
+#include "platform/display/script/ScriptedProgram.h"
 
 class AppRunner : public display::ScriptedProgram {
  public:

@@ -7,7 +7,7 @@
 
 #include "app/AppRunner.h"
 #include "platform/display/headless/HeadlessDisplay.h"
-#include "platform/display/headless/ScriptDriver.h"
+#include "platform/display/script/ScriptDriver.h"
 
 int RunHeadless(std::istream& in, std::ostream& out) {
   display::HeadlessDisplay headless;

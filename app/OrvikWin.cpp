@@ -6,6 +6,7 @@
 #include "app/CommandCodes.h"
 #include "app/DecodedBinaries.h"
 #include "app/Nstat.h"
+#include "app/StaleFiles.h"
 #include "platform/app/Application.h"
 #include "platform/interface/ListView.h"
 #include "platform/storage/FindDirectory.h"
@@ -26,6 +27,8 @@ OrvikWin::OrvikWin()
   XOrigin = Bounds().Width() / 2;
   YOrigin = Bounds().Height() / 2;
 
+  // What a crash left of a rewrite goes before anything is read or written again.
+  RemoveStaleFiles(DataDirectory());
   ConfigRead();
   UnreadOnly = !Settings.StartViewAll;
 

@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "platform/display/headless/StateFormat.h"
+#include "platform/display/script/StateFormat.h"
 
 void AddProgramCommands(display::ScriptDriver& driver, display::ScriptableDisplay& headless) {
   driver.AddCommand("status", [&headless](const std::vector<std::string>&, std::ostream& out,

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/display/Scriptable.h"
-#include "platform/display/headless/ScriptDriver.h"
+#include "platform/display/script/ScriptDriver.h"
 
 // "status": prints the status panel's four lines, top to bottom, as
 // line1 "TEXT" ... line4 "TEXT".

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "platform/display/headless/HeadlessDisplay.h"
-#include "platform/display/headless/ScriptDriver.h"
+#include "platform/display/script/ScriptDriver.h"
 
 class OrvikApp;
 
@@ -28,7 +28,8 @@ class ProgramHarness {
   void WriteDataFile(const std::string& name, const std::string& bytes) const;
   std::string ReadDataFile(const std::string& name) const;
 
-  // Starts the program and waits until it is idle (false when it did not settle in time).
+  // Starts the program and waits until it is idle (false when it did not settle in time). This
+  // wait and the one the driver makes after each command are widened by TestTimeScale().
   bool Start();
   // Runs script lines (one command per line) and returns everything they printed.
   std::string Run(const std::string& lines);

@@ -10,8 +10,8 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/display/headless/ScriptDriver.h"
-#include "platform/display/headless/ScriptedProgram.h"
+#include "platform/display/script/ScriptDriver.h"
+#include "platform/display/script/ScriptedProgram.h"
 #include "platform/display/qt/QtDisplay.h"
 #include "platform/kernel/Activity.h"
 

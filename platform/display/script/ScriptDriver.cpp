@@ -1,4 +1,4 @@
-#include "platform/display/headless/ScriptDriver.h"
+#include "platform/display/script/ScriptDriver.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/display/headless/StateFormat.h"
+#include "platform/display/script/StateFormat.h"
 #include "platform/kernel/Activity.h"
 
 namespace display {

@@ -1,4 +1,4 @@
-#include "platform/display/headless/StateFormat.h"
+#include "platform/display/script/StateFormat.h"
 
 #include <cstdio>
 #include <sstream>

@@ -1,4 +1,4 @@
-#include "platform/display/headless/ScriptDriver.h"
+#include "platform/display/script/ScriptDriver.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/display/Scriptable.h"
-#include "platform/display/headless/ScriptDriver.h"
+#include "platform/display/script/ScriptDriver.h"
 
 namespace display {
 
