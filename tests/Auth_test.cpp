@@ -13,6 +13,7 @@
 #include "tests/support/InnServer.h"
 #include "tests/support/ProgramHarness.h"
 #include "tests/support/StatusHistory.h"
+#include "tests/support/TimeScale.h"
 
 namespace {
 
@@ -53,8 +54,8 @@ TEST_P(InnLoginTest, DialogSetsUpTheLoginAndTheServerJudgesIt) {
       "type Config IUserName orvik\n"
       "type Config IPassWord " + password + "\n"
       "print Config\n"
-      "click Config AButton\n"
-      "wait 20\n");
+      "click Config AButton\n" +
+      WaitLine(20));
   EXPECT_EQ(out.find("error"), std::string::npos) << out;
   // The driver's picture of the dialog shows the password field masked.
   EXPECT_NE(out.find("IPassWord"), std::string::npos) << out;
@@ -103,7 +104,7 @@ class ServerDialogTest : public ::testing::Test {
   SettingsRecord Saved() { return ParseSettingsFile(program_.ReadDataFile(".orvikConfig")); }
   std::string Apply(const std::string& steps) {
     return program_.Run("menu Orvik Config \"Server and Auth.\"\n" + steps +
-                        "click Config AButton\nwait 10\n");
+                        "click Config AButton\n" + WaitLine(10));
   }
 
   ProgramHarness program_;
@@ -112,7 +113,7 @@ class ServerDialogTest : public ::testing::Test {
 TEST_F(ServerDialogTest, PlaceholderKeepsTheStoredPassword) {
   std::string out = program_.Run("menu Orvik Config \"Server and Auth.\"\nprint Config\n");
   EXPECT_NE(out.find("text=\"********\" masked"), std::string::npos) << out;
-  program_.Run("click Config AButton\nwait 10\n");
+  program_.Run("click Config AButton\n" + WaitLine(10));
   EXPECT_EQ(Saved().Password, "s3cret-stored");
   EXPECT_EQ(Saved().UserName, "reader");
 }
@@ -132,8 +133,8 @@ TEST_F(ServerDialogTest, AuthenticationOffLeavesNameAndPassword) {
       "type Config IUserName other\n"
       "type Config IPassWord other\n"
       "print Config\n"
-      "click Config AButton\n"
-      "wait 10\n");
+      "click Config AButton\n" +
+      WaitLine(10));
   // The fields are disabled once authentication is off.
   EXPECT_NE(out.find("IUserName"), std::string::npos) << out;
   for (const char* field : {"\"IUserName\"", "\"IPassWord\""}) {
@@ -155,7 +156,7 @@ TEST_F(ServerDialogTest, EmptyUserNameKeepsTheDialogOpen) {
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(program_.ReadDataFile(".orvikConfig"), before);
   EXPECT_NE(program_.Run("print Config\n").find("IUserName"), std::string::npos);
-  program_.Run("type Config IUserName someone\nclick Config AButton\nwait 10\n");
+  program_.Run("type Config IUserName someone\nclick Config AButton\n" + WaitLine(10));
   EXPECT_EQ(program_.Display().FindWindow("Config"), nullptr);
   EXPECT_EQ(Saved().UserName, "someone");
 }

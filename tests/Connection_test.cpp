@@ -14,6 +14,7 @@
 #include "tests/support/ProgramHarness.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/StatusHistory.h"
+#include "tests/support/TimeScale.h"
 
 namespace {
 
@@ -114,8 +115,8 @@ TEST_F(ConnectionScenario, ClosedPortIsNoNetworkAndApplyRetries) {
   std::string out = program_.Run(
       "menu Orvik Config \"Server and Auth.\"\n"
       "type Config INewsServer 127.0.0.1:2\n"
-      "click Config AButton\n"
-      "wait 10\n");
+      "click Config AButton\n" +
+      WaitLine(10));
   EXPECT_EQ(out, "ok\nok\nok\nok\n");
   int retry = status_.Find("i: Rechecking Network.");
   ASSERT_GE(retry, 0) << status_.Text();
@@ -137,7 +138,7 @@ TEST_F(ConnectionScenario, ApplyWhileDisconnectedStartsTheJobWhenTheServerAnswer
   ExpectInOrder({"i: No Network."});
 
   program_.Run("menu Orvik Config \"Server and Auth.\"\ntype Config INewsServer " +
-               server.Address() + "\nclick Config AButton\nwait 10\n");
+               server.Address() + "\nclick Config AButton\n" + WaitLine(10));
   ExpectInOrder({"i: Rechecking Network.", "i: Network - Ready", "i: Network - Ready",
                  "s< 200: Can Post", "c> MODE READER", "s< 200: Can Post"});
   EXPECT_TRUE(server.WaitDone(5s));
@@ -152,7 +153,7 @@ TEST_F(ConnectionScenario, ApplyWhileDisconnectedStartsTheJobWhenTheServerAnswer
 // reconnects.
 TEST_F(ConnectionScenario, ReconnectDuringTheStartupJobIsLockedOut) {
   std::vector<ScriptStep> steps =
-      StartupConversation({script::Silence(1500ms)}, "200 slow server");
+      StartupConversation({script::Silence(Scaled(1500ms))}, "200 slow server");
   for (ScriptStep step : {script::Accept(), script::SendLine("200 again"),
                           script::Expect("MODE READER"), script::SendLine("200 ok")}) {
     steps.push_back(step);
@@ -177,10 +178,10 @@ TEST_F(ConnectionScenario, ReconnectDuringTheStartupJobIsLockedOut) {
   ASSERT_TRUE(PostToMainWindow(kMcrq));
   EXPECT_TRUE(status_.WaitFor("i: Connect currently lockedout", 5s)) << status_.Text();
 
-  program_.Driver().waitLimit = 10'000'000;
-  EXPECT_EQ(program_.Run("wait 10\n"), "ok\n");
+  program_.Driver().waitLimit = 10'000'000 * TestTimeScale();
+  EXPECT_EQ(program_.Run(WaitLine(10)), "ok\n");
   EXPECT_TRUE(Enabled("MgButton"));
-  EXPECT_EQ(program_.Run("menu Orvik Ctrl \"(Re)Connect\"\nwait 10\n"), "ok\nok\n");
+  EXPECT_EQ(program_.Run("menu Orvik Ctrl \"(Re)Connect\"\n" + WaitLine(10)), "ok\nok\n");
   EXPECT_TRUE(server.WaitDone(5s));
   EXPECT_EQ(server.Connections(), 2);
   std::vector<std::string> lines = server.Lines();
@@ -195,7 +196,7 @@ TEST_F(ConnectionScenario, ReconnectDuringTheStartupJobIsLockedOut) {
 // "(Re)Connect" meanwhile is refused.
 TEST_F(ConnectionScenario, UpdateGroupLocksOutUntilTheFetchEnds) {
   std::vector<ScriptStep> steps = StartupConversation({}, "200 ready");
-  for (ScriptStep step : {script::Expect("GROUP misc.test", 20s), script::Silence(1500ms),
+  for (ScriptStep step : {script::Expect("GROUP misc.test", 20s), script::Silence(Scaled(1500ms)),
                           script::SendLine("411 no such group")}) {
     steps.push_back(step);
   }
@@ -216,8 +217,8 @@ TEST_F(ConnectionScenario, UpdateGroupLocksOutUntilTheFetchEnds) {
   EXPECT_EQ(program_.Run("menu Orvik Ctrl \"(Re)Connect\"\n"), "ok\n");
   EXPECT_TRUE(status_.WaitFor("i: Connect currently lockedout", 5s)) << status_.Text();
 
-  program_.Driver().waitLimit = 10'000'000;
-  EXPECT_EQ(program_.Run("wait 10\n"), "ok\n");
+  program_.Driver().waitLimit = 10'000'000 * TestTimeScale();
+  EXPECT_EQ(program_.Run(WaitLine(10)), "ok\n");
   for (const char* control : {"MgButton", "NArt_butn", "Unread"}) {
     EXPECT_TRUE(Enabled(control)) << control;
   }

@@ -1,10 +1,7 @@
 // "Update Group" against INN on loopback, with groups and articles the tests make themselves:
 // the group file record by record against what INN serves, a second update, the kill and filter
 // files, and the choices for a new group.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -20,110 +17,14 @@
 #include <vector>
 
 #include "config/SettingsFile.h"
-#include "nntp/LineReader.h"
 #include "tests/support/InnServer.h"
 #include "tests/support/ProgramHarness.h"
 #include "tests/support/StatusHistory.h"
+#include "tests/support/TimeScale.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// A group name of this run: INN keeps its groups, so every run makes new ones.
-std::string NewGroupName(const std::string& tag) {
-  static const long run = static_cast<long>(std::time(nullptr)) * 1000 + getpid() % 1000;
-  return "orvik.fetch." + tag + "." + "r" + std::to_string(run);
-}
-
-struct Article {
-  std::string from;
-  std::string subject;
-  std::string id;          // without brackets
-  std::string references;  // the header's value as sent (may be folded), or empty
-};
-
-std::string RfcDate() {
-  std::time_t now = std::time(nullptr) - 3600;
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char text[64];
-  std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S +0000", &utc);
-  return text;
-}
-
-// Creates `group` and feeds `articles` to it through INN's streaming feed.
-void Feed(const std::string& group, const std::vector<Article>& articles) {
-  std::string make = "timeout 60 " ORVIK_SOURCE_DIR "/tests/support/inn/inn-make-group.sh " +
-                     group + " y >/dev/null";
-  ASSERT_EQ(std::system(make.c_str()), 0);
-  std::string batch;
-  for (const Article& a : articles) {
-    std::string text = "Path: orvik.test!not-for-mail\nFrom: " + a.from + "\nNewsgroups: " +
-                       group + "\nSubject: " + a.subject + "\nMessage-ID: <" + a.id +
-                       ">\nDate: " + RfcDate() + "\n";
-    if (!a.references.empty()) text += "References: " + a.references + "\n";
-    text += "\nBody of " + a.id + "\n";
-    batch += "#! rnews " + std::to_string(text.size()) + "\n" + text;
-  }
-  char path[] = "/tmp/orvik-feed-XXXXXX";
-  int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(write(fd, batch.data(), batch.size()), static_cast<ssize_t>(batch.size()));
-  close(fd);
-  std::string feed = std::string("timeout 90 python3 " ORVIK_SOURCE_DIR
-                                 "/bench/feed_takethis.py ") +
-                     path + " 127.0.0.1 60 2>&1";
-  FILE* out = popen(feed.c_str(), "r");
-  ASSERT_NE(out, nullptr);
-  std::string report;
-  char chunk[512];
-  while (size_t got = fread(chunk, 1, sizeof chunk, out)) report.append(chunk, got);
-  pclose(out);
-  unlink(path);
-  ASSERT_NE(report.find("239 ok=" + std::to_string(articles.size()) + " "), std::string::npos)
-      << report;
-}
-
-// What INN serves for `group`: its overview lines (without CR LF), read with a plain client.
-std::vector<std::string> ServedOverview(const std::string& group) {
-  std::vector<std::string> lines;
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(119);
-  inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    close(fd);
-    return lines;
-  }
-  LineReader reader(fd, 10s);
-  char line[LineReader::kLineBufferSize];
-  reader.ReadLine(line, sizeof line);
-  // innd hands a reader over to nnrpd at MODE READER: nothing may be sent before its answer.
-  LineReader::SendAll(fd, "MODE READER\r\n");
-  reader.ReadLine(line, sizeof line);
-  LineReader::SendAll(fd, "GROUP " + group + "\r\nXOVER 1-\r\n");
-  reader.ReadLine(line, sizeof line);
-  reader.ReadLine(line, sizeof line);
-  std::string block;
-  if (std::strncmp(line, "224", 3) == 0 && reader.ReadBlock(&block) == ReadStatus::kComplete) {
-    std::istringstream in(block);
-    for (std::string l; std::getline(in, l);) {
-      if (!l.empty() && l.back() == '\r') l.pop_back();
-      lines.push_back(l);
-    }
-  }
-  LineReader::SendAll(fd, "QUIT\r\n");
-  close(fd);
-  return lines;
-}
-
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::stringstream in(line);
-  for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
-  return fields;
-}
 
 // The records of a group file, each as its six lines joined by LF.
 std::vector<std::string> RecordsOf(const std::string& file) {
@@ -156,12 +57,12 @@ class HeaderFetchScenario : public ::testing::Test {
     if (!program_.Running()) {
       ASSERT_TRUE(program_.Start());
       ASSERT_TRUE(status_.WaitFor("i: Network - Ready", 30s)) << status_.Text();
-      ASSERT_EQ(program_.Run("wait 60\nselect Orvik \"Subscribed Groups\" 0\nwait 30\n"),
+      ASSERT_EQ(program_.Run(WaitLine(60) + "select Orvik \"Subscribed Groups\" 0\n" + WaitLine(30)),
                 "ok\nok\nok\n");
     }
     std::string script;
     if (!answer.empty()) script += "alert \"" + answer + "\"\n";
-    script += "menu Orvik Group \"Update Group\"\nwait 120\n";
+    script += "menu Orvik Group \"Update Group\"\n" + WaitLine(120);
     std::string out = program_.Run(script);
     EXPECT_EQ(out.find("error"), std::string::npos) << out << status_.Text();
   }
@@ -172,7 +73,7 @@ class HeaderFetchScenario : public ::testing::Test {
 };
 
 TEST_F(HeaderFetchScenario, GroupFileMatchesWhatInnServesAndSecondUpdateAppends) {
-  const std::string group = NewGroupName("records");
+  const std::string group = NewInnGroupName("fetch.records");
   const std::string run = group.substr(group.rfind('.') + 1);
   auto id = [&](const std::string& name) { return name + "." + run + "@orvik.test"; };
   std::string longReferences;
@@ -181,7 +82,7 @@ TEST_F(HeaderFetchScenario, GroupFileMatchesWhatInnServesAndSecondUpdateAppends)
     longReferences += i % 8 == 7 ? "\n " : " ";
   }
   longReferences += "<" + id("root") + ">";
-  std::vector<Article> first = {
+  std::vector<InnArticle> first = {
       {"Ann Lee <ann@example.com>", "Kernel panic on boot", id("root"), ""},
       {"bob@example.com (Bob Stone)", "Re: Kernel panic on boot", id("bob"), "<" + id("root") + ">"},
       {"\"Cy Quote\" <cy@example.com>", "Re: Kernel panic on boot", id("cy"),
@@ -191,20 +92,20 @@ TEST_F(HeaderFetchScenario, GroupFileMatchesWhatInnServesAndSecondUpdateAppends)
       {"Spammer <spam@example.com>", "Buy now", id("spam"), ""},
       {"Iggy <iggy@example.com>", "Ignored but indexed", id("iggy"), ""},
       {"Ann Lee <ann@example.com>", "MAKE MONEY FAST", id("money"), ""}};
-  Feed(group, first);
+  FeedInn(group, first);
   Prepare(group, 3);
   program_.WriteDataFile("Killfile", "spam@example.com\n000000\n1\niggy@example.com\n000000\n0\n");
   program_.WriteDataFile("Filterfile", "MAKE MONEY\n");
 
   UpdateGroup();
-  std::vector<std::string> served = ServedOverview(group);
+  std::vector<std::string> served = InnOverview(group);
   ASSERT_EQ(served.size(), first.size());
   const std::map<std::string, std::string> authors = {
       {id("root"), "Ann Lee "}, {id("bob"), "Bob Stone"},  {id("cy"), "Cy Quote"},
       {id("long"), "Deep Thread "}, {id("orphan"), "Orphan "}, {id("iggy"), "Iggy "}};
   std::vector<std::string> expected;
   for (const std::string& line : served) {
-    std::vector<std::string> f = Fields(line);
+    std::vector<std::string> f = OverviewFields(line);
     ASSERT_GE(f.size(), 6u) << line;
     std::string messageID = f[4].substr(1, f[4].size() - 2);
     if (messageID == id("spam") || messageID == id("money")) continue;  // killed, filtered
@@ -229,7 +130,7 @@ TEST_F(HeaderFetchScenario, GroupFileMatchesWhatInnServesAndSecondUpdateAppends)
   EXPECT_TRUE(status_.Contains("i: Header fetch completed")) << status_.Text();
 
   // Two more articles: the second update appends only them, and every older record is read.
-  Feed(group, {{"Ann Lee <ann@example.com>", "Second round", id("second"), ""},
+  FeedInn(group, {{"Ann Lee <ann@example.com>", "Second round", id("second"), ""},
                {"bob@example.com (Bob Stone)", "Re: Second round", id("third"),
                 "<" + id("second") + ">"}});
   UpdateGroup();
@@ -259,7 +160,7 @@ class NewGroupChoiceScenario : public HeaderFetchScenario,
 // A new group of 520 articles: the last 500, or all of them, as asked or as set.
 TEST_P(NewGroupChoiceScenario, FetchesTheChosenArticles) {
   static const std::string group = [] {
-    std::string name = NewGroupName("choice");
+    std::string name = NewInnGroupName("fetch.choice");
     std::string load = "timeout 200 " ORVIK_SOURCE_DIR "/tests/support/inn/inn-load-articles.sh " +
                        name + " 520 7 >/dev/null";
     return std::system(load.c_str()) == 0 ? name : std::string();

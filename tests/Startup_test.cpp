@@ -9,12 +9,13 @@
 #include "platform/storage/ScratchDirectory.h"
 #include "tests/support/OrvikProcess.h"
 #include "tests/support/ProgramHarness.h"
+#include "tests/support/TimeScale.h"
 
 namespace {
 
 TEST(StartupScenario, HeadlessScriptGreetsReportsTheConnectionAndExitsCleanly) {
   ScratchDirectory home;
-  OrvikRun run = RunOrvikScript("start\nwait 10\nstatus\nquit\n", home.Path(), 60);
+  OrvikRun run = RunOrvikScript("start\n" + WaitLine(10) + "status\nquit\n", home.Path(), ScaledSeconds(60));
   ASSERT_FALSE(run.timedOut) << run.output;
   EXPECT_EQ(run.exitStatus, 0) << run.errors;
   // The panel greets first, then reports the start-up job's connection attempt, which finds no
@@ -32,7 +33,8 @@ TEST(StartupScenario, HeadlessScriptGreetsReportsTheConnectionAndExitsCleanly) {
 TEST(StartupScenario, UnknownCommandAndMissingWindowAnswerErrors) {
   ScratchDirectory home;
   OrvikRun run =
-      RunOrvikScript("start\nfrobnicate\nprint \"No Such Window\"\nquit\n", home.Path(), 60);
+      RunOrvikScript("start\nfrobnicate\nprint \"No Such Window\"\nquit\n", home.Path(),
+                     ScaledSeconds(60));
   ASSERT_FALSE(run.timedOut);
   EXPECT_NE(run.output.find("error: unknown command \"frobnicate\""), std::string::npos);
   EXPECT_NE(run.output.find("error: no window \"No Such Window\""), std::string::npos);

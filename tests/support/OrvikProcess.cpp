@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 
@@ -26,11 +27,19 @@ void Drain(int fd, std::string* into, bool* open) {
 
 }  // namespace
 
-OrvikRun RunOrvikScript(const std::string& script, const std::string& home, int timeLimitSeconds,
-                        const std::vector<std::string>& extraArgs) {
-  OrvikRun run;
+OrvikChild::OrvikChild(const std::string& script, const std::string& home,
+                       const std::vector<std::string>& extraArgs) {
   int in[2], out[2], err[2];
-  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return run;
+  if (pipe(in) != 0) return;
+  if (pipe(out) != 0) {
+    close(in[0]);
+    close(in[1]);
+    return;
+  }
+  if (pipe(err) != 0) {
+    for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
+    return;
+  }
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -66,39 +75,76 @@ OrvikRun RunOrvikScript(const std::string& script, const std::string& home, int 
     close(in[1]);
     close(out[0]);
     close(err[0]);
-    return run;
+    return;
   }
+  pid_ = pid;
+  out_ = out[0];
+  err_ = err[0];
 
   signal(SIGPIPE, SIG_IGN);
   size_t written = 0;
   while (written < script.size()) {
     ssize_t n = write(in[1], script.data() + written, script.size() - written);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     written += static_cast<size_t>(n);
   }
   close(in[1]);
+}
 
+OrvikChild::~OrvikChild() {
+  Kill();
+  if (out_ >= 0) close(out_);
+  if (err_ >= 0) close(err_);
+}
+
+void OrvikChild::Reap(int options) {
+  if (pid_ <= 0 || reaped_) return;
+  pid_t got;
+  do {
+    got = waitpid(pid_, &status_, options);
+  } while (got < 0 && errno == EINTR);
+  if (got == pid_ || (got < 0 && errno == ECHILD)) reaped_ = true;
+}
+
+bool OrvikChild::Ended() {
+  Reap(WNOHANG);
+  return pid_ <= 0 || reaped_;
+}
+
+void OrvikChild::Kill() {
+  if (pid_ <= 0 || reaped_) return;
+  kill(pid_, SIGKILL);
+  Reap(0);
+}
+
+OrvikRun OrvikChild::Finish(int timeLimitSeconds) {
+  OrvikRun run;
+  if (!Started()) return run;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeLimitSeconds);
-  bool outOpen = true, errOpen = true;
+  bool outOpen = out_ >= 0, errOpen = err_ >= 0;
   while (outOpen || errOpen) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       run.timedOut = true;
-      kill(pid, SIGKILL);
+      Kill();
       break;
     }
-    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-    fds[0].fd = outOpen ? out[0] : -1;
-    fds[1].fd = errOpen ? err[0] : -1;
+    pollfd fds[2] = {{outOpen ? out_ : -1, POLLIN, 0}, {errOpen ? err_ : -1, POLLIN, 0}};
     if (poll(fds, 2, static_cast<int>(std::min<int64_t>(left.count(), 200))) < 0) continue;
-    if (outOpen && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) Drain(out[0], &run.output, &outOpen);
-    if (errOpen && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) Drain(err[0], &run.errors, &errOpen);
+    if (outOpen && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
+      Drain(out_, &run.output, &outOpen);
+    if (errOpen && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
+      Drain(err_, &run.errors, &errOpen);
   }
-  close(out[0]);
-  close(err[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!run.timedOut && WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
+  Reap(0);
+  if (!run.timedOut && reaped_ && WIFEXITED(status_)) run.exitStatus = WEXITSTATUS(status_);
   return run;
+}
+
+OrvikRun RunOrvikScript(const std::string& script, const std::string& home, int timeLimitSeconds,
+                        const std::vector<std::string>& extraArgs) {
+  OrvikChild child(script, home, extraArgs);
+  return child.Finish(timeLimitSeconds);
 }

@@ -2,15 +2,48 @@
 // input, HOME pointing at `home`, and a time limit; collects what it printed.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
 struct OrvikRun {
-  int exitStatus = -1;     // the process's exit status; -1 when it was killed or did not start
-  bool timedOut = false;   // it was killed at the time limit
-  std::string output;      // standard output
-  std::string errors;      // standard error
+  int exitStatus = -1;    // the process's exit status; -1 when it was killed or did not start
+  bool timedOut = false;  // it was killed at the time limit
+  std::string output;     // standard output
+  std::string errors;     // standard error
 };
 
 OrvikRun RunOrvikScript(const std::string& script, const std::string& home, int timeLimitSeconds,
                         const std::vector<std::string>& extraArgs = {});
+
+// One orvik --headless process, started at construction with the whole script written to its
+// standard input (which is then closed). Tests that must stop it at a moment of their choosing
+// (SIGKILL in the middle of a job) hold it; the destructor kills and reaps a process still
+// running, so none outlives its test.
+class OrvikChild {
+ public:
+  OrvikChild(const std::string& script, const std::string& home,
+             const std::vector<std::string>& extraArgs = {});
+  ~OrvikChild();
+  OrvikChild(const OrvikChild&) = delete;
+  OrvikChild& operator=(const OrvikChild&) = delete;
+
+  bool Started() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
+  // Whether the process has ended (reaping it when it has); never waits.
+  bool Ended();
+  // Sends SIGKILL (when it still runs) and reaps the process.
+  void Kill();
+  // Collects the output until the process ends, killing it after `timeLimitSeconds`.
+  OrvikRun Finish(int timeLimitSeconds);
+
+ private:
+  void Reap(int options);
+
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  int status_ = 0;
+  int out_ = -1;
+  int err_ = -1;
+};

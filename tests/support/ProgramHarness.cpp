@@ -12,6 +12,7 @@
 #include "platform/app/AppDefs.h"
 #include "platform/app/Messenger.h"
 #include "platform/kernel/Activity.h"
+#include "tests/support/TimeScale.h"
 
 ProgramHarness::ProgramHarness() {
   char pattern[] = "/tmp/orvik-home-XXXXXX";
@@ -41,6 +42,7 @@ ProgramHarness::ProgramHarness() {
     if (BLooper* app = BLooper::LooperForId(appLooperId_.load())) app->PostMessage(B_QUIT_REQUESTED);
   };
   driver_ = std::make_unique<display::ScriptDriver>(display_, hooks);
+  driver_->waitLimit *= TestTimeScale();
   AddProgramCommands(*driver_, display_);
 }
 
@@ -77,7 +79,7 @@ std::string ProgramHarness::ReadDataFile(const std::string& name) const {
 
 bool ProgramHarness::Start() {
   std::ostringstream out;
-  return driver_->Execute("start", out) && platform::WaitUntilIdle(10'000'000);
+  return driver_->Execute("start", out) && platform::WaitUntilIdle(10'000'000 * TestTimeScale());
 }
 
 std::string ProgramHarness::Run(const std::string& lines) {

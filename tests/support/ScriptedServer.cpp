@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tests/support/TimeScale.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -112,7 +114,7 @@ ScriptStep Accept(std::chrono::milliseconds limit) {
 
 ScriptedServer::ScriptedServer(std::vector<ScriptStep> steps, int port,
                                std::chrono::milliseconds firstConnectLimit)
-    : steps_(std::move(steps)), firstConnectLimit_(firstConnectLimit) {
+    : steps_(std::move(steps)), firstConnectLimit_(Scaled(firstConnectLimit)) {
   int wake[2];
   if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) == 0) {
     wakeRead_ = wake[0];
@@ -180,12 +182,12 @@ std::vector<std::string> ScriptedServer::Lines() const {
 
 bool ScriptedServer::WaitForLines(size_t count, std::chrono::milliseconds limit) const {
   std::unique_lock<std::mutex> lock(mutex_);
-  return changed_.wait_for(lock, limit, [&] { return lines_.size() >= count; });
+  return changed_.wait_for(lock, Scaled(limit), [&] { return lines_.size() >= count; });
 }
 
 bool ScriptedServer::WaitDone(std::chrono::milliseconds limit) const {
   std::unique_lock<std::mutex> lock(mutex_);
-  return changed_.wait_for(lock, limit, [&] { return done_; });
+  return changed_.wait_for(lock, Scaled(limit), [&] { return done_; });
 }
 
 std::vector<std::string> ScriptedServer::Errors() const {
@@ -226,7 +228,7 @@ void ScriptedServer::RunStep(const ScriptStep& step) {
       return;
     case ScriptStep::Kind::kExpect: {
       const std::string wanted = step.anyLine ? "any line" : Describe(step.line);
-      const Clock::time_point deadline = Clock::now() + step.time;
+      const Clock::time_point deadline = Clock::now() + Scaled(step.time);
       for (;;) {
         {
           std::lock_guard<std::mutex> lock(mutex_);
@@ -257,7 +259,7 @@ void ScriptedServer::RunStep(const ScriptStep& step) {
       return;
     case ScriptStep::Kind::kAccept:
       CloseClient();
-      AcceptClient(step.time);
+      AcceptClient(Scaled(step.time));
       return;
   }
 }

@@ -1,5 +1,7 @@
 // A news server for tests: it listens on 127.0.0.1, replays a written conversation on its own
-// thread, and records every line the client sends.
+// thread, and records every line the client sends. Its waits for the client (Expect, Accept, the
+// first connection, WaitForLines, WaitDone) are limits widened by TestTimeScale(); silences and
+// pauses are what the server does and keep their length.
 #pragma once
 
 #include <atomic>

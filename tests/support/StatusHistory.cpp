@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "tests/support/TimeScale.h"
+
 StatusHistory::StatusHistory(display::Backend& next) : next_(next) { display::SetBackend(this); }
 
 StatusHistory::~StatusHistory() { display::SetBackend(&next_); }
@@ -82,7 +84,7 @@ int StatusHistory::Find(const std::string& line, int from) const {
 }
 
 bool StatusHistory::WaitFor(const std::string& line, std::chrono::milliseconds limit) const {
-  auto deadline = std::chrono::steady_clock::now() + limit;
+  auto deadline = std::chrono::steady_clock::now() + Scaled(limit);
   while (!Contains(line)) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -26,7 +26,7 @@ class StatusHistory : public display::Backend {
   bool AnyLineHolds(const std::string& text) const;
   // Index of the first line equal to `line` at or after `from`, or -1.
   int Find(const std::string& line, int from = 0) const;
-  // Waits at most `limit` until `line` has been shown.
+  // Waits at most `limit` (widened by TestTimeScale()) until `line` has been shown.
   bool WaitFor(const std::string& line, std::chrono::milliseconds limit) const;
   // All lines, one per line, for failure messages.
   std::string Text() const;
