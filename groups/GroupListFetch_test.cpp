@@ -79,6 +79,21 @@ TEST_F(GroupListFetchTest, BrokenListLinesAreSkipped) {
   EXPECT_TRUE(status_->Contains("i: 3 Groups listed.")) << status_->Text();
 }
 
+// The same lines in a NEWGROUPS answer: the new groups file and the merged list count only the
+// groups kept.
+TEST_F(GroupListFetchTest, BrokenNewGroupLinesAreSkipped) {
+  env_.WriteDataFile("NewsGroups", "260101 120000\na.g y\nb.g y\n2 Groups listed.");
+  ScriptedServer server(
+      {script::Expect("NEWGROUPS 260101 120000"), script::SendLine("231 new groups follow"),
+       script::Send("d.g 0 1 y\r\nx\ny 1 1 y\r\n\0 1 1 y\r\n..e.g 3 1 m\r\n.\r\n"s)});
+  Connect(server);
+  EXPECT_TRUE(window_->GetNewGroups());
+  Finish(server);
+  EXPECT_EQ(env_.ReadDataFile("LatestGroups"), "260307 090500\nd.g y\n.e.g m\n2 Groups listed.\n");
+  EXPECT_EQ(env_.ReadDataFile("NewsGroups"),
+            "260307 090500\na.g y\nb.g y\nd.g y\n.e.g m\n4 Groups listed.");
+}
+
 // A list file that cannot be written is said on the status panel, and the fetch has failed.
 TEST_F(GroupListFetchTest, UnwritableListFileIsReported) {
   // A directory of that name, not empty, cannot be replaced by the new file.
