@@ -68,9 +68,15 @@ std::string OrvikWin::DataDirectory() { return OrvikDataDirectory(); }
 
 std::string OrvikWin::DataPath(const char* name) { return DataDirectory() + "/" + name; }
 
-// Closing is refused while a worker runs; the user closes again once it has finished.
+// Closing while a network job runs ends the job: its connection is shut down, so that a job
+// waiting on a silent or trickling server ends at once (its group file keeps whole records), and
+// the window closes when the last job has finished. Any other worker still refuses closing.
 bool OrvikWin::QuitRequested() {
-  if (RunningJobs.load() > 0) return false;
+  if (RunningJobs.load() > 0) {
+    QuitWhenJobsEnd = true;
+    News.ShutDown();
+    return false;
+  }
   thread_id worker = WorkerThread.load();
   if (worker >= 0 && suspend_thread(worker) == B_OK) {
     resume_thread(worker);

@@ -168,8 +168,9 @@ class OrvikWin : public BWindow {
   std::atomic<int> SelectedRow{-1};
   std::atomic<int> ViewMode{0};
   std::atomic<thread_id> WorkerThread{-1};
-  // Network jobs started and not yet finished.
+  // Network jobs started and not yet finished, and whether closing waits for them to end.
   std::atomic<int> RunningJobs{0};
+  std::atomic<bool> QuitWhenJobsEnd{false};
   // Starts `job` on a worker thread (app/Workers.cpp): sets Lockout, disables the job's
   // controls and hands it the current group; refused ("Function locked out") while a job runs. When no thread can be started, the controls come
   // back, Lockout is cleared and the status panel says so; the result is then false. Call with

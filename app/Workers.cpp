@@ -4,6 +4,7 @@
 
 #include "app/Nstat.h"
 #include "app/OrvikWin.h"
+#include "platform/app/AppDefs.h"
 #include "groups/SubscribedGroups.h"
 #include "platform/interface/Button.h"
 #include "platform/interface/CheckBox.h"
@@ -42,7 +43,9 @@ int32_t RunJob(void* data) {
   window->Lockout = false;
   if (job.connects) window->Connecting = false;
   window->Unlock();
-  --window->RunningJobs;
+  if (--window->RunningJobs == 0 && window->QuitWhenJobsEnd) {
+    window->PostMessage(B_QUIT_REQUESTED);
+  }
   return 0;
 }
 

@@ -161,6 +161,7 @@ ReadStatus LineReader::ReadBlock(std::string* out, size_t maxBytes, BlockForm fo
   if (out == nullptr) return ReadStatus::kError;
   out->clear();
   maxBytes = std::min(maxBytes, maxBlockBytes_);
+  const Clock::time_point blockDeadline = Clock::now() + blockTimeLimit_;
   size_t taken = 0;      // bytes of the block taken from the connection
   size_t lineStart = 0;  // size of `out` where the current line began
   bool atLineStart = true;
@@ -200,7 +201,9 @@ ReadStatus LineReader::ReadBlock(std::string* out, size_t maxBytes, BlockForm fo
       }
     }
     if (held == 0) {
-      ReadStatus filled = Fill(Clock::now() + timeLimit_);
+      const Clock::time_point now = Clock::now();
+      if (now >= blockDeadline) return ReadStatus::kTimedOut;
+      ReadStatus filled = Fill(std::min(now + timeLimit_, blockDeadline));
       if (filled != ReadStatus::kComplete) return filled;
       continue;
     }

@@ -64,6 +64,9 @@ class LineReader {
 
   void SetTimeLimit(std::chrono::milliseconds limit) { timeLimit_ = limit; }
   std::chrono::milliseconds TimeLimit() const { return timeLimit_; }
+  // How long one whole block may take, however steadily it trickles in.
+  static constexpr std::chrono::milliseconds kDefaultBlockTimeLimit{10 * 60 * 1000};
+  void SetBlockTimeLimit(std::chrono::milliseconds limit) { blockTimeLimit_ = limit; }
   void SetMaxBlockBytes(size_t bytes) { maxBlockBytes_ = bytes; }
   size_t MaxBlockBytes() const { return maxBlockBytes_; }
 
@@ -81,7 +84,7 @@ class LineReader {
   // held), in the form asked for. `out` may hold at most `maxBytes` bytes (capped at the hard
   // bound); a larger block keeps the lines that fit, skips the rest through its "." line and
   // reports kTooLarge. A block fails with kTimedOut when the server stays silent for the time
-  // limit in the middle of it.
+  // limit in the middle of it, or when the whole block takes longer than the block time limit.
   ReadStatus ReadBlock(std::string* out, size_t maxBytes = kMaxBlockBytes,
                        BlockForm form = BlockForm::kUnstuffed);
 
@@ -100,6 +103,7 @@ class LineReader {
   std::unique_ptr<ByteStream> ownStream_;  // the plain socket given as a descriptor
   std::chrono::milliseconds timeLimit_;
   size_t maxBlockBytes_ = kMaxBlockBytes;
+  std::chrono::milliseconds blockTimeLimit_ = kDefaultBlockTimeLimit;
   std::vector<char> buffer_;
   size_t begin_ = 0;           // first byte not yet handed over
   size_t end_ = 0;             // one past the last byte received

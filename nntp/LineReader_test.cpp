@@ -254,6 +254,17 @@ TEST_F(LineReaderTest, BlockThatStopsMidwayTimesOutOrEndsWithTheConnection) {
   EXPECT_EQ(block, "ond\r\n");
 }
 
+// A server that trickles a byte now and then is never silent long enough for the silence rule,
+// yet an answer must end some time.
+TEST_F(LineReaderTest, TricklingBlockEndsAtTheBlockTimeLimit) {
+  reader_.SetTimeLimit(1s);
+  reader_.SetBlockTimeLimit(200ms);
+  WriteLater(std::vector<std::string>(100, "x"), 20ms);
+  std::string block;
+  EXPECT_EQ(reader_.ReadBlock(&block), ReadStatus::kTimedOut);
+  EXPECT_LT(block.size(), 100u);
+}
+
 TEST_F(LineReaderTest, AttachDropsWhatTheOldConnectionLeftBehind) {
   Write("200 a\r\n211 b\r\n");
   EXPECT_EQ(Line(), "200 a\r");

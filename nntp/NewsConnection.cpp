@@ -83,6 +83,7 @@ void NewsConnection::Publish(int fd) {
 
 bool NewsConnection::Open(const ServerAddress& server) {
   Exchange exchange(*this);
+  if (shutDown_) return false;
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   sockaddr_in address{};
@@ -100,6 +101,7 @@ bool NewsConnection::Open(const ServerAddress& server) {
 void NewsConnection::Adopt(std::unique_ptr<ByteStream> stream) {
   Exchange exchange(*this);
   reader_.Attach(stream.get());
+  std::lock_guard<std::mutex> replacing(streamLock_);
   stream_ = std::move(stream);
   Publish(stream_ ? stream_->Fd() : -1);
 }
@@ -107,8 +109,20 @@ void NewsConnection::Adopt(std::unique_ptr<ByteStream> stream) {
 void NewsConnection::Close() {
   Exchange exchange(*this);
   reader_.Attach(static_cast<ByteStream*>(nullptr));
+  std::lock_guard<std::mutex> replacing(streamLock_);
   stream_.reset();
   Publish(-1);
+}
+
+void NewsConnection::ShutDown() {
+  shutDown_ = true;
+  std::lock_guard<std::mutex> replacing(streamLock_);
+  if (fd_.load() >= 0) ::shutdown(fd_.load(), SHUT_RDWR);
+}
+
+void NewsConnection::SetBlockTimeLimit(std::chrono::milliseconds limit) {
+  Exchange exchange(*this);
+  reader_.SetBlockTimeLimit(limit);
 }
 
 void NewsConnection::SetTimeLimit(std::chrono::milliseconds limit) {

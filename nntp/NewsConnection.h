@@ -47,11 +47,17 @@ class NewsConnection {
   // of an old answer; nothing when there is none.
   void Close();
   bool Connected() const { return fd_.load() >= 0; }
+  // From any thread, without waiting for the exchange under way, when the program ends: shuts
+  // the connection down for good, so that whoever waits on it gets its end at once and no new
+  // connection is opened. Close() still follows in that exchange.
+  void ShutDown();
   int Fd() const { return fd_.load(); }
 
   void SetConnectTimeLimit(std::chrono::milliseconds limit) { connectLimitMs_ = limit.count(); }
   // How long a line may take, and how long a multi-line answer may stay silent.
   void SetTimeLimit(std::chrono::milliseconds limit);
+  // How long one whole multi-line answer may take.
+  void SetBlockTimeLimit(std::chrono::milliseconds limit);
   // Bytes received and not yet read by anyone.
   size_t Buffered() const;
 
@@ -113,10 +119,12 @@ class NewsConnection {
   void Publish(int fd);
 
   std::recursive_mutex lock_;
+  std::mutex streamLock_;  // held while the stream is replaced, and by Abort
   std::unique_ptr<ByteStream> stream_;
   LineReader reader_;
   std::atomic<int> fd_{-1};
   std::atomic<int>* published_;
+  std::atomic<bool> shutDown_{false};
   std::atomic<long long> connectLimitMs_{30000};
   char statusLine_[LineReader::kLineBufferSize] = "";
   int reconnectDepth_ = 0;  // only touched inside an exchange

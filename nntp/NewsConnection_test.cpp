@@ -103,6 +103,30 @@ TEST(NewsConnectionTest, PlainSessionResendsOnceThenGivesTheConnectionUp) {
   EXPECT_TRUE(server.WaitDone(5s));
 }
 
+// Quitting while a job waits on a silent server: the wait ends at once, and no reconnection
+// opens another connection.
+TEST(NewsConnectionTest, ShutDownEndsAWaitOfAnotherThreadAndOpensNoMore) {
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  NewsConnection connection;
+  connection.Adopt(std::make_unique<PlainSocketStream>(fds[0], true));
+  connection.SetTimeLimit(60s);
+  ReadStatus status = ReadStatus::kComplete;
+  std::thread waiter([&] {
+    NewsConnection::Exchange exchange(connection);
+    exchange.ReadStatusLine(&status);
+    connection.Close();
+  });
+  std::this_thread::sleep_for(50ms);
+  connection.ShutDown();
+  waiter.join();
+  EXPECT_EQ(status, ReadStatus::kClosed);
+  EXPECT_FALSE(connection.Connected());
+  ScriptedServer server({script::Accept(100ms)});
+  EXPECT_FALSE(connection.Open(ServerAddress{"127.0.0.1", server.Port()}));
+  close(fds[1]);
+}
+
 TEST(NewsConnectionTest, CommandLineStopsAtALineBreakAndFitsTheLineLimit) {
   EXPECT_EQ(CommandLine("GROUP a\r\nQUIT"), "GROUP a\r\n");
   EXPECT_EQ(CommandLine(std::string(600, 'x')).size(), 512u);
