@@ -4,9 +4,12 @@
 Measures, against INN on loopback (tests/support/inn/), the time from the "Update Group" menu
 command to the end of the idle wait after it, with Orvik driven headless by a script, and compares
 it with the minimal client bench/xover_raw.c reading the same overview with one
-"XOVER first-last" in the same run. Then the same through bench/delay_proxy.py, which holds back
-every chunk 12.5 ms in each direction (a 25 ms round trip). Reports the peak memory (VmHWM) of
-the Orvik process. Not run by ./test.sh.
+"XOVER first-last" in the same run; the two take turns at going first, so that neither always
+meets a cold or a warm server. Every run checks that Orvik wrote one record per article of the
+group and that the minimal client read one overview line per article, and stops with an error
+otherwise: a fetch that fell short would be fast for the wrong reason. Then the same through
+bench/delay_proxy.py, which holds back every chunk 12.5 ms in each direction (a 25 ms round
+trip). Reports the peak memory (VmHWM) of the Orvik process. Not run by ./test.sh.
 
   tests/support/inn/inn-start.sh
   python3 bench/header_fetch_bench.py [--orvik build/orvik] [--group orvik.bench.fetch100k]
@@ -146,17 +149,25 @@ def orvik_update(binary, server, group):
         o.close()
 
 
-def measure(label, binary, raw, group, port, runs):
+def measure(label, binary, raw, group, port, runs, articles):
     server = "127.0.0.1" if port == 119 else "127.0.0.1:%d" % port
     rows = []
     for i in range(runs):
-        raw_s, raw_lines = raw_one_xover(raw, group, port)
-        orvik_s, records, peak_kb = orvik_update(binary, server, group)
+        if i % 2 == 0:
+            raw_s, raw_lines = raw_one_xover(raw, group, port)
+            orvik_s, records, peak_kb = orvik_update(binary, server, group)
+        else:
+            orvik_s, records, peak_kb = orvik_update(binary, server, group)
+            raw_s, raw_lines = raw_one_xover(raw, group, port)
+        if records != articles or raw_lines != articles:
+            sys.exit("%s run %d: the group has %d articles, but orvik wrote %d records and "
+                     "xover_raw read %d overview lines" % (label, i + 1, articles, records,
+                                                           raw_lines))
         rows.append((raw_s, orvik_s, records, peak_kb))
-        print("%s run %d: xover_raw one %.3f s (%d lines)  orvik Update Group %.3f s "
+        print("%s run %d (%s first): xover_raw one %.3f s (%d lines)  orvik Update Group %.3f s "
               "(%d records)  ratio %.2f  peak %.1f MB"
-              % (label, i + 1, raw_s, raw_lines, orvik_s, records, orvik_s / raw_s,
-                 peak_kb / 1024.0), flush=True)
+              % (label, i + 1, "xover_raw" if i % 2 == 0 else "orvik", raw_s, raw_lines,
+                 orvik_s, records, orvik_s / raw_s, peak_kb / 1024.0), flush=True)
     raw_m = statistics.median(r[0] for r in rows)
     orvik_m = statistics.median(r[1] for r in rows)
     print("%s median: xover_raw %.3f s, orvik %.3f s, ratio %.2f, peak %.1f MB"
@@ -180,14 +191,15 @@ def main():
     found = ensure_group(args.group, args.count)
     print("group %s: %d articles (%d-%d)" % (args.group, found[0], found[1], found[2]))
     raw = build_xover_raw()
-    measure("loopback", args.orvik, raw, args.group, 119, args.runs)
+    measure("loopback", args.orvik, raw, args.group, 119, args.runs, found[0])
     if not args.skip_proxy:
         proxy = subprocess.Popen([sys.executable, os.path.join(HERE, "delay_proxy.py"),
                                   "--listen", str(args.proxy_port), "--delay-ms", "12.5",
                                   "--lifetime", "1800"])
         try:
             time.sleep(1.0)
-            measure("25 ms round trip", args.orvik, raw, args.group, args.proxy_port, args.runs)
+            measure("25 ms round trip", args.orvik, raw, args.group, args.proxy_port, args.runs,
+                    found[0])
         finally:
             proxy.terminate()
             proxy.wait(timeout=30)
