@@ -10,8 +10,8 @@ cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 # Sanitizers, on the headless back end without benchmarks: every test under AddressSanitizer with
-# UndefinedBehaviorSanitizer, and every unit test (the toolkit's and the program's, not the
-# scenario tests of tests/) under ThreadSanitizer.
+# UndefinedBehaviorSanitizer, and every test under ThreadSanitizer, the scenario tests of tests/
+# with their waits widened (tests/support/TimeScale.h).
 sanitizer_build() {
   cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIK_SANITIZE="$2" \
     -DORVIK_WITH_QT=OFF -DORVIK_WITH_BENCH=OFF >/dev/null
@@ -24,17 +24,9 @@ ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
 sanitizer_build build-tsan thread
-# ctest knows tests by their GoogleTest names: select the unit test programs' tests by the names
-# of their suites.
-suites=()
-for program in build-tsan/*_tests; do
-  [ "$program" = build-tsan/tests_tests ] && continue
-  while IFS= read -r suite; do suites+=("$suite"); done \
-    < <("$program" --gtest_list_tests | sed -n 's/^\([^ #][^ ]*\)\.\( .*\)\{0,1\}$/\1/p')
-done
-tsan_regex="^($(IFS='|'; echo "${suites[*]}"))\\."
+# The INN self-test is a shell script: nothing in it runs under the sanitizer.
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  ctest --test-dir build-tsan -R "$tsan_regex" --output-on-failure -j"$jobs"
+  ctest --test-dir build-tsan -E '^inn_selftest$' --output-on-failure -j"$jobs"
 
 # Fuzzing: every harness of fuzz/ (libFuzzer, clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer) replays its regression inputs, then runs 10 s from its seed corpus,
