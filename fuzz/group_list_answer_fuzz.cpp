@@ -1,6 +1,7 @@
 // The answer to LIST or NEWGROUPS (its lines as read, CR LF kept, the "." line left out): every
-// line the answer holds becomes at most one group line, the count says how many, and the lines
-// added to a group list file keep it a list whose trailer counts them.
+// line the answer holds becomes at most one group line "NAME S" without a CR, NUL or a blank in
+// its name, the count says how many lines there are, and the lines added to a group list file
+// keep it a list whose trailer counts them.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,6 +22,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(count <= answerLines);
   FUZZ_CHECK(lines.empty() == (count == 0));
   FUZZ_CHECK(lines.empty() || lines.back() == '\n');
+  // One group per line, "NAME S", a name without blanks: the list files count lines.
+  size_t groupLines = 0;
+  for (size_t at = 0; at < lines.size(); ++groupLines) {
+    const size_t lf = lines.find('\n', at);
+    FUZZ_CHECK(lf != std::string::npos);
+    const std::string_view line = std::string_view(lines).substr(at, lf - at);
+    FUZZ_CHECK(line.size() >= 3 && line[line.size() - 2] == ' ');
+    FUZZ_CHECK(line.substr(0, line.size() - 2).find_first_of(std::string_view(" \r\0", 3)) ==
+               std::string_view::npos);
+    FUZZ_CHECK(line.back() != '\r' && line.back() != '\0');
+    at = lf + 1;
+  }
+  FUZZ_CHECK(groupLines == count);
 
   // Every line on its own gives a group line of the form "NAME S\n", or nothing.
   for (size_t at = 0; at < answer.size();) {
