@@ -93,17 +93,6 @@ struct PlainReading {
   }
 };
 
-// The reader, as it stands, also drops the last whole line of an as-sent block when only the
-// "." line no longer fits the bound (it cuts back to where that line began). Tolerated until the
-// reader keeps it; every other difference fails.
-bool DropsLastLineBeforeEndLine(ReadStatus status, BlockForm form, const std::string& block,
-                                const std::string& plain) {
-  if (status != ReadStatus::kTooLarge || form != BlockForm::kAsSent || plain.empty()) return false;
-  size_t lastLine = plain.size() >= 3 ? plain.rfind("\r\n", plain.size() - 3) : std::string::npos;
-  size_t cut = lastLine == std::string::npos ? 0 : lastLine + 2;
-  return block == plain.substr(0, cut);
-}
-
 struct SocketPair {
   SocketPair() {
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) fds[0] = fds[1] = -1;
@@ -147,8 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
       const ReadStatus status = reader.ReadBlock(&block, maxBytes, form);
       const ReadStatus expected = plain.ReadBlock(maxBytes, form, &plainBlock);
       FUZZ_CHECK(status == expected);
-      FUZZ_CHECK(block == plainBlock ||
-                 DropsLastLineBeforeEndLine(status, form, block, plainBlock));
+      FUZZ_CHECK(block == plainBlock);
       FUZZ_CHECK(block.size() <= std::min(maxBytes, plain.maxBlockBytes));
     } else {
       // Buffers from one byte up, and the session's own size.

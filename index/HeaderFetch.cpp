@@ -128,9 +128,11 @@ FetchResult HeaderFetch::Run(const std::string& group, const std::string& fileNa
     }
     if (options.fetch500Once) last500 = true;
     std::string err;
-    store_.Create(fileName, &err);
+    if (!store_.Create(fileName, &err)) {
+      report_.Info(("Group file not made: " + err).c_str());
+      return FetchResult::kNoGroupFile;
+    }
     newGroup = true;
-    if (!store_.Exists(fileName)) return FetchResult::kNoGroupFile;
   }
 
   // Only the articles this fetch adds stay unread.

@@ -2,6 +2,7 @@
 // against the scripted server, with no window at all.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -111,6 +112,20 @@ TEST_F(HeaderFetchPlainTest, RefusedGroupLeavesTheRecordsOnlyMarkedRead) {
   Connect(server);
   EXPECT_EQ(Fetch(FetchOptions()), FetchResult::kRefused);
   EXPECT_EQ(env_.ReadDataFile("QX00.ngf"), "260101 120000\n" + Record(40, "old", '0'));
+}
+
+TEST_F(HeaderFetchPlainTest, GroupFileThatCannotBeMadeIsReported) {
+  ScriptedServer server({script::Accept()});
+  Connect(server);
+  ASSERT_EQ(chmod(env_.DataDir().c_str(), 0500), 0);
+  if (access((env_.DataDir() + "/.").c_str(), W_OK) == 0) {
+    chmod(env_.DataDir().c_str(), 0700);
+    GTEST_SKIP() << "running as a user whom file modes do not stop";
+  }
+  EXPECT_EQ(Fetch(FetchOptions()), FetchResult::kNoGroupFile);
+  chmod(env_.DataDir().c_str(), 0700);
+  ASSERT_EQ(report_.lines.size(), 1u);
+  EXPECT_EQ(report_.lines[0].rfind("i: Group file not made: ", 0), 0u) << report_.lines[0];
 }
 
 TEST_F(HeaderFetchPlainTest, NothingHappensWithoutAConnection) {

@@ -178,7 +178,7 @@ ReadStatus LineReader::ReadBlock(std::string* out, size_t maxBytes, BlockForm fo
         if (look == 3) {
           if (form == BlockForm::kAsSent && !tooLarge) {
             if (out->size() + 3 > maxBytes) {
-              out->resize(lineStart);
+              // The lines before it fit whole and stay; only the end line does not.
               tooLarge = true;
             } else {
               out->append(kEndLine, 3);

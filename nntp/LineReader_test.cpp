@@ -233,6 +233,15 @@ TEST_F(LineReaderTest, BlockLargerThanTheBoundKeepsWhatFitsAndStaysInStep) {
   EXPECT_EQ(Line(), "211 next\r");
 }
 
+// Found by fuzzing: when only the end line outgrew the bound, the last line, which fitted, went
+// too.
+TEST_F(LineReaderTest, AsSentBlockWhoseEndLineAloneDoesNotFitKeepsItsLines) {
+  Write("0123456789abc\r\n.\r\n");
+  std::string block;
+  EXPECT_EQ(reader_.ReadBlock(&block, 16, BlockForm::kAsSent), ReadStatus::kTooLarge);
+  EXPECT_EQ(block, "0123456789abc\r\n");
+}
+
 TEST_F(LineReaderTest, BlockWithoutEndPastTheHardBoundIsReported) {
   reader_.SetMaxBlockBytes(1000);
   std::string data;

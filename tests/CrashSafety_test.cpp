@@ -585,6 +585,8 @@ TEST_F(CrashSafety, KilledDuringGroupListFetchKeepsWholeLists) {
       EXPECT_TRUE(listed.count(name)) << story << ": " << name << " not listed";
     }
     for (const std::string& name : listed) {
+      // INN's self test makes and removes a group of its own while other tests run.
+      if (name.rfind("local.orvik.selftest.", 0) == 0) continue;
       EXPECT_TRUE(served.count(name)) << story << ": " << name << " listed, not on the server";
     }
   };
