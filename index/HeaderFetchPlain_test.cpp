@@ -117,13 +117,8 @@ TEST_F(HeaderFetchPlainTest, RefusedGroupLeavesTheRecordsOnlyMarkedRead) {
 TEST_F(HeaderFetchPlainTest, GroupFileThatCannotBeMadeIsReported) {
   ScriptedServer server({script::Accept()});
   Connect(server);
-  ASSERT_EQ(chmod(env_.DataDir().c_str(), 0500), 0);
-  if (access((env_.DataDir() + "/.").c_str(), W_OK) == 0) {
-    chmod(env_.DataDir().c_str(), 0700);
-    GTEST_SKIP() << "running as a user whom file modes do not stop";
-  }
+  ASSERT_EQ(rmdir(env_.DataDir().c_str()), 0);  // nowhere to make it
   EXPECT_EQ(Fetch(FetchOptions()), FetchResult::kNoGroupFile);
-  chmod(env_.DataDir().c_str(), 0700);
   ASSERT_EQ(report_.lines.size(), 1u);
   EXPECT_EQ(report_.lines[0].rfind("i: Group file not made: ", 0), 0u) << report_.lines[0];
 }

@@ -2,6 +2,7 @@
 // "(Re)Connect" while the start-up job runs, the server dialog's retry, and QUIT at the end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <thread>
@@ -226,6 +227,32 @@ TEST_F(ConnectionScenario, UpdateGroupLocksOutUntilTheFetchEnds) {
   EXPECT_TRUE(server.Errors().empty()) << server.Errors().front();
   EXPECT_EQ(server.Connections(), 1);  // the refused reconnection made none
   EXPECT_TRUE(program_.Quit());
+}
+
+// A job waiting on a server that went silent once kept the program from quitting for minutes;
+// quitting now ends the job, keeps the group file whole and ends the program.
+TEST_F(ConnectionScenario, QuittingDuringAFetchFromASilentServerEndsTheJob) {
+  std::vector<ScriptStep> steps = StartupConversation({}, "200 ready");
+  for (ScriptStep step : {script::Expect("GROUP misc.test", 20s),
+                          script::SendLine("211 3 1 3 misc.test"), script::Expect("XOVER 1-3"),
+                          script::Send("224 overview follows\r\n1\tone\ta@x\td\t<1@x>"),
+                          script::Silence(60s)}) {
+    steps.push_back(step);
+  }
+  ScriptedServer server(steps);
+  UseSettings(server.Address());
+  program_.WriteDataFile("Subscribed", "1\nmisc.test y\nQX00.ngf\n");
+  ASSERT_TRUE(program_.Start());
+  ASSERT_TRUE(WithMainWindow([](OrvikWin* window) { window->RBGroupWin(); }));
+  EXPECT_EQ(program_.Run("select Orvik \"Subscribed Groups\" 0\n"), "ok\n");
+  program_.Driver().waitLimit = 100'000;  // do not wait for the fetch to end
+  program_.Run("click Orvik MgButton\n");
+  ASSERT_TRUE(server.WaitForLines(5, 10s));  // the XOVER is being answered
+  EXPECT_TRUE(program_.Quit());
+  const std::string file = program_.ReadDataFile("QX00.ngf");
+  ASSERT_GE(file.size(), 14u);
+  EXPECT_EQ(file[13], '\n');
+  EXPECT_EQ(std::count(file.begin() + 14, file.end(), '\n') % 6, 0) << file;
 }
 
 TEST_F(ConnectionScenario, QuittingSendsQuit) {

@@ -1,5 +1,6 @@
 #include "platform/display/script/ScriptDriver.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -125,12 +126,20 @@ bool ScriptDriver::SplitArguments(const std::string& line, std::vector<std::stri
 int ScriptDriver::Run(std::istream& in, std::ostream& out) {
   std::string line;
   while (std::getline(in, line)) Execute(line, out);
-  if (ProgramRunning()) {
-    if (hooks_.quit) hooks_.quit();
-    if (!WaitForEnd(quitLimit)) {
+  // A program busy with a job may refuse the first request: it is asked again each time it has
+  // gone idle, until the quit limit has passed.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(quitLimit);
+  while (ProgramRunning()) {
+    const int64_t left = std::chrono::duration_cast<std::chrono::microseconds>(
+                             deadline - std::chrono::steady_clock::now())
+                             .count();
+    if (left <= 0) {
       out << "error: the program did not quit" << std::endl;
       return 1;
     }
+    if (hooks_.quit) hooks_.quit();
+    if (WaitForEnd(std::min<int64_t>(left, kQuitAgainAfter))) break;
+    WaitIdle(left);
   }
   return 0;
 }

@@ -44,6 +44,8 @@ class ScriptDriver {
   // Time limits, in microseconds.
   int64_t waitLimit = 10'000'000;
   int64_t quitLimit = 15'000'000;
+  // When the input has ended: how long the driver waits for the end before it asks again.
+  static constexpr int64_t kQuitAgainAfter = 1'000'000;
   int maxPrintedRows = 200;
 
  private:
