@@ -138,6 +138,18 @@ class OrvikWin : public BWindow {
   char ThreadRootID[256] = "";
   char SelectedMessageID[256] = "";
 
+  // Archives (archive/): the sent (which 1) and kept (2) archives and their index files
+  // (archive/MainWindowArchive.cpp).
+  // Lists the article `fileName`, already moved into the archive, in its index (rebuilding the
+  // index when there is none). Safe from any thread; touches no widget.
+  void SKAdd(int which, const char* subject, const char* author, const char* fileName);
+  // Replaces the archive's index by one made from its article files.
+  void SKReIndex(int which);
+  // Asks whether to rebuild the archive's index, then rebuilds it. Window thread.
+  void SKRemRebuild(int which);
+  // Fills the thread list with the index of the archive ViewMode names. Window locked.
+  void SKViewWin();
+
   // Kill and filter files (kill/).
   // Drops the expired records of the Killfile and says so on the status panel
   // (kill/PurgeKillFiles.cpp).

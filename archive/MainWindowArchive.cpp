@@ -1,0 +1,80 @@
+// The main window's side of the sent and kept archives: filing an article in an index, the
+// rebuild the user asks for, and the archive views of the thread list. The index files
+// themselves are archive/ArchiveIndex.h's.
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "app/Globals.h"
+#include "app/Nstat.h"
+#include "app/OrvikWin.h"
+#include "archive/ArchiveIndex.h"
+#include "platform/interface/Alert.h"
+#include "platform/interface/ListView.h"
+#include "platform/interface/ScrollBar.h"
+#include "platform/interface/StringView.h"
+#include "threads/ThreadBuilder.h"
+#include "threads/ThreadItem.h"
+
+namespace {
+
+constexpr float kArchiveListScroll = 190;
+
+std::string_view TextOf(const char* text) { return text != nullptr ? text : ""; }
+
+}  // namespace
+
+void OrvikWin::SKAdd(int which, const char* subject, const char* author, const char* fileName) {
+  ArchiveStore store(DataDirectory(), which);
+  store.Add(TextOf(subject), TextOf(author), TextOf(fileName), nullptr);
+}
+
+void OrvikWin::SKReIndex(int which) {
+  ArchiveStore store(DataDirectory(), which);
+  store.Rebuild(nullptr);
+}
+
+void OrvikWin::SKRemRebuild(int which) {
+  char text[96];
+  std::snprintf(text, sizeof text,
+                "Are you sure you wish to rebuild %s index? Current index will be destroyed.",
+                which == kKeptArchive ? "Kept" : "Sent");
+  BAlert* question = new BAlert("Warning", text, "Yes, Rebuild.", "No!", nullptr,
+                                B_WIDTH_AS_USUAL, B_INFO_ALERT);
+  if (question->Go() != 0) return;
+  SKReIndex(which);
+  // A shown list of this archive would now name the records of the old index by position.
+  const int shown = ViewMode;
+  if (shown != 0 && (shown == kSentArchive) == (which == kSentArchive)) SKViewWin();
+}
+
+void OrvikWin::SKViewWin() {
+  const int which = ViewMode == kSentArchive ? kSentArchive : kKeptArchive;
+  ArticleListShown = false;
+  EmptyThreadList();
+  if (SubjectLabel != nullptr) SubjectLabel->SetText("Subject");
+  if (CountLabel != nullptr) CountLabel->SetText("Count");
+  if (AuthorLabel != nullptr) AuthorLabel->SetText("Author");
+  if (StatusPanel != nullptr) {
+    StatusPanel->NSStat(2, which == kSentArchive ? "View: Sent Articles." : "View: Kept Articles.");
+  }
+
+  ArchiveStore store(DataDirectory(), which);
+  if (!store.HasIndex()) store.Rebuild(nullptr);
+  std::string index;
+  if (!store.ReadIndex(&index) || index.size() < kArchiveIndexMinBytes) return;
+
+  if (ThreadScrollBar != nullptr) ThreadScrollBar->SetRange(0, kArchiveListScroll);
+  if (SubscribedList != nullptr) SubscribedList->DeselectAll();
+  EmptyThreadList();
+  if (ThreadList == nullptr) return;
+  for (const ArchiveRecord& record : ParseArchiveIndex(index)) {
+    const bool reply = record.subject.starts_with("Re:");
+    std::string shown = record.subject;
+    if (shown.size() > kShownSubjectLength) {
+      shown.resize(kShownSubjectLength);
+      shown += '>';
+    }
+    ThreadList->AddItem(new ThreadItem(shown, "1", record.author, " ", !reply, this));
+  }
+}
