@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what Orvik needs to build, test and run on Debian 12: the compiler and build tools,
-# GoogleTest and Google Benchmark, Qt 6 Widgets with fonts, and INN for the test news server.
+# GoogleTest and Google Benchmark, Qt 6 Widgets with fonts, GMime for MIME articles, and INN for
+# the test news server.
 # Installs only what is missing, so a second run costs nothing.
 set -euo pipefail
 
@@ -10,6 +11,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6test6 libgl-dev
   fonts-dejavu-core xvfb xauth
   clang libclang-rt-14-dev
+  libgmime-3.0-dev
 )
 
 SUDO=""

@@ -1,0 +1,178 @@
+#include "reader/MimeText.h"
+
+#include <gmime/gmime.h>
+
+#include <algorithm>
+#include <mutex>
+
+// How this works. The stored article is put back together as a message GMime can parse: the
+// header lines, an empty line and the body, each line ending in a bare LF. The stored file keeps
+// every CR as a blank, so the blanks and CRs at the end of a line are cut first (they are never
+// content: base64 skips them and quoted-printable deletes trailing white space). GMime finds the
+// text/plain part, undoes its transfer encoding and converts its declared charset; text whose
+// charset is unknown or undeclared goes through GMime's 8-bit guess, which keeps valid UTF-8 and
+// reads anything else as windows-1252.
+
+namespace {
+
+// Parser options shared by every call: GMime is set up once per process and these options are
+// only read after that.
+GMimeParserOptions* Options() {
+  static GMimeParserOptions* options = nullptr;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    g_mime_init();
+    options = g_mime_parser_options_new();
+    const char* fallback[] = {"UTF-8", "windows-1252", nullptr};
+    g_mime_parser_options_set_fallback_charsets(options, fallback);
+  });
+  return options;
+}
+
+bool IsLineEndBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// Appends `text` line by line to `out`: NULs left out, blanks and CRs cut from the end of each
+// line, every line ending in LF; empty lines are left out too when `dropEmpty` is set.
+void AppendLines(std::string_view text, bool dropEmpty, std::string& out) {
+  while (!text.empty()) {
+    const size_t lf = text.find('\n');
+    std::string_view line = text.substr(0, lf);
+    text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
+    while (!line.empty() && IsLineEndBlank(line.back())) line.remove_suffix(1);
+    if (dropEmpty && line.empty()) continue;
+    for (char c : line) {
+      if (c != '\0') out += c;
+    }
+    out += '\n';
+  }
+}
+
+// The body without what the stored form adds around it: a first line holding one blank (the
+// rest of the header block's end line) and a last line of blanks (the body's end line).
+std::string_view WithoutStoredMarks(std::string_view body) {
+  if (body.starts_with(" \n")) body.remove_prefix(2);
+  for (std::string_view mark : {"  \n", " \n"}) {
+    if (body == mark.substr(1) || (body.ends_with(mark) && body.size() > mark.size() &&
+                                   body[body.size() - mark.size() - 1] == '\n')) {
+      body.remove_suffix(body == mark.substr(1) ? body.size() : mark.size());
+      break;
+    }
+  }
+  return body;
+}
+
+std::string TakeString(char* text) {
+  if (text == nullptr) return {};
+  std::string result(text);
+  g_free(text);
+  return result;
+}
+
+// `bytes` in UTF-8: as they are when they are valid UTF-8, else read as windows-1252.
+std::string AsUtf8(std::string_view bytes) {
+  if (g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr)) {
+    return std::string(bytes);
+  }
+  std::string text = TakeString(g_mime_utils_decode_8bit(Options(), bytes.data(), bytes.size()));
+  if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return text;
+  return TakeString(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
+}
+
+bool IsUtf8OrAscii(const char* charset) {
+  for (const char* name : {"utf-8", "utf8", "us-ascii", "ascii"}) {
+    if (g_ascii_strcasecmp(charset, name) == 0) return true;
+  }
+  return false;
+}
+
+// The first text/plain leaf of `object`, depth first, looking no deeper than `depth` levels.
+GMimePart* FirstPlainText(GMimeObject* object, int depth) {
+  if (object == nullptr || depth <= 0) return nullptr;
+  if (GMIME_IS_MULTIPART(object)) {
+    GMimeMultipart* multipart = GMIME_MULTIPART(object);
+    const int count = g_mime_multipart_get_count(multipart);
+    for (int i = 0; i < count; ++i) {
+      if (GMimePart* part = FirstPlainText(g_mime_multipart_get_part(multipart, i), depth - 1)) {
+        return part;
+      }
+    }
+    return nullptr;
+  }
+  if (!GMIME_IS_PART(object)) return nullptr;
+  GMimeContentType* type = g_mime_object_get_content_type(object);
+  if (type != nullptr && !g_mime_content_type_is_type(type, "text", "plain")) return nullptr;
+  return GMIME_PART(object);
+}
+
+// The content of `part` with its transfer encoding undone and, when it declares a charset other
+// than UTF-8 or ASCII that GMime can convert, converted to UTF-8. Bytes, not yet checked.
+std::string DecodedContent(GMimePart* part) {
+  GMimeDataWrapper* content = g_mime_part_get_content(part);
+  if (content == nullptr) return {};
+  GMimeStream* memory = g_mime_stream_mem_new();
+  GMimeStream* filtered = g_mime_stream_filter_new(memory);
+  const char* charset = g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset");
+  if (charset != nullptr && !IsUtf8OrAscii(charset)) {
+    if (GMimeFilter* convert = g_mime_filter_charset_new(charset, "UTF-8")) {
+      g_mime_stream_filter_add(GMIME_STREAM_FILTER(filtered), convert);
+      g_object_unref(convert);
+    }
+  }
+  g_mime_data_wrapper_write_to_stream(content, filtered);
+  g_mime_stream_flush(filtered);
+  GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(memory));
+  std::string result(reinterpret_cast<const char*>(bytes->data), bytes->len);
+  g_object_unref(filtered);
+  g_object_unref(memory);
+  return result;
+}
+
+}  // namespace
+
+std::string BodyForDisplay(std::string_view headerText, std::string_view bodyText) {
+  GMimeParserOptions* options = Options();
+  std::string body;
+  AppendLines(WithoutStoredMarks(bodyText), false, body);
+  std::string article;
+  article.reserve(headerText.size() + body.size() + 1);
+  AppendLines(headerText, true, article);
+  article += '\n';
+  article += body;
+
+  GMimeStream* stream = g_mime_stream_mem_new_with_buffer(article.data(), article.size());
+  GMimeParser* parser = g_mime_parser_new_with_stream(stream);
+  g_mime_parser_set_format(parser, GMIME_FORMAT_MESSAGE);
+  GMimeMessage* message = g_mime_parser_construct_message(parser, options);
+  g_object_unref(parser);
+  g_object_unref(stream);
+
+  constexpr int kMaxDepth = 32;
+  GMimePart* part = message == nullptr
+                        ? nullptr
+                        : FirstPlainText(g_mime_message_get_mime_part(message), kMaxDepth);
+  std::string text;
+  if (part != nullptr) {
+    text = DecodedContent(part);
+    text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+  } else {
+    // Nothing GMime reads as plain text: the body as it came.
+    text = std::move(body);
+  }
+  if (message != nullptr) g_object_unref(message);
+  return AsUtf8(text);
+}
+
+std::string DecodeHeaderText(std::string_view value) {
+  std::string plain;
+  plain.reserve(value.size());
+  for (char c : value) {
+    if (c != '\0') plain += c;
+  }
+  std::string text = TakeString(g_mime_utils_header_decode_text(Options(), plain.c_str()));
+  text = AsUtf8(text);
+  // A row or a field shows one line: control characters a decoded word may hold become blanks.
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+  }
+  return text;
+}
