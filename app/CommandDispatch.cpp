@@ -8,6 +8,9 @@
 #include "platform/interface/Button.h"
 #include "platform/interface/CheckBox.h"
 #include "platform/interface/ListView.h"
+#include "groups/GroupNewList.h"
+#include "reader/ManualFileDecode.h"
+#include "tools/BeRot13.h"
 
 void OrvikWin::MessageReceived(BMessage* message) {
   const float x = XOrigin;
@@ -68,8 +71,25 @@ void OrvikWin::MessageReceived(BMessage* message) {
       (new OrvikConfig(BRect(x, y, x + 200, y + 200), this))->Show();
       break;
 
+    case kMmud:
+      (new ManualFileDecode(this))->Show();
+      break;
+
+    case kMkit:
+      Knit();
+      StatusPanel->NSStat(2, "Knit! :o)");
+      break;
+
     case kMhrr:
       Help();
+      break;
+
+    case kMsng:
+      GroupNewList::Open(BRect(x - 200, y - 100, x + 200, y + 200));
+      break;
+
+    case kMr13:
+      (new BeRot13())->Show();
       break;
 
     case kMxxx:

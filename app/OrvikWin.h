@@ -150,6 +150,16 @@ class OrvikWin : public BWindow {
   // Fills the thread list with the index of the archive ViewMode names. Window locked.
   void SKViewWin();
 
+  // Binaries (reader/).
+  // Decodes the first uuencoded, yEnc or MIME-attached file in the file at `path` into the
+  // attached directory and asks whether to launch it (reader/BinaryDecode.cpp); true when a file
+  // was saved. A file found damaged or incomplete, or one that cannot be saved, is shown in an
+  // alert, or said in `*failure` instead when failure is given; finding nothing says nothing.
+  bool BinaryDecode(const char* path, std::string* failure = nullptr);
+  // Joins the bodies of the kept parts kept/k0 (or k1), k1, k2 ... into kept/knitted
+  // (reader/Knit.cpp).
+  void Knit();
+
   // Kill and filter files (kill/).
   // Drops the expired records of the Killfile and says so on the status panel
   // (kill/PurgeKillFiles.cpp).
