@@ -27,6 +27,9 @@ class ByteStream {
   // Sends every byte, coping with partial sends; false when the connection fails or accepts
   // nothing for `limit`.
   virtual bool Send(std::string_view bytes, std::chrono::milliseconds limit) = 0;
+  // Sends commands as soon as they are written instead of gathering small ones (pipelined
+  // XOVER batches); layers pass it down to the socket.
+  virtual void SendAtOnce() {}
 };
 
 // A plain TCP (or any stream) socket. Before every receive it asks again for prompt
@@ -44,9 +47,7 @@ class PlainSocketStream : public ByteStream {
   ssize_t Receive(char* into, size_t capacity) override;
   bool Send(std::string_view bytes, std::chrono::milliseconds limit) override;
 
-  // Sends commands as soon as they are written instead of gathering small ones (pipelined
-  // XOVER batches).
-  void SendAtOnce();
+  void SendAtOnce() override;
 
  private:
   int fd_;

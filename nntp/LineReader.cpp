@@ -68,6 +68,12 @@ void LineReader::Attach(int fd) {
   ownStream_ = std::move(plain);
 }
 
+std::string LineReader::TakeBuffered() {
+  std::string bytes(buffer_.data() + begin_, end_ - begin_);
+  Discard();
+  return bytes;
+}
+
 int LineReader::Fd() const { return stream_ ? stream_->Fd() : -1; }
 
 void LineReader::Discard() {

@@ -58,6 +58,9 @@ class LineReader {
   void Attach(int fd);
   // Drops every buffered byte, for example when the connection is about to be replaced.
   void Discard();
+  // Hands over every buffered byte and drops it from the reader (a new layer of the stream
+  // takes them as its first input).
+  std::string TakeBuffered();
   int Fd() const;
   // Bytes received but not yet handed to a caller.
   size_t Buffered() const { return end_ - begin_; }

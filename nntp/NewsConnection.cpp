@@ -10,56 +10,129 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "nntp/ByteStream.h"
+#include "nntp/CompressedStream.h"
 #include "nntp/ServerAddress.h"
 #include "nntp/StatusLine.h"
+#include "nntp/TlsStream.h"
+#include "nntp/TrustStore.h"
 
 namespace {
 
 // Longest command text: the line with its CR LF must fit NNTP's 512 bytes.
 constexpr size_t kMaxCommandText = 510;
 
-// Connects `fd` to `address`, giving up after `limitMs`; the socket is blocking again afterwards.
-bool ConnectWithin(int fd, const sockaddr_in& address, long long limitMs) {
+// Connects `fd` to `address`, giving up at `deadline`; the socket is blocking again afterwards.
+// `*error` is the errno of a refused connection, ETIMEDOUT when the time ran out.
+bool ConnectWithin(int fd, const sockaddr* address, socklen_t length,
+                   std::chrono::steady_clock::time_point deadline, int* error) {
+  *error = 0;
   int flags = fcntl(fd, F_GETFL, 0);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) return false;
-  int rc = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-  if (rc != 0 && errno != EINPROGRESS) return false;
+  if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) {
+    *error = errno;
+    return false;
+  }
+  int rc = connect(fd, address, length);
+  if (rc != 0 && errno != EINPROGRESS) {
+    *error = errno;
+    return false;
+  }
   if (rc != 0) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     for (;;) {
       auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline -
                                                                std::chrono::steady_clock::now());
-      if (left.count() <= 0) return false;
+      if (left.count() <= 0) {
+        *error = ETIMEDOUT;
+        return false;
+      }
       pollfd pfd{fd, POLLOUT, 0};
       int ready = poll(&pfd, 1, static_cast<int>(left.count()));
       if (ready < 0 && errno == EINTR) continue;
-      if (ready <= 0) return false;
+      if (ready <= 0) {
+        *error = ready == 0 ? ETIMEDOUT : errno;
+        return false;
+      }
       break;
     }
-    int error = 0;
-    socklen_t length = sizeof error;
-    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) return false;
+    socklen_t size = sizeof *error;
+    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, error, &size) != 0) *error = errno;
+    if (*error != 0) return false;
   }
-  return fcntl(fd, F_SETFL, flags) == 0;
+  if (fcntl(fd, F_SETFL, flags) != 0) {
+    *error = errno;
+    return false;
+  }
+  return true;
 }
 
-// The first IPv4 address of `host`: a dotted address as it stands when it starts with a digit,
-// otherwise (or when that conversion fails) through the resolver.
-bool ResolveIPv4(const std::string& host, in_addr* out) {
-  if (!host.empty() && host[0] >= '0' && host[0] <= '9' && inet_pton(AF_INET, host.c_str(), out)) {
-    return true;
-  }
-  if (host.empty()) return false;
+// The addresses of `host`: a dotted IPv4 or an IPv6 address as it stands, otherwise what the
+// resolver gives, in its order. Null when there are none.
+addrinfo* Addresses(const std::string& host, int port) {
+  if (host.empty()) return nullptr;
+  const std::string service = std::to_string(port);
   addrinfo hints{};
-  hints.ai_family = AF_INET;
+  hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
+  hints.ai_protocol = IPPROTO_TCP;
+  // An address needs no lookup.
+  hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
   addrinfo* found = nullptr;
-  if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) return false;
-  *out = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
-  freeaddrinfo(found);
-  return true;
+  if (getaddrinfo(host.c_str(), service.c_str(), &hints, &found) == 0 && found != nullptr) {
+    return found;
+  }
+  hints.ai_flags = AI_NUMERICSERV;
+  found = nullptr;
+  if (getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0) return nullptr;
+  return found;
+}
+
+// Connects to every address of `host` in turn until one answers, all before `deadline`; each
+// address but the last gets a fair share of the time left, so that one that swallows packets
+// leaves time for the next. The connected socket, or -1 with the reason in `*error`.
+int ConnectToServer(const std::string& host, int port,
+                    std::chrono::steady_clock::time_point deadline, std::string* error) {
+  addrinfo* addresses = Addresses(host, port);
+  if (addresses == nullptr) {
+    *error = host.empty() ? "no news server is set" : "no address found for " + host;
+    return -1;
+  }
+  int left = 0;
+  for (addrinfo* a = addresses; a != nullptr; a = a->ai_next) ++left;
+  int lastErrno = 0;
+  int fd = -1;
+  for (addrinfo* a = addresses; a != nullptr && fd < 0; a = a->ai_next, --left) {
+    auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) {
+      lastErrno = ETIMEDOUT;
+      break;
+    }
+    auto until = left > 1 ? now + (deadline - now) / left : deadline;
+    int candidate = socket(a->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (candidate < 0) {
+      lastErrno = errno;
+      continue;
+    }
+    if (ConnectWithin(candidate, a->ai_addr, a->ai_addrlen, until, &lastErrno)) {
+      fd = candidate;
+    } else {
+      close(candidate);
+    }
+  }
+  freeaddrinfo(addresses);
+  if (fd < 0) {
+    *error = host + ": " +
+             (lastErrno == ETIMEDOUT ? std::string("no answer in time") : std::strerror(lastErrno));
+  }
+  return fd;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
 }
 
 }  // namespace
@@ -83,27 +156,151 @@ void NewsConnection::Publish(int fd) {
 
 bool NewsConnection::Open(const ServerAddress& server) {
   Exchange exchange(*this);
+  lastError_.clear();
+  handshakeFailed_ = false;
   if (shutDown_) return false;
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(connectLimitMs_.load());
+  int fd = ConnectToServer(server.host, server.port, deadline, &lastError_);
   if (fd < 0) return false;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(server.port));
-  if (!ResolveIPv4(server.host, &address.sin_addr) ||
-      !ConnectWithin(fd, address, connectLimitMs_.load())) {
-    close(fd);
+  auto plain = std::make_unique<PlainSocketStream>(fd, true);
+  host_ = server.host;
+  port_ = server.port;
+  if (!server.tls) {
+    Adopt(std::move(plain));
+    return true;
+  }
+  return Secure(std::move(plain), deadline);
+}
+
+bool NewsConnection::StartTls() {
+  Exchange exchange(*this);
+  lastError_.clear();
+  handshakeFailed_ = false;
+  std::unique_ptr<ByteStream> plain;
+  if (!layers_.tls && !layers_.compressed) {
+    // Whatever came behind the 382 line was sent before TLS and goes with the reader's buffer.
+    reader_.Attach(static_cast<ByteStream*>(nullptr));
+    std::lock_guard<std::mutex> replacing(streamLock_);
+    plain = std::move(stream_);
+  }
+  if (plain == nullptr) {
+    lastError_ = "no plain connection to upgrade";
     return false;
   }
-  Adopt(std::make_unique<PlainSocketStream>(fd, true));
+  return Secure(std::move(plain), std::chrono::steady_clock::now() +
+                                      std::chrono::milliseconds(connectLimitMs_.load()));
+}
+
+bool NewsConnection::Secure(std::unique_ptr<ByteStream> plain,
+                            std::chrono::steady_clock::time_point deadline) {
+  std::unique_ptr<PlainSocketStream> socket(dynamic_cast<PlainSocketStream*>(plain.get()));
+  if (socket != nullptr) plain.release();
+  if (socket == nullptr || shutDown_) {
+    lastError_ = "no plain connection to secure";
+    Close();
+    return false;
+  }
+  // Published while the handshake runs, so that ShutDown can cut it short.
+  Publish(socket->Fd());
+  TlsHandshake result;
+  std::unique_ptr<TlsStream> tls = TlsStream::Connect(std::move(socket), host_, deadline, &result);
+  if (tls == nullptr) {
+    handshakeFailed_ = true;
+    lastError_ = "TLS with " + host_ + " failed: " + result.error;
+    Close();
+    return false;
+  }
+  if (!result.verified && !AcceptCertificate(result.reason, result.fingerprint)) {
+    lastError_ = "the certificate of " + host_ + " was refused (" + result.reason + ")";
+    tls.reset();
+    Close();
+    return false;
+  }
+  Replace(std::move(tls));
+  layers_.tls = true;
   return true;
 }
 
-void NewsConnection::Adopt(std::unique_ptr<ByteStream> stream) {
+bool NewsConnection::AcceptCertificate(const std::string& reason, const std::string& fingerprint) {
+  const std::string host = Lower(host_);
+  const std::string trusted = trustStore_ ? trustStore_->TrustedFingerprint(host) : "";
+  if (!fingerprint.empty() && trusted == fingerprint) return true;
+  if (acceptedOnce_.count(host + " " + fingerprint) > 0) return true;
+  if (!judge_ || fingerprint.empty()) return false;
+  CertificateProblem problem{host_, port_, reason, fingerprint, !trusted.empty()};
+  switch (judge_(problem)) {
+    case CertificateAnswer::kCancel:
+      return false;
+    case CertificateAnswer::kTrust:
+      if (trustStore_) {
+        std::string error;
+        // A file that cannot be written still lets this run go on.
+        if (!trustStore_->Trust(host, fingerprint, &error)) lastError_ = error;
+      }
+      [[fallthrough]];
+    case CertificateAnswer::kConnectOnce:
+      acceptedOnce_.insert(host + " " + fingerprint);
+      return true;
+  }
+  return false;
+}
+
+bool NewsConnection::StartCompression() {
   Exchange exchange(*this);
+  if (stream_ == nullptr || layers_.compressed) return false;
+  std::string already = reader_.TakeBuffered();
+  reader_.Attach(static_cast<ByteStream*>(nullptr));
+  std::unique_ptr<ByteStream> inner;
+  {
+    std::lock_guard<std::mutex> replacing(streamLock_);
+    inner = std::move(stream_);
+  }
+  auto compressed = std::make_unique<CompressedStream>(std::move(inner), std::move(already));
+  if (!compressed->Ready()) {
+    compressed.reset();
+    Close();
+    lastError_ = "compression could not be set up";
+    return false;
+  }
+  Replace(std::move(compressed));
+  layers_.compressed = true;
+  return true;
+}
+
+StreamLayers NewsConnection::Layers() const {
+  auto* self = const_cast<NewsConnection*>(this);
+  Exchange exchange(*self);
+  return layers_;
+}
+
+std::string NewsConnection::LastError() const {
+  auto* self = const_cast<NewsConnection*>(this);
+  Exchange exchange(*self);
+  return lastError_;
+}
+
+void NewsConnection::SetCertificatePolicy(const std::string& trustFile, CertificateJudge judge) {
+  Exchange exchange(*this);
+  if (trustFile.empty()) {
+    trustStore_.reset();
+  } else if (trustStore_ == nullptr || trustStore_->Path() != trustFile) {
+    trustStore_ = std::make_unique<TrustStore>(trustFile);
+  }
+  judge_ = std::move(judge);
+}
+
+void NewsConnection::Replace(std::unique_ptr<ByteStream> stream) {
   reader_.Attach(stream.get());
   std::lock_guard<std::mutex> replacing(streamLock_);
   stream_ = std::move(stream);
   Publish(stream_ ? stream_->Fd() : -1);
+}
+
+void NewsConnection::Adopt(std::unique_ptr<ByteStream> stream) {
+  Exchange exchange(*this);
+  Replace(std::move(stream));
+  layers_ = StreamLayers{};
 }
 
 void NewsConnection::Close() {
@@ -111,6 +308,7 @@ void NewsConnection::Close() {
   reader_.Attach(static_cast<ByteStream*>(nullptr));
   std::lock_guard<std::mutex> replacing(streamLock_);
   stream_.reset();
+  layers_ = StreamLayers{};
   Publish(-1);
 }
 
@@ -147,9 +345,7 @@ bool NewsConnection::Exchange::Send(std::string_view bytes) {
 }
 
 void NewsConnection::Exchange::SendAtOnce() {
-  if (auto* plain = dynamic_cast<PlainSocketStream*>(connection_.stream_.get())) {
-    plain->SendAtOnce();
-  }
+  if (connection_.stream_ != nullptr) connection_.stream_->SendAtOnce();
 }
 
 int NewsConnection::Exchange::ReadLine(char* out, size_t outSize, ReadStatus* status) {

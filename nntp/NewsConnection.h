@@ -12,7 +12,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <set>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -20,7 +22,25 @@
 #include "nntp/LineReader.h"
 
 class ByteStream;
+class TrustStore;
 struct ServerAddress;
+
+// A server certificate that did not verify, put to whoever decides about it.
+struct CertificateProblem {
+  std::string host;
+  int port = 0;
+  std::string reason;       // why it did not verify, in words
+  std::string fingerprint;  // SHA-256 of the certificate, "AB:CD:..."
+  bool changed = false;     // another certificate was trusted for this host before
+};
+enum class CertificateAnswer { kCancel, kConnectOnce, kTrust };
+using CertificateJudge = std::function<CertificateAnswer(const CertificateProblem&)>;
+
+// The layers of the connection's byte stream, from the socket up.
+struct StreamLayers {
+  bool tls = false;
+  bool compressed = false;
+};
 
 // The command line sent for `text`: cut at its first CR or LF, so that text from a file cannot
 // smuggle in a second command, and to NNTP's 512 bytes with the CR LF that ends it.
@@ -38,9 +58,26 @@ class NewsConnection {
   NewsConnection(const NewsConnection&) = delete;
   NewsConnection& operator=(const NewsConnection&) = delete;
 
-  // Opens a new connection to `server`; false when it cannot be reached within the connect
-  // time limit. Callers close the old connection first.
+  // Opens a new connection to `server`: every address of its name in turn, the first that
+  // answers kept, all within the connect time limit; for nntps:// the TLS handshake follows.
+  // False when none could be reached or TLS was refused; LastError() then says why. Callers
+  // close the old connection first.
   bool Open(const ServerAddress& server);
+  // Upgrades the plain connection to TLS (after the server's 382 answer to STARTTLS), checking
+  // the certificate as Open does for nntps://. False, the connection closed, when the handshake
+  // failed or the certificate was refused; HandshakeFailed() tells the two apart.
+  bool StartTls();
+  // Puts the deflate layer on (after the server's 206 answer to COMPRESS DEFLATE); bytes
+  // already received behind the 206 line are its first input. False when zlib refused.
+  bool StartCompression();
+  StreamLayers Layers() const;
+  // What the last Open or StartTls that failed found, in words ("" when nothing failed).
+  std::string LastError() const;
+  // Whether the last StartTls failed in the handshake itself (not by a refused certificate).
+  bool HandshakeFailed() const { return handshakeFailed_.load(); }
+  // Who is asked about a certificate that does not verify, and the file where trusted ones are
+  // kept ("" for none). Without a judge such a certificate is refused.
+  void SetCertificatePolicy(const std::string& trustFile, CertificateJudge judge);
   // Takes `stream` (already connected) as the connection.
   void Adopt(std::unique_ptr<ByteStream> stream);
   // Closes the connection, so that the next command makes a new one instead of reading the rest
@@ -117,6 +154,12 @@ class NewsConnection {
 
  private:
   void Publish(int fd);
+  // Replaces the stream under the reader, keeping the connection's state.
+  void Replace(std::unique_ptr<ByteStream> stream);
+  // Runs the TLS handshake over the plain stream `fd` belongs to and judges the certificate.
+  bool Secure(std::unique_ptr<ByteStream> plain, std::chrono::steady_clock::time_point deadline);
+  // Whether a certificate that did not verify may be used, asking the judge when needed.
+  bool AcceptCertificate(const std::string& reason, const std::string& fingerprint);
 
   std::recursive_mutex lock_;
   std::mutex streamLock_;  // held while the stream is replaced, and by Abort
@@ -128,6 +171,16 @@ class NewsConnection {
   std::atomic<long long> connectLimitMs_{30000};
   char statusLine_[LineReader::kLineBufferSize] = "";
   int reconnectDepth_ = 0;  // only touched inside an exchange
+  // The server of the connection (host and port, for the certificate check); inside exchanges.
+  std::string host_;
+  int port_ = 0;
+  StreamLayers layers_;  // inside exchanges; copied out under streamLock_
+  std::string lastError_;
+  std::atomic<bool> handshakeFailed_{false};
+  std::unique_ptr<TrustStore> trustStore_;
+  CertificateJudge judge_;
+  // Certificates the user let through once, as "host fingerprint", for the rest of the run.
+  std::set<std::string> acceptedOnce_;
 };
 
 // A conversation on the connection: commands with the session's rules for what is shown, for

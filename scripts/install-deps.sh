@@ -12,6 +12,7 @@ packages=(
   fonts-dejavu-core xvfb xauth
   clang libclang-rt-14-dev
   libgmime-3.0-dev
+  libssl-dev zlib1g-dev openssl
 )
 
 SUDO=""
