@@ -4,12 +4,14 @@
 #include "app/Nstat.h"
 #include "app/OrvikWin.h"
 #include "app/Workers.h"
+#include "archive/SKViewIt.h"
 #include "config/OrvikConfig.h"
 #include "platform/interface/Button.h"
 #include "platform/interface/CheckBox.h"
 #include "platform/interface/ListView.h"
 #include "groups/GroupNewList.h"
 #include "reader/ManualFileDecode.h"
+#include "reader/OrvikRead.h"
 #include "tools/BeRot13.h"
 
 void OrvikWin::MessageReceived(BMessage* message) {
@@ -36,6 +38,10 @@ void OrvikWin::MessageReceived(BMessage* message) {
       StartJob(kUpdateAllJob);
       break;
 
+    case kMgls:
+      StartJob(kGroupListJob);
+      break;
+
     case kMgch:
     case kMbvw:
       if (SubscribedList == nullptr || SubscribedList->CurrentSelection() < 0) break;
@@ -58,13 +64,33 @@ void OrvikWin::MessageReceived(BMessage* message) {
       SetEnabledIfPresent(UpdateGroupButton, false);
       SetEnabledIfPresent(UpdateAllButton, false);
       if (ViewMode != 0) {
-        // Still to come here: the archive viewer for the invoked row (SKViewIt).
+        (new SKViewIt(this))->Show();
       } else if (!ArticleListShown) {
         MakeThread();
       } else if (News.Connected()) {
-        // Still to come here: the reader window for the invoked article (OrvikRead), made with
-        // Lockout set.
+        // The reader fetches its first article while it is made, on this thread.
+        Lockout = true;
+        (new OrvikRead(this))->Show();
+        Lockout = false;
       }
+      break;
+
+    case kMsnt:
+    case kMkpt:
+      ViewMode = message->what == kMsnt ? 1 : 2;
+      SetEnabledIfPresent(UpdateGroupButton, false);
+      SetEnabledIfPresent(UpdateAllButton, false);
+      SetEnabledIfPresent(NewArticleButton, false);
+      SetEnabledIfPresent(MessagesButton, false);
+      SKViewWin();
+      break;
+
+    case kMfsi:
+      SKRemRebuild(1);
+      break;
+
+    case kMfki:
+      SKRemRebuild(2);
       break;
 
     case kMccn:

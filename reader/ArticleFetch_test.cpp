@@ -1,0 +1,396 @@
+// The article fetch as a plain object against the scripted server: what is sent and when, what
+// the Currentarticle file and the texts hold, how every failure ends, and the read flag.
+#include "reader/ArticleFetch.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "index/GroupFileStore.h"
+#include "nntp/ServerAddress.h"
+#include "tests/support/ScriptedServer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+class RecordingReport : public ArticleReport {
+ public:
+  void Record(const std::string& subject, const std::string& author) override {
+    lines.push_back("record " + subject + " / " + author);
+  }
+  void Sent(const char* command) override { lines.push_back(std::string("c> ") + command); }
+  void Answered(int code) override { lines.push_back("s< " + std::to_string(code)); }
+  void ConnectionLost() override { lines.push_back("lost"); }
+  void Fetching(bool body) override { lines.push_back(body ? "fetching body" : "fetching head"); }
+  std::vector<std::string> lines;
+};
+
+// A group file of two records; the second is the article fetched.
+const char kGroupFile[] =
+    "260301 101010\n"
+    "First\nann@x\nMon, 01 Jan 2024\n<first@x>\n1\n0\n"
+    "Second subject\nBob Stone\nTue, 02 Jan 2024\n<second@x>\n1\n<first@x>\n";
+constexpr int64_t kSecondRecord = 43;  // after the first record's six lines
+
+const char kHead[] =
+    "Path: x!not-for-mail\r\nFrom: Bob Stone <bob@example.org>\r\nSubject: Second subject\r\n"
+    "Message-ID: <second@x>\r\n";
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class ArticleFetchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/orvik-article-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    std::ofstream(dir_ / "QX00.ngf", std::ios::binary) << kGroupFile;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void Connect(const ScriptedServer& server) {
+    ASSERT_TRUE(server.Listening());
+    ASSERT_TRUE(connection_.Open(ServerAddress{"127.0.0.1", server.Port()}));
+    connection_.SetTimeLimit(500ms);
+  }
+  ArticleResult Fetch(int64_t offset = kSecondRecord) {
+    GroupFileStore store(dir_.string());
+    return ArticleFetch(session_, store, report_).Fetch("local.test", "QX00.ngf", offset, &text_);
+  }
+  std::string Article() { return Read(dir_ / "Currentarticle"); }
+  // The read flag of the second record.
+  char SecondFlag() { return Read(dir_ / "QX00.ngf")[14 + kSecondRecord + 53]; }
+
+  fs::path dir_;
+  NewsConnection connection_;
+  PlainSession session_{connection_};
+  RecordingReport report_;
+  ArticleText text_;
+};
+
+// The three commands go out before the server answers any of them, the article is stored with
+// blanks for CRs and its dot-stuffing undone, and the texts are the file's two halves.
+TEST_F(ArticleFetchTest, CommandsGoOutTogetherAndTheArticleIsStored) {
+  ScriptedServer server({script::Expect("GROUP local.test"), script::Expect("HEAD <second@x>"),
+                         script::Expect("BODY <second@x>"),
+                         script::SendLine("211 2 1 2 local.test"),
+                         script::Send(std::string("221 0 <second@x>\r\n") + kHead + ".\r\n"),
+                         script::Send("222 0 <second@x>\r\nHello.\r\n..dotted\r\n"
+                                      "> quoted\r\n.\r\n")});
+  Connect(server);
+  EXPECT_EQ(Fetch(), ArticleResult::kShown);
+  EXPECT_TRUE(server.WaitDone(5s));
+  EXPECT_TRUE(server.Errors().empty()) << server.Errors().front();
+
+  const std::string head =
+      "Path: x!not-for-mail \nFrom: Bob Stone <bob@example.org> \nSubject: Second subject \n"
+      "Message-ID: <second@x> \n";
+  const std::string body = "Hello. \n.dotted \n> quoted \n";
+  EXPECT_EQ(Article(), head + ". \n" + body + "  \n");
+  EXPECT_EQ(text_.headerText, head);
+  EXPECT_EQ(text_.bodyText, " \n" + body + "  \n");
+  EXPECT_EQ(text_.subject, "Second subject");
+  EXPECT_EQ(text_.author, "Bob Stone");
+  EXPECT_EQ(text_.senderAddress, "bob@example.org");
+  EXPECT_TRUE(text_.marked);
+  EXPECT_EQ(SecondFlag(), '0');
+  EXPECT_EQ(report_.lines, (std::vector<std::string>{
+                               "record Second subject / Bob Stone", "fetching head",
+                               "c> GROUP local.test", "c> HEAD <second@x>", "c> BODY <second@x>",
+                               "s< 211", "s< 221", "fetching body", "s< 222"}));
+  std::string_view storedHead, storedBody;
+  std::string file = Article();
+  ASSERT_TRUE(SplitStoredArticle(file, &storedHead, &storedBody));
+  EXPECT_EQ(storedHead, text_.headerText);
+  EXPECT_EQ(storedBody, text_.bodyText);
+}
+
+// However the answers are cut into pieces on the wire, the stored file is the same; an empty
+// body ends at once.
+TEST_F(ArticleFetchTest, EndLinesAloneSplitOrAtOnceEndTheBlocks) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> head;
+    std::vector<std::string> body;
+    std::string stored;
+  };
+  const std::string h = "Subject: s\r\n";
+  const std::vector<Case> cases = {
+      {"end lines alone",
+       {"221 ok\r\n" + h, ".\r\n"},
+       {"222 ok\r\nline\r\n", ".\r\n"},
+       "Subject: s \n. \nline \n  \n"},
+      {"end lines split",
+       {"221 ok\r\n" + h + ".", "\r", "\n"},
+       {"222 ok\r\nline\r\n.", "\r\n"},
+       "Subject: s \n. \nline \n  \n"},
+      {"empty body", {"221 ok\r\n" + h + ".\r\n"}, {"222 ok\r\n.\r\n"}, "Subject: s \n. \n  \n"},
+      {"a line of one dot stuffed",
+       {"221 ok\r\n" + h + ".\r\n"},
+       {"222 ok\r\n", "..\r\n", "..", ".\r\n.\r\n"},
+       "Subject: s \n. \n. \n.. \n  \n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedServer server({script::ExpectAny(), script::ExpectAny(), script::ExpectAny(),
+                           script::SendLine("211 2 1 2 local.test"),
+                           script::SendPieces(c.head, 30ms), script::SendPieces(c.body, 30ms)});
+    NewsConnection connection;
+    ASSERT_TRUE(connection.Open(ServerAddress{"127.0.0.1", server.Port()}));
+    PlainSession session(connection);
+    GroupFileStore store(dir_.string());
+    EXPECT_EQ(ArticleFetch(session, store, report_)
+                  .Fetch("local.test", "QX00.ngf", kSecondRecord, &text_),
+              ArticleResult::kShown);
+    EXPECT_EQ(Article(), c.stored);
+    EXPECT_EQ(text_.headerText, "Subject: s \n");
+  }
+}
+
+// Every failure ends the fetch with its text and leaves the file as the failure says; the record
+// is marked read whatever happens, and nothing waits for the rest of a dropped answer.
+TEST_F(ArticleFetchTest, FailuresEndWithTheirTextAndLeaveTheFileAsTheySay) {
+  const std::string old = "Subject: old \n. \nold body \n  \n";
+  const std::string ok211 = "211 2 1 2 local.test\r\n";
+  const std::string head = std::string("221 0 <second@x>\r\n") + kHead + ".\r\n";
+  const std::string headOnly =
+      "Path: x!not-for-mail \nFrom: Bob Stone <bob@example.org> \nSubject: Second subject \n"
+      "Message-ID: <second@x> \n. \n";
+  struct Case {
+    const char* name;
+    std::vector<ScriptStep> answers;
+    ArticleResult result;
+    std::string file;  // what Currentarticle holds afterwards
+    bool stillConnected;
+  };
+  const std::vector<Case> cases = {
+      {"no such group",
+       {script::Send("411 no such group\r\n430 gone\r\n430 gone\r\n")},
+       ArticleResult::kGroupRefused,
+       old,
+       true},
+      {"head gone",
+       {script::Send(ok211 + "430 no such article\r\n430 no\r\n")},
+       ArticleResult::kHeadGone,
+       old,
+       true},
+      {"head unexpected",
+       {script::Send(ok211 + "423 no article\r\n423 no\r\n")},
+       ArticleResult::kHeadUnexpected,
+       old,
+       true},
+      {"closed in the headers",
+       {script::Send(ok211 + "221 0 <second@x>\r\nPath: x\r\n"), script::Close()},
+       ArticleResult::kHeadFailed,
+       old,
+       false},
+      {"body gone",
+       {script::Send(ok211 + head + "430 gone\r\n")},
+       ArticleResult::kBodyGone,
+       headOnly,
+       true},
+      {"body unexpected",
+       {script::Send(ok211 + head + "500 what\r\n")},
+       ArticleResult::kBodyUnexpected,
+       headOnly,
+       true},
+      {"closed in the body",
+       {script::Send(ok211 + head + "222 0 <second@x>\r\nfirst line\r\n.."), script::Close()},
+       ArticleResult::kBodyFailed,
+       headOnly,
+       false},
+      {"closed before the body's status",
+       {script::Send(ok211 + head), script::Close()},
+       ArticleResult::kBodyFailed,
+       headOnly,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir_ / "QX00.ngf", std::ios::binary) << kGroupFile;
+    std::ofstream(dir_ / "Currentarticle", std::ios::binary) << old;
+    std::vector<ScriptStep> steps = {script::ExpectAny(), script::ExpectAny(), script::ExpectAny()};
+    steps.insert(steps.end(), c.answers.begin(), c.answers.end());
+    ScriptedServer server(steps);
+    NewsConnection connection;
+    ASSERT_TRUE(connection.Open(ServerAddress{"127.0.0.1", server.Port()}));
+    connection.SetTimeLimit(5s);
+    PlainSession session(connection);
+    GroupFileStore store(dir_.string());
+    EXPECT_EQ(ArticleFetch(session, store, report_)
+                  .Fetch("local.test", "QX00.ngf", kSecondRecord, &text_),
+              c.result);
+    EXPECT_EQ(Article(), c.file);
+    EXPECT_EQ(SecondFlag(), '0');
+    EXPECT_EQ(connection.Connected(), c.stillConnected);
+    EXPECT_TRUE(text_.senderAddress.empty());
+    EXPECT_TRUE(text_.headerText.empty());
+    if (c.stillConnected) {
+      // Every answer was read whole: nothing is left for the next command to trip over.
+      EXPECT_EQ(connection.Buffered(), 0u);
+    }
+  }
+  EXPECT_STREQ(ArticleFailureText(ArticleResult::kHeadGone),
+               "Sorry, Article No Longer Available...");
+  EXPECT_STREQ(ArticleFailureText(ArticleResult::kBodyGone),
+               "Sorry, Article Nolonger Available...");
+  EXPECT_EQ(ArticleFailureText(ArticleResult::kGroupRefused), nullptr);
+}
+
+// A Message-ID from the group file that could smuggle a second command, name an article
+// number or break the command line is never sent; the record is still marked read.
+TEST_F(ArticleFetchTest, UnsendableMessageIDsAreRefusedBeforeAnythingIsSent) {
+  const std::vector<std::string> ids = {
+      "<a b@x>", "<a\rQUIT@x>", std::string("<a\0b@x>", 7),        "12345", "<a\tb@x>",
+      "<>",      "<a@x>>",      "<" + std::string(249, 'a') + ">", ""};
+  for (const std::string& id : ids) {
+    SCOPED_TRACE(id);
+    EXPECT_FALSE(SendableMessageID(id));
+    std::ofstream(dir_ / "QX00.ngf", std::ios::binary) << "260301 101010\nS\nA\nD\n"
+                                                       << id << "\n1\n0\n";
+    ScriptedServer server({script::Silence(100ms)});
+    NewsConnection connection;
+    ASSERT_TRUE(connection.Open(ServerAddress{"127.0.0.1", server.Port()}));
+    PlainSession session(connection);
+    GroupFileStore store(dir_.string());
+    EXPECT_EQ(ArticleFetch(session, store, report_).Fetch("local.test", "QX00.ngf", 0, &text_),
+              ArticleResult::kBadMessageID);
+    EXPECT_TRUE(server.WaitDone(5s));
+    EXPECT_TRUE(server.Lines().empty());
+    EXPECT_EQ(Read(dir_ / "QX00.ngf")[14 + 6 + id.size() + 1], '0');
+  }
+  EXPECT_TRUE(SendableMessageID("<" + std::string(248, 'a') + ">"));
+  EXPECT_TRUE(SendableMessageID("<part1.2$x@news.example>"));
+}
+
+// Records the fetch cannot use: a missing or foreign file name changes nothing, a torn record
+// is not marked, a damaged read flag is not overwritten, and none of them reaches the server.
+TEST_F(ArticleFetchTest, MissingFilesAndTornRecordsAreLeftAlone) {
+  ScriptedServer server({script::Silence(100ms)});
+  Connect(server);
+  GroupFileStore store(dir_.string());
+  ArticleFetch fetch(session_, store, report_);
+  EXPECT_EQ(fetch.Fetch("local.test", "QX01.ngf", 0, &text_), ArticleResult::kNoGroupFile);
+  EXPECT_EQ(fetch.Fetch("local.test", "../QX00.ngf", 0, &text_), ArticleResult::kNoGroupFile);
+  EXPECT_TRUE(report_.lines.empty());
+
+  const std::string torn = "260301 101010\nS\nA\nD\n<t@x>";
+  std::ofstream(dir_ / "QX00.ngf", std::ios::binary) << torn;
+  EXPECT_EQ(fetch.Fetch("local.test", "QX00.ngf", 0, &text_), ArticleResult::kNoRecord);
+  EXPECT_EQ(fetch.Fetch("local.test", "QX00.ngf", 5000, &text_), ArticleResult::kNoRecord);
+  EXPECT_EQ(fetch.Fetch("local.test", "QX00.ngf", -1, &text_), ArticleResult::kNoRecord);
+  EXPECT_EQ(Read(dir_ / "QX00.ngf"), torn);
+
+  // A flag that is not "0" or "1" before LF is someone else's byte: it stays.
+  const std::string damaged = "260301 101010\nS\nA\nD\n<d@x>\nx\n0\n";
+  std::ofstream(dir_ / "QX00.ngf", std::ios::binary) << damaged;
+  EXPECT_EQ(fetch.Fetch("local.test", "QX00.ngf", 0, &text_), ArticleResult::kGroupRefused);
+  EXPECT_FALSE(text_.marked);
+  EXPECT_EQ(Read(dir_ / "QX00.ngf"), damaged);
+}
+
+// A session that makes a new connection when the old one is gone, as the main window's does.
+class ReconnectingSession : public NewsSession {
+ public:
+  ReconnectingSession(NewsConnection& connection, int port)
+      : connection_(connection), port_(port) {}
+  NewsConnection& Connection() override { return connection_; }
+  bool Command(const char* text) override {
+    NewsConnection::Exchange exchange(connection_);
+    if (!connection_.Connected()) {
+      ++reconnections;
+      if (!connection_.Open(ServerAddress{"127.0.0.1", port_})) return false;
+      exchange.ReadStatusLine();
+    }
+    exchange.Send(CommandLine(text));
+    if (exchange.ReadStatusLine() <= 2) return false;
+    last_ = std::atoi(connection_.StatusLine());
+    return true;
+  }
+  int LastStatus() const override { return last_; }
+  int reconnections = 0;
+
+ private:
+  NewsConnection& connection_;
+  int port_;
+  int last_ = 0;
+};
+
+// A server that closed the connection while the reader sat idle: GROUP is sent again on a new
+// connection by the session's rules, and HEAD and BODY follow it there.
+TEST_F(ArticleFetchTest, ConnectionDroppedWhileIdleIsMadeAgain) {
+  ScriptedServer server({script::Close(), script::Accept(), script::SendLine("200 again"),
+                         script::Expect("GROUP local.test"),
+                         script::SendLine("211 2 1 2 local.test"),
+                         script::Expect("HEAD <second@x>"), script::Expect("BODY <second@x>"),
+                         script::Send("221 0 <second@x>\r\nSubject: s\r\n.\r\n"),
+                         script::Send("222 0 <second@x>\r\nbody\r\n.\r\n")});
+  Connect(server);
+  // Until the server has closed it, the old connection could still take the commands.
+  pollfd closed{connection_.Fd(), POLLRDHUP, 0};
+  ASSERT_EQ(poll(&closed, 1, 5000), 1);
+  ReconnectingSession session(connection_, server.Port());
+  GroupFileStore store(dir_.string());
+  EXPECT_EQ(
+      ArticleFetch(session, store, report_).Fetch("local.test", "QX00.ngf", kSecondRecord, &text_),
+      ArticleResult::kShown);
+  EXPECT_TRUE(server.WaitDone(5s));
+  EXPECT_TRUE(server.Errors().empty()) << server.Errors().front();
+  EXPECT_EQ(session.reconnections, 1);
+  EXPECT_EQ(Article(), "Subject: s \n. \nbody \n  \n");
+}
+
+TEST(SenderAddressTest, FromValuesGiveTheAddressTheyHold) {
+  struct Case {
+    const char* header;
+    const char* address;
+  };
+  const Case cases[] = {
+      {"From: Bob Stone <bob@example.org> \n", "bob@example.org"},
+      {"From: <bob@example.org> Bob Stone \n", "bob@example.org"},
+      {"From: bob@example.org (Bob Stone) \n", "bob@example.org "},
+      {"From: (Bob Stone) bob@example.org \n", " bob@example.org"},
+      {"From: bob@example.org \n", ""},
+      {"Subject: hi \n", ""},
+      // Another header that ends in "From: " is not the From header.
+      {"X-Original-From: Eve <eve@example.org> \nFrom: Bob <bob@example.org> \n",
+       "bob@example.org"},
+      {"X-Original-From: Eve <eve@example.org> \n", ""},
+      {"Subject: From: Eve <eve@example.org> \n", ""},
+      // A folded From header is read whole.
+      {"From: Bob Stone\n <bob@example.org> \nSubject: s \n", "bob@example.org"},
+      {"From: \n", ""},
+      {"From: Bob <bob\x01@example.org> \n", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SenderAddressOf(c.header), c.address) << c.header;
+  }
+  EXPECT_EQ(SenderAddressOf("From: <" + std::string(300, 'a') + "@x> \n"), "");
+}
+
+// Kept copies written before dot-stuffing was undone still split and keep their doubled dots.
+TEST(StoredArticleTest, OldAndNewFilesSplitAtTheFirstHeaderEnd) {
+  std::string_view head, body;
+  ASSERT_TRUE(SplitStoredArticle("Subject: s \n. \n..old \n. \n  \n", &head, &body));
+  EXPECT_EQ(head, "Subject: s \n");
+  EXPECT_EQ(body, " \n..old \n. \n  \n");
+  ASSERT_TRUE(SplitStoredArticle(". \nbody \n  \n", &head, &body));
+  EXPECT_EQ(head, "");
+  EXPECT_EQ(body, " \nbody \n  \n");
+  EXPECT_FALSE(SplitStoredArticle("Subject: s \nno end \n", &head, &body));
+}
+
+}  // namespace

@@ -1,0 +1,331 @@
+#include "reader/OrvikRead.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+
+#include "app/CommandCodes.h"
+#include "app/Globals.h"
+#include "app/Nstat.h"
+#include "app/OrvikWin.h"
+#include "index/GroupFileStore.h"
+#include "nntp/ResponseText.h"
+#include "platform/interface/Button.h"
+#include "platform/interface/Font.h"
+#include "platform/interface/ListView.h"
+#include "platform/interface/ScrollView.h"
+#include "platform/interface/TextControl.h"
+#include "platform/interface/TextView.h"
+#include "reader/ArticleFetch.h"
+#include "reader/MimeText.h"
+
+namespace {
+
+constexpr uint32_t kMnxt = FourCharCode("Mnxt");  // Next
+constexpr uint32_t kMprv = FourCharCode("Mprv");  // Prev
+constexpr uint32_t kMkee = FourCharCode("Mkee");  // Keep
+constexpr uint32_t kMfur = FourCharCode("Mfur");  // Follow-up
+constexpr uint32_t kMail = FourCharCode("Mail");  // Email
+constexpr uint32_t kMuud = FourCharCode("Muud");  // UUDecode
+
+constexpr float kWidth = 590;
+constexpr float kHeight = 410;
+constexpr float kScrollBar = 14;
+constexpr int kKeptNamesTried = 100000;
+
+constexpr rgb_color kHeaderColour = {20, 20, 150, 255};
+constexpr rgb_color kHeaderNameColour = {160, 0, 0, 255};
+constexpr rgb_color kQuoteColour = {0, 0, 160, 255};
+constexpr rgb_color kBodyColour = {0, 0, 0, 255};
+
+// What the fetch shows while it runs: the record in the fields, the stage in the views, and
+// the conversation on the status panel as every command of the main window's shows it.
+class ReaderReport : public ArticleReport {
+ public:
+  ReaderReport(OrvikWin* window, BTextControl* subject, BTextControl* author, BTextView* header,
+               BTextView* body)
+      : window_(window), subject_(subject), author_(author), header_(header), body_(body) {}
+
+  void Record(const std::string& subject, const std::string& author) override {
+    subject_->SetText(DecodeHeaderText(subject).c_str());
+    author_->SetText(DecodeHeaderText(author).c_str());
+  }
+  void Sent(const char* command) override {
+    if (window_->EchoCommands) window_->StatusPanel->NSStat(0, command);
+  }
+  void Answered(int code) override {
+    LastResponse = code;
+    if (window_->EchoCommands) {
+      char general[256];
+      window_->StatusPanel->NSStat(1, ResponseText(code, general, sizeof general));
+    }
+  }
+  void ConnectionLost() override { window_->StatusPanel->NSStat(1, "Lost Connection!"); }
+  void Fetching(bool body) override {
+    if (body) {
+      body_->SetText("Fetching Message Body...");
+    } else {
+      header_->SetText("Fetching Message Header...");
+    }
+  }
+
+ private:
+  OrvikWin* window_;
+  BTextControl* subject_;
+  BTextControl* author_;
+  BTextView* header_;
+  BTextView* body_;
+};
+
+BTextView* AddTextView(BView* parent, BRect frame, const char* name, const char* scrollName,
+                       const BFont& font, const rgb_color& colour) {
+  BTextView* view = new BTextView(frame, name, BRect(2, 2, frame.Width() - 2, 0), &font, &colour,
+                                  B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
+  view->SetStylable(true);
+  view->MakeEditable(false);
+  parent->AddChild(new BScrollView(scrollName, view, B_FOLLOW_LEFT | B_FOLLOW_TOP, 0, false, true));
+  return view;
+}
+
+// The header lines as shown: a header whose value holds encoded words or 8-bit bytes is shown
+// decoded on one line; every other line as stored.
+std::string HeaderForDisplay(const std::string& headerText) {
+  std::string shown;
+  shown.reserve(headerText.size());
+  size_t pos = 0;
+  while (pos < headerText.size()) {
+    // One header: its first line and the continuation lines that begin with a blank or tab.
+    size_t end = headerText.find('\n', pos);
+    while (end != std::string::npos && end + 1 < headerText.size() &&
+           (headerText[end + 1] == ' ' || headerText[end + 1] == '\t')) {
+      end = headerText.find('\n', end + 1);
+    }
+    if (end == std::string::npos) end = headerText.size() - 1;
+    std::string_view header(headerText.data() + pos, end + 1 - pos);
+    size_t colon = header.find(':');
+    std::string decoded;
+    std::string_view value = colon == std::string_view::npos
+                                 ? header
+                                 : header.substr(colon + 1, header.size() - colon - 2);
+    if (colon != std::string_view::npos && HeaderTextForDisplay(value, &decoded) != value) {
+      shown.append(header.substr(0, colon + 1));
+      shown.append(decoded);
+      shown.append("\n");
+    } else {
+      shown.append(header);
+    }
+    pos = end + 1;
+  }
+  return shown;
+}
+
+}  // namespace
+
+OrvikRead::OrvikRead(OrvikWin* window)
+    : BWindow(BRect(25, 60, 25 + kWidth, 60 + kHeight), "Orvik-Reader", B_MODAL_WINDOW,
+              B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS),
+      window_(window),
+      group_(window->CurrentGroupName()),
+      groupFile_(window->CurrentGroupFileName()) {
+  // The article list as the main window last built it (its thread, under its lock).
+  posEnd_ = std::max(0, std::min<int32_t>(PosEnd, static_cast<int32_t>(PosIndex.size()) - 1));
+  rows_.assign(PosIndex.begin(), PosIndex.begin() + posEnd_ + 1);
+  if (window->ThreadList != nullptr) {
+    ArticleIndex = std::clamp<int32_t>(window->ThreadList->CurrentSelection(), 0, posEnd_);
+  }
+
+  BView* view = new BView(Bounds(), "view", B_FOLLOW_ALL, B_WILL_DRAW);
+  view->SetViewColor(200, 200, 200);
+  AddChild(view);
+
+  const BFont plain(be_plain_font);
+  BFont fixed(be_fixed_font);
+  fixed.SetSize(12);
+  header_ = AddTextView(view, BRect(6, 6, kWidth - 8 - kScrollBar, 118), "Header", "scroll_header",
+                        plain, kHeaderColour);
+  authorField_ = new BTextControl(BRect(6, 128, 230, 146), "Name", "Author", "", nullptr);
+  authorField_->SetDivider(35);
+  authorField_->SetEnabled(false);
+  view->AddChild(authorField_);
+  subjectField_ =
+      new BTextControl(BRect(236, 128, kWidth - 8, 146), "Subject", "Subject", "", nullptr);
+  subjectField_->SetDivider(40);
+  subjectField_->SetEnabled(false);
+  view->AddChild(subjectField_);
+  body_ = AddTextView(view, BRect(6, 156, kWidth - 8 - kScrollBar, 366), "Body", "scroll_body",
+                      fixed, kBodyColour);
+
+  struct ButtonSpec {
+    const char* label;
+    const char* name;
+    uint32_t what;
+    BButton** into;
+  };
+  BButton* rot13 = nullptr;
+  BButton* close = nullptr;
+  const ButtonSpec buttons[] = {
+      {"Next", "NButton", kMnxt, &next_},
+      {"Prev", "PButton", kMprv, &prev_},
+      {"Keep", "KButton", kMkee, &keep_},
+      {"ROT13", "KButton", kMr13, &rot13},
+      {"Follow-up", "FButton", kMfur, &followUp_},
+      {"Email", "MButton", kMail, &email_},
+      {"UUDecode", "BButton", kMuud, &decode_},
+      {"Kill-File", "XButton", kMplk, &kill_},
+      {"Close", "QButton", B_QUIT_REQUESTED, &close},
+  };
+  const float step = (kWidth - 6) / 9;
+  float left = 6;
+  for (const ButtonSpec& b : buttons) {
+    *b.into = new BButton(BRect(left, kHeight - 34, left + step - 4, kHeight - 10), b.name, b.label,
+                          new BMessage(b.what));
+    view->AddChild(*b.into);
+    left += step;
+  }
+
+  ReadMessage();
+}
+
+void OrvikRead::SetArticleShown(bool shown) {
+  articleShown_ = shown;
+  keep_->SetEnabled(shown);
+  decode_->SetEnabled(shown);
+  followUp_->SetEnabled(shown);
+  email_->SetEnabled(shown);
+  kill_->SetEnabled(shown && !SenderAddress.empty());
+}
+
+int OrvikRead::ReadMessage() {
+  if (ArticleIndex == 0) prev_->SetEnabled(false);
+  if (ArticleIndex == posEnd_) next_->SetEnabled(false);
+  // Until this row's article is whole, the file and the address are nobody's.
+  SenderAddress.clear();
+  SetArticleShown(false);
+  if (ArticleIndex < 0 || ArticleIndex > posEnd_) return 0;
+
+  GroupFileStore store(OrvikWin::DataDirectory());
+  ReaderReport report(window_, subjectField_, authorField_, header_, body_);
+  ArticleText text;
+  ArticleResult result = ArticleFetch(window_->Session(), store, report)
+                             .Fetch(group_, groupFile_, rows_[ArticleIndex], &text);
+  subject_ = text.subject;
+  author_ = text.author;
+  if (result == ArticleResult::kNoGroupFile) return 0;
+  if (result != ArticleResult::kShown) {
+    if (const char* failure = ArticleFailureText(result)) {
+      header_->SetText(failure);
+      body_->SetText(failure);
+    }
+    return 1;
+  }
+  ShowHeader(text.headerText);
+  ShowBody(BodyForDisplay(text.headerText, text.bodyText));
+  SenderAddress = text.senderAddress;
+  SetArticleShown(true);
+  return 0;
+}
+
+void OrvikRead::ShowHeader(const std::string& headerText) {
+  const std::string shown = HeaderForDisplay(headerText);
+  header_->SetText(shown.c_str(), static_cast<int32_t>(shown.size()));
+  const BFont plain(be_plain_font);
+  header_->SetFontAndColor(0, header_->TextLength(), &plain, B_FONT_ALL, &kHeaderColour);
+  for (size_t line = 0; line < shown.size();) {
+    size_t lf = shown.find('\n', line);
+    size_t end = lf == std::string::npos ? shown.size() : lf;
+    size_t colon = shown.find(':', line);
+    // A continuation line has no name of its own.
+    if (colon < end && shown[line] != ' ' && shown[line] != '\t') {
+      header_->SetFontAndColor(static_cast<int32_t>(line), static_cast<int32_t>(colon + 1), &plain,
+                               B_FONT_ALL, &kHeaderNameColour);
+    }
+    line = end + 1;
+  }
+  header_->MakeEditable(false);
+}
+
+void OrvikRead::ShowBody(const std::string& bodyText) {
+  body_->SetText(bodyText.c_str(), static_cast<int32_t>(bodyText.size()));
+  BFont fixed(be_fixed_font);
+  fixed.SetSize(12);
+  body_->SetFontAndColor(0, body_->TextLength(), &fixed, B_FONT_ALL, &kBodyColour);
+  for (size_t line = 0; line < bodyText.size();) {
+    size_t lf = bodyText.find('\n', line);
+    size_t end = lf == std::string::npos ? bodyText.size() : lf + 1;
+    if (bodyText[line] == '>' || bodyText[line] == ':') {
+      body_->SetFontAndColor(static_cast<int32_t>(line), static_cast<int32_t>(end), &fixed,
+                             B_FONT_ALL, &kQuoteColour);
+    }
+    line = end;
+  }
+  body_->MakeEditable(false);
+}
+
+bool OrvikRead::KeepMessage() {
+  if (!articleShown_) return false;
+  const std::string kept = OrvikWin::DataPath("kept");
+  if (mkdir(kept.c_str(), 0777) != 0 && errno != EEXIST) return false;
+  const std::string article = OrvikWin::DataPath(kCurrentArticleName);
+  for (int n = 0; n < kKeptNamesTried; ++n) {
+    const std::string name = "qxKept-" + std::to_string(n);
+    const std::string path = kept + "/" + name;
+    struct stat there;
+    if (lstat(path.c_str(), &there) == 0) continue;
+    // Never over an entry that appeared since: the move fails instead and the next name is
+    // tried.
+    if (renameat2(AT_FDCWD, article.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    window_->SKAdd(2, subject_.c_str(), author_.c_str(), name.c_str());
+    return true;
+  }
+  return false;
+}
+
+void OrvikRead::MessageReceived(BMessage* message) {
+  switch (message->what) {
+    case kMnxt:
+      if (ArticleIndex >= posEnd_) break;
+      keep_->SetEnabled(true);
+      decode_->SetEnabled(true);
+      if (ArticleIndex == 0) prev_->SetEnabled(true);
+      ++ArticleIndex;
+      if (ArticleIndex == posEnd_) next_->SetEnabled(false);
+      ReadMessage();
+      break;
+
+    case kMprv:
+      if (ArticleIndex < 1) break;
+      keep_->SetEnabled(true);
+      decode_->SetEnabled(true);
+      if (ArticleIndex == posEnd_) next_->SetEnabled(true);
+      --ArticleIndex;
+      if (ArticleIndex == 0) prev_->SetEnabled(false);
+      ReadMessage();
+      break;
+
+    case kMkee:
+      KeepMessage();
+      keep_->SetEnabled(false);
+      decode_->SetEnabled(false);
+      break;
+
+    case kMuud:
+    case kMplk:
+    case kMfur:
+    case kMail:
+    case kMr13:
+      // The decoder, the kill control, the composition, e-mail and ROT13 windows open here.
+      break;
+
+    default:
+      BWindow::MessageReceived(message);
+      break;
+  }
+}
