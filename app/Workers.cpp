@@ -17,13 +17,36 @@ struct JobRun {
   OrvikWin* window;
   const NetworkJob* job;
   JobStart start;
+  unsigned enabledAtStart = 0;  // JobControls that were enabled when the job started
 };
 
+// The main window's control for one JobControls flag (null when the window has none).
+BControl* JobControl(OrvikWin* window, unsigned flag) {
+  switch (flag) {
+    case kUnreadCheckControl: return window->UnreadCheck;
+    case kUpdateGroupControl: return window->UpdateGroupButton;
+    case kUpdateAllControl: return window->UpdateAllButton;
+    case kNewArticleControl: return window->NewArticleButton;
+    default: return nullptr;
+  }
+}
+constexpr unsigned kJobControlFlags[] = {kUnreadCheckControl, kUpdateGroupControl,
+                                         kUpdateAllControl, kNewArticleControl};
+
+// Those of `controls` that are enabled now.
+unsigned EnabledControls(OrvikWin* window, unsigned controls) {
+  unsigned enabled = 0;
+  for (unsigned flag : kJobControlFlags) {
+    BControl* control = JobControl(window, flag);
+    if ((controls & flag) && control != nullptr && control->IsEnabled()) enabled |= flag;
+  }
+  return enabled;
+}
+
 void SetJobControlsEnabled(OrvikWin* window, unsigned controls, bool enabled) {
-  if (controls & kUnreadCheckControl) SetEnabledIfPresent(window->UnreadCheck, enabled);
-  if (controls & kUpdateGroupControl) SetEnabledIfPresent(window->UpdateGroupButton, enabled);
-  if (controls & kUpdateAllControl) SetEnabledIfPresent(window->UpdateAllButton, enabled);
-  if (controls & kNewArticleControl) SetEnabledIfPresent(window->NewArticleButton, enabled);
+  for (unsigned flag : kJobControlFlags) {
+    if (controls & flag) SetEnabledIfPresent(JobControl(window, flag), enabled);
+  }
 }
 
 // The worker entry of every network job: the body, then the finish under the window's lock.
@@ -38,9 +61,13 @@ int32_t RunJob(void* data) {
   }
   job.body(window, run->start);
   window->Lock();
-  SetJobControlsEnabled(window, job.disables, true);
+  if (job.exclusive) {
+    SetJobControlsEnabled(window, job.disables, true);
+  } else if (!window->Lockout) {
+    SetJobControlsEnabled(window, run->enabledAtStart, true);
+  }
   if (job.redrawsThreads) window->ThreadViewWin();
-  window->Lockout = false;
+  if (job.exclusive) window->Lockout = false;
   if (job.connects) window->Connecting = false;
   window->Unlock();
   if (--window->RunningJobs == 0 && window->QuitWhenJobsEnd) {
@@ -57,13 +84,14 @@ void SetEnabledIfPresent(BControl* control, bool enabled) {
 
 bool OrvikWin::StartJob(const NetworkJob& job) {
   // One network job at a time, however the command arrived (button, menu, shortcut, script).
-  if (Lockout || RunningJobs.load() > 0) {
+  if (job.exclusive && (Lockout || RunningJobs.load() > 0)) {
     StatusPanel->NSStat(2, "Function locked out");
     return false;
   }
-  Lockout = true;
+  if (job.exclusive) Lockout = true;
+  auto* run = new JobRun{this, &job, {CurrentGroupName(), CurrentGroupFileName()},
+                         EnabledControls(this, job.disables)};
   SetJobControlsEnabled(this, job.disables, false);
-  auto* run = new JobRun{this, &job, {CurrentGroupName(), CurrentGroupFileName()}};
   ++RunningJobs;
   thread_id worker = spawn_thread(RunJob, job.workerName, job.priority, run);
   if (worker >= 0) {
@@ -71,10 +99,11 @@ bool OrvikWin::StartJob(const NetworkJob& job) {
     WorkerThread = worker;
     if (resume_thread(worker) == B_OK) return true;
   }
+  const unsigned giveBack = job.exclusive ? job.disables : run->enabledAtStart;
   delete run;
   --RunningJobs;
-  SetJobControlsEnabled(this, job.disables, true);
-  Lockout = false;
+  SetJobControlsEnabled(this, giveBack, true);
+  if (job.exclusive) Lockout = false;
   StatusPanel->NSStat(2, "Error:Can't spawn new thread");
   return false;
 }

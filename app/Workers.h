@@ -41,6 +41,10 @@ struct NetworkJob {
   bool redrawsThreads;  // the finish draws the thread list again
   // The job itself, run on the worker thread without the window's lock.
   void (*body)(OrvikWin* window, const JobStart& start);
+  // Whether it is a network job: refused while another job runs, Lockout set until it ends.
+  // A job that is not (building the groups control window) gives its controls back as they
+  // were when it started, and leaves them to a network job that runs when it ends.
+  bool exclusive = true;
 };
 
 // "GetGroups": the start-up and reconnect job. Connects and sets the session up, then purges.
@@ -50,6 +54,10 @@ void newthread(OrvikWin* window, const JobStart& start);
 // "Getallsubd": fetches the headers of every subscribed group in the order of the Subscribed
 // file, each as the current group, then puts the group that was current back.
 void newthread3(OrvikWin* window, const JobStart& start);
+
+// "GetGlist": builds the groups control window over the full group list and shows it
+// (groups/GroupControl.cpp).
+void newthread2(OrvikWin* window, const JobStart& start);
 
 inline constexpr NetworkJob kStartupJob{
     "GetGroups", kConnectPriority, kUpdateGroupControl | kUpdateAllControl | kNewArticleControl,
@@ -62,6 +70,9 @@ inline constexpr NetworkJob kUpdateAllJob{
     "Getallsubd", kUpdateAllPriority,
     kUnreadCheckControl | kUpdateGroupControl | kUpdateAllControl | kNewArticleControl, false,
     true, newthread3};
+inline constexpr NetworkJob kGroupListJob{
+    "GetGlist", kGroupListPriority, kUpdateGroupControl | kUpdateAllControl | kNewArticleControl,
+    false, false, newthread2, false};
 
 // Enables or disables `control`; nothing when there is none (a window built without it).
 void SetEnabledIfPresent(BControl* control, bool enabled);

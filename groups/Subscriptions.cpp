@@ -1,6 +1,7 @@
 #include "groups/Subscriptions.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,7 +23,8 @@ std::string GroupFileName(unsigned number) {
 }
 
 SubscriptionSave PlanSubscriptionSave(std::string_view oldText,
-                                      const std::vector<std::string>& groupLines) {
+                                      const std::vector<std::string>& groupLines,
+                                      const std::function<bool(const std::string&)>& fileTaken) {
   std::vector<SubscribedEntry> old = ParseSubscribed(oldText);
   // Every file name of the old file stays taken while new names are given, kept or not.
   std::set<std::string> oldNames;
@@ -46,7 +48,9 @@ SubscriptionSave PlanSubscriptionSave(std::string_view oldText,
       }
     }
     if (fileName.empty()) {
-      while (oldNames.count(GroupFileName(next)) > 0) ++next;
+      while (oldNames.count(GroupFileName(next)) > 0 || (fileTaken && fileTaken(GroupFileName(next)))) {
+        ++next;
+      }
       fileName = GroupFileName(next);
     }
     save.text += fileName + "\n";
@@ -70,7 +74,11 @@ bool SaveSubscriptions(const std::string& dataDir, const std::vector<std::string
   if (access(subscribed.c_str(), F_OK) != 0) return false;
   std::string oldText;
   if (!ReadFileLimited(subscribed, kMaxSubscribedBytes, &oldText)) return false;
-  SubscriptionSave save = PlanSubscriptionSave(oldText, groupLines);
+  // A file left behind (one that could not be deleted, say) would hand its records to a new group.
+  SubscriptionSave save = PlanSubscriptionSave(oldText, groupLines, [&](const std::string& name) {
+    struct stat info;
+    return lstat((dataDir + "/" + name).c_str(), &info) == 0;
+  });
 
   const std::string temp = dataDir + "/" + kSubscribedTempName;
   // A fresh file of our own: never through a link planted under the temporary name.

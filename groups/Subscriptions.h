@@ -2,6 +2,7 @@
 // saving, and the rows the main window shows for them (the file itself: SubscribedGroups.h).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,12 +20,15 @@ struct SubscriptionSave {
 
 // Plans the new Subscribed file for `groupLines` (in list order) from the old file's text: a
 // group whose line stands in the old file keeps its group file; a new group takes the first
-// number from its running position upwards whose name no old entry holds.
-SubscriptionSave PlanSubscriptionSave(std::string_view oldText,
-                                      const std::vector<std::string>& groupLines);
+// number from its running position upwards whose name no old entry holds and, when `fileTaken`
+// is given, that it does not call taken (a group file still on disk).
+SubscriptionSave PlanSubscriptionSave(
+    std::string_view oldText, const std::vector<std::string>& groupLines,
+    const std::function<bool(const std::string&)>& fileTaken = {});
 
 // Saves `groupLines` as the subscriptions in `dataDir`: writes "TempNGL", deletes the group
-// files of dropped groups and moves "TempNGL" over "Subscribed". Does nothing and returns false
+// files of dropped groups and moves "TempNGL" over "Subscribed". A new group never takes the
+// name of a file that is still in the directory. Does nothing and returns false
 // when there is no Subscribed file or it cannot be read.
 bool SaveSubscriptions(const std::string& dataDir, const std::vector<std::string>& groupLines);
 

@@ -1,0 +1,52 @@
+// The groups control window ("Config"): the full group list beside the subscribed groups, a
+// search over the full list, Subscribe and Unsubscribe between the two, and Apply, which writes
+// the Subscribed file and has the main window list the groups again.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/interface/Window.h"
+
+class BButton;
+class BListView;
+class BTextControl;
+class GroupSearch;
+class OrvikWin;
+
+class GroupControl : public BWindow {
+ public:
+  GroupControl(BRect frame, OrvikWin* window);
+  ~GroupControl() override;
+
+  // Builds the window over the data directory's "NewsGroups" and shows it; no window when there
+  // is none. Makes a Subscribed file of no groups when there is none.
+  static void Open(BRect frame, OrvikWin* window);
+
+  void MessageReceived(BMessage* message) override;
+
+  // Find (next = 0) and Next (next = 1) over "All Groups".
+  void GSearch(int next);
+  // Subscribe: the selected groups of "All Groups" to the top of "Sub'd Groups".
+  void GSelect();
+  // Unsubscribe: the selected groups leave "Sub'd Groups".
+  void GDselect();
+  // Apply: writes the Subscribed file; false (nothing written) while a network job runs or the
+  // start-up job connects, or when the file could not be written.
+  bool GSavesubd();
+
+ private:
+  void Build(const std::vector<std::string>& all, const std::vector<std::string>& subscribed);
+  void FillSubscribed(const std::vector<std::string>& lines);
+  std::vector<std::string> SubscribedLines() const;
+  void SetButtonsEnabled(bool enabled);
+
+  OrvikWin* window_;
+  std::vector<std::string> allLines_;
+  std::unique_ptr<GroupSearch> search_;
+  BTextControl* find_ = nullptr;
+  BListView* all_ = nullptr;
+  BListView* subscribed_ = nullptr;
+  std::vector<BButton*> buttons_;
+};

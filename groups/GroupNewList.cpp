@@ -1,0 +1,85 @@
+#include "groups/GroupNewList.h"
+
+#include <cstdio>
+
+#include "app/OrvikWin.h"
+#include "groups/GroupItem.h"
+#include "groups/GroupList.h"
+#include "platform/app/AppDefs.h"
+#include "platform/interface/Button.h"
+#include "platform/interface/ListView.h"
+#include "platform/interface/ScrollView.h"
+#include "platform/interface/StringView.h"
+#include "platform/storage/AtomicFile.h"
+
+namespace {
+
+constexpr size_t kMaxRowBytes = 255;
+// A new groups file is one NEWGROUPS answer; a bound keeps a runaway file from taking the memory.
+constexpr size_t kMaxFileBytes = size_t{64} << 20;
+
+bool IsDigits(std::string_view text) {
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string NewGroupsHeading(std::string_view stampLine) {
+  static constexpr const char* kMonths[] = {"January", "February", "March",     "April",
+                                            "May",     "June",     "July",      "August",
+                                            "September", "October", "November", "December"};
+  std::string_view stamp = stampLine.substr(0, stampLine.find('\n'));
+  const bool wellFormed = stamp.size() == 13 && stamp[6] == ' ' && IsDigits(stamp.substr(0, 6)) &&
+                          IsDigits(stamp.substr(7, 6));
+  const int month = wellFormed ? (stamp[2] - '0') * 10 + (stamp[3] - '0') : 0;
+  if (month < 1 || month > 12) return "New Groups on " + std::string(stamp);
+  std::string heading = "New Groups on ";
+  heading.append(stamp.substr(4, 2)).append(" ").append(kMonths[month - 1]).append(" 20");
+  heading.append(stamp.substr(0, 2)).append(" ");
+  heading.append(stamp.substr(7, 2)).append(":").append(stamp.substr(9, 2)).append(":");
+  heading.append(stamp.substr(11, 2));
+  return heading;
+}
+
+std::vector<std::string> NewGroupsRows(std::string_view file) {
+  std::vector<std::string> rows;
+  size_t at = file.find('\n');
+  if (at == std::string_view::npos) return rows;
+  for (++at; at < file.size();) {
+    size_t lf = file.find('\n', at);
+    if (lf == std::string_view::npos) break;
+    rows.emplace_back(file.substr(at, std::min(lf - at, kMaxRowBytes)));
+    at = lf + 1;
+  }
+  return rows;
+}
+
+GroupNewList::GroupNewList(BRect frame)
+    : BWindow(frame, "NewGroups", B_TITLED_WINDOW, B_NOT_ZOOMABLE) {}
+
+void GroupNewList::Open(BRect frame) {
+  std::string file;
+  if (!ReadFileLimited(OrvikWin::DataPath(kLatestGroupsFileName), kMaxFileBytes, &file)) return;
+  GroupNewList* view = new GroupNewList(frame);
+  view->Fill(file);
+  view->Show();
+}
+
+void GroupNewList::Fill(std::string_view file) {
+  BView* view = new BView(Bounds(), "view", B_FOLLOW_ALL, B_WILL_DRAW);
+  view->SetViewColor(190, 190, 190);
+  AddChild(view);
+  const float width = Bounds().Width(), height = Bounds().Height();
+  view->AddChild(new BStringView(BRect(10, 6, width - 10, 22), "New Group View",
+                                 NewGroupsHeading(file).c_str()));
+  BListView* list =
+      new BListView(BRect(10, 28, width - 24, height - 44), "All Groups",
+                    B_MULTIPLE_SELECTION_LIST, B_FOLLOW_ALL);
+  for (const std::string& row : NewGroupsRows(file)) list->AddItem(new GroupItem(row.c_str(), " "));
+  view->AddChild(new BScrollView("scroll_allgroups", list, B_FOLLOW_ALL, 0, false, true));
+  view->AddChild(new BButton(BRect(width - 90, height - 34, width - 10, height - 10), "QButton",
+                             "Close", new BMessage(B_QUIT_REQUESTED)));
+}
