@@ -1,6 +1,8 @@
 // The main window's decoder: from an article file (Currentarticle, a kept or sent article) or a
 // file the user picked, to a new file in the attached directory and the question whether to
 // launch it.
+#include <sys/stat.h>
+
 #include <string>
 
 #include "app/OrvikWin.h"
@@ -59,6 +61,7 @@ bool OrvikWin::BinaryDecode(const char* path, std::string* failure) {
       return report(SanitizeAttachmentName(found.name) + ": " + found.problem +
                     "; it was not saved.");
   }
+  mkdir(DataDirectory().c_str(), 0700);
   const std::string directory = DataPath("attached");
   std::string savedName, why;
   if (!SaveDecodedFile(directory, found.name, found.bytes, &savedName, &why)) {

@@ -79,6 +79,7 @@ int KnitKeptParts(const std::string& keptDir, std::string* err) {
 }
 
 void OrvikWin::Knit() {
+  mkdir(DataDirectory().c_str(), 0700);
   const std::string kept = DataPath("kept");
   mkdir(kept.c_str(), 0777);
   KnitKeptParts(kept, nullptr);

@@ -94,6 +94,9 @@ void DecodeUuLines(std::string_view text, size_t pos, std::string* out) {
     if (lengthChar < 0x20 || lengthChar > 0x60) return;  // not a data line
     size_t count = SixBits(data[0]);
     if (count == 0) return;  // " " or "`": the zero-length line before "end"
+    // A line much longer than its count says is text after the data (one extra character is a
+    // check character some encoders add). Short lines are data that lost trailing blanks.
+    if (data.size() > 1 + (count + 2) / 3 * 4 + 1) return;
     for (size_t done = 0; done < count; done += 3) {
       size_t at = 1 + done / 3 * 4;
       uint8_t v[4];

@@ -28,7 +28,8 @@ struct DecodeResult {
 
 // The first uuencoded file in `text`: a begin line counts only at the start of a line, with a
 // non-zero mode, a blank and a name (the rest of the line). Data ends at a zero-length line
-// (" " or "`"), at "end", at a line that is no data line, or at the end of the text; lines may
+// (" " or "`"), at "end", at a line that cannot be data (a length character out of range, or
+// more characters than its count needs), or at the end of the text; lines may
 // end in LF, CR LF or space LF.
 DecodeResult Uudecode(std::string_view text);
 

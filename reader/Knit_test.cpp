@@ -1,0 +1,106 @@
+#include "reader/Knit.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "platform/storage/ScratchDirectory.h"
+#include "reader/UUDecode.h"
+#include "tests/support/BinaryFixtures.h"
+
+namespace {
+
+using namespace binary_fixtures;
+
+TEST(KnitSlice, TakesTheBodyUpToTheFirstLineThatIsNoData) {
+  struct Case {
+    std::string article, want;
+  } cases[] = {
+      // Headers skipped; the body's closing line of two blanks stops the copy.
+      {"Subject: s \n. \nM1 \nM2 \n  \n", "M1 \nM2 \n"},
+      // A part whose body begins with text and a blank line gives only that text.
+      {"Subject: s \n. \npart 2 of 2 \n \nM1 \nM2 \n  \n", "part 2 of 2 \n"},
+      // The first line is always taken, whatever it begins with.
+      {"S: s \n. \n\x01first \nnext \n\xe9next \n", "\x01first \nnext \n"},
+      // No separator: from the start of the file; a last line without LF is left out.
+      {"M1\nM2\nM3", "M1\nM2\n"},
+      {"abc", "ab"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KnitSlice(c.article), c.want) << c.article;
+}
+
+TEST(KnitSlice, YencLinesMayBeginWithAnyByte) {
+  const std::string article =
+      "Subject: y \n. \nSome words \n=ybegin part=1 line=128 size=3 name=a \n"
+      "=ypart begin=1 end=3 \n\x01\xf0 \n \n=yend size=3 part=1 \nSig \n  \n";
+  EXPECT_EQ(KnitSlice(article),
+            "=ybegin part=1 line=128 size=3 name=a \n=ypart begin=1 end=3 \n\x01\xf0 \n \n"
+            "=yend size=3 part=1 \n");
+}
+
+class KnitKeptPartsTest : public ::testing::Test {
+ protected:
+  void Part(int n, const std::string& bytes) {
+    std::ofstream(scratch_.Sub("k" + std::to_string(n)), std::ios::binary) << bytes;
+  }
+  std::string Knitted() {
+    std::ifstream in(scratch_.Sub("knitted"), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  ScratchDirectory scratch_;
+};
+
+TEST_F(KnitKeptPartsTest, JoinsFromOneWithoutZeroAndStopsAtAGap) {
+  Part(1, "S: 1 \n. \nA \n  \n");
+  Part(2, "S: 2 \n. \nB \n  \n");
+  Part(3, "S: 3 \n. \nC \n  \n");
+  EXPECT_EQ(KnitKeptParts(scratch_.Path(), nullptr), 3);
+  EXPECT_EQ(Knitted(), "A \nB \nC \n");
+  // Twice gives the same file.
+  EXPECT_EQ(KnitKeptParts(scratch_.Path(), nullptr), 3);
+  EXPECT_EQ(Knitted(), "A \nB \nC \n");
+  ASSERT_EQ(unlink(scratch_.Sub("k2").c_str()), 0);
+  EXPECT_EQ(KnitKeptParts(scratch_.Path(), nullptr), 1);
+  EXPECT_EQ(Knitted(), "A \n");
+  // An empty part ends the run.
+  Part(0, "");
+  EXPECT_EQ(KnitKeptParts(scratch_.Path(), nullptr), 0);
+  EXPECT_EQ(Knitted(), "");
+}
+
+TEST_F(KnitKeptPartsTest, NoPartsGiveAnEmptyFileAndADirectoryPartEndsTheRun) {
+  EXPECT_EQ(KnitKeptParts(scratch_.Path(), nullptr), 0);
+  EXPECT_EQ(Knitted(), "");
+  Part(0, "S: 0 \n. \nA \n  \n");
+  ASSERT_EQ(mkdir(scratch_.Sub("k1").c_str(), 0777), 0);
+  Part(2, "S: 2 \n. \nC \n  \n");
+  EXPECT_EQ(KnitKeptParts(scratch_.Path(), nullptr), 1);
+  EXPECT_EQ(Knitted(), "A \n");
+}
+
+// The whole road for a binary posted in two articles: each part kept as a stored article,
+// knitted, and decoded to the original bytes.
+TEST_F(KnitKeptPartsTest, KnittedPartsDecodeToTheOriginal) {
+  const std::string bytes = Bytes(45 * 40 + 14, 3);
+  const std::string uu = Uuencode("two.bin", bytes, Ends::kLf);
+  const size_t cut = uu.find('\n', uu.size() / 2) + 1;
+  Part(1, StoredArticle("two.bin (1/2)", uu.substr(0, cut)));
+  Part(2, StoredArticle("two.bin (2/2)", uu.substr(cut)));
+  ASSERT_EQ(KnitKeptParts(scratch_.Path(), nullptr), 2);
+  DecodeResult uuResult = DecodeBinary(Knitted());
+  ASSERT_EQ(uuResult.status, DecodeStatus::kDecoded);
+  EXPECT_EQ(uuResult.bytes, bytes);
+
+  Part(1, StoredArticle("y (1/2)", "Part one\n\n" + Yencode("y.bin", bytes, 0, 1000, 1, 2,
+                                                                 Ends::kLf)));
+  Part(2, StoredArticle("y (2/2)", Yencode("y.bin", bytes, 1000, bytes.size(), 2, 2,
+                                           Ends::kLf) + "\n-- \nsig\n"));
+  ASSERT_EQ(KnitKeptParts(scratch_.Path(), nullptr), 2);
+  DecodeResult yResult = DecodeBinary(Knitted());
+  ASSERT_EQ(yResult.status, DecodeStatus::kDecoded) << yResult.problem;
+  EXPECT_EQ(yResult.bytes, bytes);
+}
+
+}  // namespace
