@@ -29,21 +29,28 @@ class AuthenticationTest : public SessionFixture,
 
 TEST_P(AuthenticationTest, ExchangeFollowsTheReplies) {
   const AuthCase& c = GetParam();
-  std::vector<ScriptStep> steps = {script::SendLine("200 news.example.com ready")};
+  // A server of RFC 977's time knows no CAPABILITIES: no STARTTLS, no compression, the login
+  // as always.
+  std::vector<ScriptStep> steps = {script::SendLine("200 news.example.com ready"),
+                                   script::Expect("CAPABILITIES"), script::SendLine("500 what?")};
   for (size_t i = 0; i < c.replies.size(); ++i) {
     steps.push_back(script::Expect(c.sent[i]));
     steps.push_back(script::SendLine(c.replies[i]));
   }
   steps.push_back(script::Expect("MODE READER"));
   steps.push_back(script::SendLine("200 ok"));
+  steps.push_back(script::Expect("CAPABILITIES"));
+  steps.push_back(script::SendLine("500 what?"));
   ScriptedServer server(steps);
   UseServer(server.Address());
   UseLogin(true, kUser, kPassword);
 
   ASSERT_TRUE(window_->ReIntConnect());
   EXPECT_TRUE(server.WaitDone(5s));
-  Lines expected = c.sent;
+  Lines expected = {"CAPABILITIES"};
+  expected.insert(expected.end(), c.sent.begin(), c.sent.end());
   expected.push_back("MODE READER");
+  expected.push_back("CAPABILITIES");
   EXPECT_EQ(server.Lines(), expected);
   EXPECT_TRUE(server.Errors().empty()) << server.Errors().front();
 

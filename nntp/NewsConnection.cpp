@@ -219,6 +219,7 @@ bool NewsConnection::Secure(std::unique_ptr<ByteStream> plain,
   }
   Replace(std::move(tls));
   layers_.tls = true;
+  layers_.protocol = result.protocol;
   return true;
 }
 
@@ -272,6 +273,12 @@ StreamLayers NewsConnection::Layers() const {
   auto* self = const_cast<NewsConnection*>(this);
   Exchange exchange(*self);
   return layers_;
+}
+
+std::string NewsConnection::Host() const {
+  auto* self = const_cast<NewsConnection*>(this);
+  Exchange exchange(*self);
+  return host_;
 }
 
 std::string NewsConnection::LastError() const {

@@ -40,6 +40,7 @@ using CertificateJudge = std::function<CertificateAnswer(const CertificateProble
 struct StreamLayers {
   bool tls = false;
   bool compressed = false;
+  std::string protocol;  // with tls: "TLSv1.3" and the like
 };
 
 // The command line sent for `text`: cut at its first CR or LF, so that text from a file cannot
@@ -71,6 +72,8 @@ class NewsConnection {
   // already received behind the 206 line are its first input. False when zlib refused.
   bool StartCompression();
   StreamLayers Layers() const;
+  // The server of the connection, as Open was given it.
+  std::string Host() const;
   // What the last Open or StartTls that failed found, in words ("" when nothing failed).
   std::string LastError() const;
   // Whether the last StartTls failed in the handshake itself (not by a refused certificate).

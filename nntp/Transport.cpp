@@ -13,9 +13,11 @@
 #include "app/CommandCodes.h"
 #include "app/Nstat.h"
 #include "app/OrvikWin.h"
+#include "nntp/CertificateAlert.h"
 #include "nntp/NewsConnection.h"
 #include "nntp/ResponseText.h"
 #include "nntp/ServerAddress.h"
+#include "nntp/SessionLayers.h"
 #include "nntp/StatusLine.h"
 #include "platform/interface/ListView.h"
 #include "platform/interface/Menu.h"
@@ -33,7 +35,11 @@ bool OrvikWin::GetaSocket() {
     std::lock_guard<std::mutex> settings(SettingsMutex);
     server = SplitServerAddress(NewsServer, NewsPort);
   }
-  return News.Open(server);
+  News.SetCertificatePolicy(DataPath("TrustedCertificates"), AskAboutCertificate);
+  if (News.Open(server)) return true;
+  // A refused or failed TLS handshake is told in words; a plain connection keeps its one line.
+  if (server.tls && !News.LastError().empty()) StatusPanel->NSStat(2, News.LastError().c_str());
+  return false;
 }
 
 int OrvikWin::NLineReturn() {
@@ -84,23 +90,40 @@ bool OrvikWin::ReIntConnect() {
     News.Close();
     hadConnection = true;
   }
-  if (!GetaSocket()) {
-    StatusPanel->NSStat(2, "No Network.");
-    return false;
-  }
-  StatusPanel->NSStat(2, "Network - Ready");
+  const SettingsRecord settings = CurrentSettings();
+  // A connection that logs in asks the server for STARTTLS first, so that the password crosses
+  // encrypted where the server allows; a failed handshake there is made again without it.
+  bool startTls = settings.AuthNeeded;
   NewsConnection::ReconnectScope reconnecting(News);
+  for (;;) {
+    if (!GetaSocket()) {
+      StatusPanel->NSStat(2, "No Network.");
+      return false;
+    }
+    StatusPanel->NSStat(2, "Network - Ready");
 
-  NLineReturn();
-  LastResponse = StatusCode(ResponseLine);
-  StatusPanel->NSStat(1, NTTP_resp(LastResponse));
+    NLineReturn();
+    LastResponse = StatusCode(ResponseLine);
+    StatusPanel->NSStat(1, NTTP_resp(LastResponse));
+    if (!startTls || News.Layers().tls) break;
+    TlsUpgrade upgrade = UpgradeToTls(this, !settings.Password.empty());
+    if (upgrade == TlsUpgrade::kStop) {
+      News.Close();
+      StatusPanel->NSStat(2, "No Network.");
+      return false;
+    }
+    if (upgrade != TlsUpgrade::kRetryPlain) break;
+    startTls = false;
+  }
 
-  if (CurrentSettings().AuthNeeded) {
+  if (settings.AuthNeeded) {
     StatusPanel->NSStat(2, Authentication() ? "Authenicated." : "Authenication Failed.");
   }
 
   bool readerMode = NCommand("MODE READER");
   UseXover = readerMode && LastResponse <= 499;
+  // Compression only after the login, and only where the server was asked what it offers.
+  if ((settings.AuthNeeded || News.Layers().tls) && News.Connected()) CompressIfOffered(this);
 
   // The server's current group is the one the user works in; with no group chosen yet there is
   // nothing to select ("GROUP" without a name is only a syntax error).
