@@ -213,8 +213,8 @@ TEST_F(ArchiveStoreTest, RebuildListsOnlyPlainArticleFiles) {
   ASSERT_TRUE(Kept().Rebuild(&err)) << err;
   EXPECT_EQ(ListedNames(), (std::vector<std::string>{"qxKept-0", "qxKept-1"}));
   for (const ArchiveRecord& r : ParseArchiveIndex(Index())) {
-    if (r.fileName == "qxKept-0") EXPECT_EQ(r.subject + "|" + r.author, "Zero |A ");
-    if (r.fileName == "qxKept-1") EXPECT_EQ(r.subject + "|" + r.author, "One |B");
+    const std::string listed = r.subject + "|" + r.author;
+    EXPECT_EQ(listed, r.fileName == "qxKept-0" ? "Zero |A " : "One |B") << r.fileName;
   }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/interface/ListView.h"
 #include "platform/interface/ScrollBar.h"
 #include "platform/interface/StringView.h"
+#include "reader/MimeText.h"
 #include "threads/ThreadBuilder.h"
 #include "threads/ThreadItem.h"
 
@@ -68,13 +69,10 @@ void OrvikWin::SKViewWin() {
   if (SubscribedList != nullptr) SubscribedList->DeselectAll();
   EmptyThreadList();
   if (ThreadList == nullptr) return;
+  // The index keeps the bytes the articles had; encoded words are decoded for the row only.
   for (const ArchiveRecord& record : ParseArchiveIndex(index)) {
     const bool reply = record.subject.starts_with("Re:");
-    std::string shown = record.subject;
-    if (shown.size() > kShownSubjectLength) {
-      shown.resize(kShownSubjectLength);
-      shown += '>';
-    }
-    ThreadList->AddItem(new ThreadItem(shown, "1", record.author, " ", !reply, this));
+    ThreadList->AddItem(new ThreadItem(ShownSubject(DecodeHeaderText(record.subject)), "1",
+                                       DecodeHeaderText(record.author), " ", !reply, this));
   }
 }

@@ -1,0 +1,45 @@
+#include "archive/ArchivedArticle.h"
+
+#include <algorithm>
+
+#include "archive/ArchiveIndex.h"
+
+namespace {
+
+std::string FieldOf(std::string_view headers, std::string_view name) {
+  std::string_view value;
+  if (!FindHeaderValue(headers, name, &value)) return std::string();
+  while (!value.empty() && (value.back() == ' ' || value.back() == '\r')) value.remove_suffix(1);
+  return std::string(value);
+}
+
+}  // namespace
+
+ArchivedArticle SplitArchivedArticle(std::string_view stored, bool sentForm) {
+  std::string text(stored);
+  if (sentForm) {
+    std::replace(text.begin(), text.end(), '\r', ' ');
+    // The closing line of a posted article: its dot goes, as the reader stores a kept one.
+    if (text.size() >= 4 && text.ends_with("\n. \n")) text[text.size() - 3] = ' ';
+  }
+
+  // The end of the headers: a kept article's "." line, else the empty line of a sent one, else
+  // the closing line.
+  size_t end = std::string::npos, next = std::string::npos;
+  for (std::string_view mark : {"\n. \n", "\n \n", "\n  \n"}) {
+    end = text.find(mark);
+    if (end != std::string::npos) {
+      next = end + mark.size();
+      break;
+    }
+  }
+
+  ArchivedArticle article;
+  article.headerText = text.substr(0, end == std::string::npos ? text.size() : end + 1);
+  if (next != std::string::npos) article.body = text.substr(next);
+  article.date = FieldOf(article.headerText, "Date:");
+  article.author = FieldOf(article.headerText, "From:");
+  article.group = FieldOf(article.headerText, "Newsgroups:");
+  article.subject = FieldOf(article.headerText, "Subject:");
+  return article;
+}
