@@ -3,6 +3,8 @@
 #include <gmime/gmime.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 
 // How this works. The stored article is put back together as a message GMime can parse: the
@@ -14,6 +16,10 @@
 // reads anything else as windows-1252.
 
 namespace {
+
+// Every use of GMime holds this lock. GMime's own locks are invisible to ThreadSanitizer, and
+// articles are decoded one at a time anyway.
+std::mutex gmimeLock;
 
 // Parser options shared by every call: GMime is set up once per process and these options are
 // only read after that.
@@ -78,6 +84,32 @@ std::string AsUtf8(std::string_view bytes) {
   return TakeString(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
 }
 
+// True when every byte of `text` is printable ASCII other than "=": text without encoded
+// words, 8-bit bytes or control characters, which decodes to itself. Eight bytes at a time, as
+// the thread list asks this of every row.
+bool IsPlainPrintable(std::string_view text) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    const uint64_t equals = word ^ (kOnes * '=');
+    const uint64_t erase = word ^ (kOnes * 0x7f);
+    // The high bit of a byte is set for a byte above 127 (itself), below 32, "=" or 127 (a zero
+    // byte of `equals` or `erase`); the borrows of these tests are exact whenever no byte is
+    // above 127.
+    const uint64_t flagged = word | ((word - kOnes * 0x20) & ~word) |
+                             ((equals - kOnes) & ~equals) | ((erase - kOnes) & ~erase);
+    if ((flagged & kHigh) != 0) return false;
+  }
+  for (; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 || byte >= 0x7f || byte == '=') return false;
+  }
+  return true;
+}
+
 bool IsUtf8OrAscii(const char* charset) {
   for (const char* name : {"utf-8", "utf8", "us-ascii", "ascii"}) {
     if (g_ascii_strcasecmp(charset, name) == 0) return true;
@@ -131,6 +163,7 @@ std::string DecodedContent(GMimePart* part) {
 
 std::string BodyForDisplay(std::string_view headerText, std::string_view bodyText) {
   GMimeParserOptions* options = Options();
+  std::lock_guard<std::mutex> hold(gmimeLock);
   std::string body;
   AppendLines(WithoutStoredMarks(bodyText), false, body);
   std::string article;
@@ -168,11 +201,26 @@ std::string DecodeHeaderText(std::string_view value) {
   for (char c : value) {
     if (c != '\0') plain += c;
   }
-  std::string text = TakeString(g_mime_utils_header_decode_text(Options(), plain.c_str()));
+  GMimeParserOptions* options = Options();
+  std::lock_guard<std::mutex> hold(gmimeLock);
+  std::string text = TakeString(g_mime_utils_header_decode_text(options, plain.c_str()));
   text = AsUtf8(text);
   // A row or a field shows one line: control characters a decoded word may hold become blanks.
   for (char& c : text) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
   }
   return text;
+}
+
+std::string_view HeaderTextForDisplay(std::string_view value, std::string* decoded) {
+  if (IsPlainPrintable(value)) return value;
+  // A "=" alone, as in "a = b", decodes to itself too.
+  bool printable = true;
+  for (char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
+    printable &= byte >= 0x20 && byte < 0x7f;
+  }
+  if (printable && value.find("=?") == std::string_view::npos) return value;
+  *decoded = DecodeHeaderText(value);
+  return *decoded;
 }

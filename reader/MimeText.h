@@ -14,3 +14,8 @@ std::string BodyForDisplay(std::string_view headerText, std::string_view bodyTex
 // A header value (Subject, From) with RFC 2047 encoded words decoded, in UTF-8; a value
 // without them as BodyForDisplay treats an undeclared charset.
 std::string DecodeHeaderText(std::string_view value);
+
+// DecodeHeaderText where it can change anything: a value of printable ASCII without "=?" (most
+// rows of a group) is returned as it is, without a copy; any other value is decoded into
+// `decoded` and a view of it returned.
+std::string_view HeaderTextForDisplay(std::string_view value, std::string* decoded);

@@ -184,6 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"\"=?utf-8?b?0JjQstCw0L0=?=\" <ivan@example.ru>", "\"Иван\" <ivan@example.ru>"},
         // No words: plain ASCII and valid UTF-8 as they are, other bytes as windows-1252.
         HeaderCase{"plain subject =? not a word", "plain subject =? not a word"},
+        HeaderCase{"  Re:  two  blanks ", "  Re:  two  blanks "},
         HeaderCase{"naïve", "naïve"}, HeaderCase{"caf\xe9 \x93ok\x94", "café “ok”"},
         // A decoded line break would split a row.
         HeaderCase{"=?utf-8?q?two=0Alines?=", "two lines"}, HeaderCase{"", ""}));
@@ -197,6 +198,38 @@ TEST(DecodeHeaderTextTest, MalformedValuesGiveValidText) {
     const std::string shown = DecodeHeaderText(value);
     EXPECT_TRUE(IsUtf8(shown)) << value;
     EXPECT_EQ(shown.find_first_of(std::string("\r\n\0", 3)), std::string::npos) << value;
+  }
+}
+
+// The row fast path gives what decoding would, and copies nothing for plain ASCII.
+TEST(HeaderTextForDisplayTest, DecodesOnlyWhatNeedsIt) {
+  for (std::string_view value :
+       {"plain subject", "Re: =?utf-8?q?K=C3=B6ln?=", "caf\xe9", "naïve", "tab\there", ""}) {
+    std::string decoded;
+    const std::string_view shown = HeaderTextForDisplay(value, &decoded);
+    EXPECT_EQ(shown, DecodeHeaderText(value)) << value;
+  }
+  std::string decoded = "untouched";
+  const std::string_view plain = "Re: plain subject";
+  EXPECT_EQ(HeaderTextForDisplay(plain, &decoded).data(), plain.data());
+  EXPECT_EQ(decoded, "untouched");
+
+  // The check reads eight bytes at a time: each kind of byte at every place of a word and its
+  // tail. Blanks and "~" (the ends of printable ASCII) and a lone "=" need no decoding; control
+  // characters, DEL and 8-bit bytes do.
+  for (size_t at = 0; at < 20; ++at) {
+    for (char c : {' ', '~', '='}) {
+      std::string value(20, 'a');
+      value[at] = c;
+      EXPECT_EQ(HeaderTextForDisplay(value, &decoded).data(), value.data()) << at << c;
+    }
+    for (char c : {'\x01', '\x1f', '\x7f', '\x80', '\xff'}) {
+      std::string value(20, 'a');
+      value[at] = c;
+      const std::string_view shown = HeaderTextForDisplay(value, &decoded);
+      EXPECT_NE(shown, value) << at << " " << int(c);
+      EXPECT_EQ(shown, DecodeHeaderText(value));
+    }
   }
 }
 

@@ -20,6 +20,16 @@ std::string ShownSubject(std::string_view subject) {
   return shown;
 }
 
+size_t Utf8PrefixLength(std::string_view text, size_t characters) {
+  if (text.size() <= characters) return text.size();  // no character is shorter than a byte
+  size_t seen = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    // Every byte that is not a continuation byte (10xxxxxx) begins a character.
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && seen++ == characters) return i;
+  }
+  return text.size();
+}
+
 ThreadRowText RowText(const ThreadRow& row) {
   return ThreadRowText{ShownSubject(row.subject), std::to_string(row.count),
                        std::string(row.author), std::to_string(row.record), row.root};

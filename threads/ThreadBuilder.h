@@ -41,6 +41,9 @@ struct ThreadListRows {
 
 // The subject as the thread list shows it: cut to 39 characters and ">" when longer.
 std::string ShownSubject(std::string_view subject);
+// The bytes of the first `characters` characters of the UTF-8 `text` (all of it when shorter):
+// where a decoded subject is cut, never inside a character.
+size_t Utf8PrefixLength(std::string_view text, size_t characters);
 ThreadRowText RowText(const ThreadRow& row);
 
 // Builds the thread list over `area` (the group file after its stamp line). The counting blanks

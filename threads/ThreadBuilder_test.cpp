@@ -187,6 +187,17 @@ TEST(BuildArticleList, TheTableGrowsBeyond5999Rows) {
   EXPECT_EQ(result.posIndex[6501], 0);
 }
 
+// A decoded subject is cut by characters: two- to four-byte characters are never split.
+TEST(Utf8PrefixLength, CountsCharactersNotBytes) {
+  EXPECT_EQ(Utf8PrefixLength("abc", 39), 3u);
+  EXPECT_EQ(Utf8PrefixLength("abc", 2), 2u);
+  EXPECT_EQ(Utf8PrefixLength("\xc3\xb6\xc3\xb6", 1), 2u);               // öö
+  EXPECT_EQ(Utf8PrefixLength("a\xe2\x82\xac\xf0\x9f\x99\x82" "b", 2), 4u);  // a€🙂b
+  EXPECT_EQ(Utf8PrefixLength("a\xe2\x82\xac\xf0\x9f\x99\x82" "b", 3), 8u);
+  EXPECT_EQ(Utf8PrefixLength("", 0), 0u);
+  EXPECT_EQ(Utf8PrefixLength("ab", 0), 0u);
+}
+
 TEST(ThreadBuildersAgreeWithThePlainScans, OverManyRandomGroupFiles) {
   for (uint32_t seed = 1; seed <= 1500; ++seed) {
     std::mt19937 random(seed);

@@ -4,7 +4,6 @@
 // window locked, from its message loop or from a worker that has locked it.
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -20,6 +19,7 @@
 #include "platform/interface/StringView.h"
 #include "groups/SubscribedGroups.h"
 #include "index/GroupFileStore.h"
+#include "reader/MimeText.h"
 #include "threads/ThreadBuilder.h"
 #include "threads/ThreadItem.h"
 #include "threads/ThreadMake.h"
@@ -70,19 +70,21 @@ void OrvikWin::ThreadViewWin() {
   ThreadListRows list = BuildThreadList(copy.Area(), copy.AreaSize(), UnreadOnly, noCount);
   if (ThreadList != nullptr) {
     char count[16], index[16];
+    // The group file keeps the server's bytes; encoded words are decoded for the row only.
+    std::string decodedSubject, decodedAuthor, cut;
     for (const ThreadRow& row : list.rows) {
       std::string_view countText(count, std::to_chars(count, count + 15, row.count).ptr - count);
       std::string_view indexText(index, std::to_chars(index, index + 15, row.record).ptr - index);
+      std::string_view subject = HeaderTextForDisplay(row.subject, &decodedSubject);
       // A long subject is cut to its first characters and ">".
-      char cut[kShownSubjectLength + 1];
-      std::string_view subject = row.subject;
-      if (subject.size() > kShownSubjectLength) {
-        std::memcpy(cut, subject.data(), kShownSubjectLength);
-        cut[kShownSubjectLength] = '>';
-        subject = std::string_view(cut, sizeof cut);
+      const size_t keep = Utf8PrefixLength(subject, kShownSubjectLength);
+      if (keep < subject.size()) {
+        cut.assign(subject.substr(0, keep)).push_back('>');
+        subject = cut;
       }
-      ThreadList->AddItem(
-          new ThreadItem(subject, countText, row.author, indexText, row.root, this));
+      ThreadList->AddItem(new ThreadItem(subject, countText,
+                                         HeaderTextForDisplay(row.author, &decodedAuthor),
+                                         indexText, row.root, this));
     }
   }
   char status[64];
@@ -108,16 +110,21 @@ void OrvikWin::MakeThread() {
   ArticleListRows list =
       BuildArticleList(copy.Area(), copy.AreaSize(), ThreadRootID, UnreadOnly, &PosIndex, &PosEnd);
   if (ThreadList != nullptr) {
-    std::string subject, date;  // reused, so that only the items allocate
+    // Reused, so that only the items allocate.
+    std::string subject, date, decodedSubject, decodedAuthor;
     char index[16];
     RecordLines lines;
     for (const ArticleRow& row : list.rows) {
       if (!ReadRecordAt(copy.Area(), copy.AreaSize(), row.offset, &lines)) continue;
-      subject.assign("  ").append(lines.Line(copy.Area(), kSubjectLine)).append("     ");
+      subject.assign("  ")
+          .append(HeaderTextForDisplay(lines.Line(copy.Area(), kSubjectLine), &decodedSubject))
+          .append("     ");
       date.assign("  [").append(lines.Line(copy.Area(), kDateLine)).append("]");
       std::snprintf(index, sizeof index, "%u", row.record);
-      ThreadList->AddItem(new ThreadMake(DepthMarker(row.starting, row.depth), subject,
-                                         lines.Line(copy.Area(), kAuthorLine), date, index, this));
+      ThreadList->AddItem(new ThreadMake(
+          DepthMarker(row.starting, row.depth), subject,
+          HeaderTextForDisplay(lines.Line(copy.Area(), kAuthorLine), &decodedAuthor), date, index,
+          this));
     }
     for (const ArticleRowText& row : list.warningRows) {
       ThreadList->AddItem(

@@ -300,6 +300,32 @@ TEST_F(ThreadViewTest, TheItemsHoldTheRowsOfThePlainBuilders) {
   }
 }
 
+// Encoded words in subjects and authors are shown decoded in both lists, and a decoded subject
+// is cut at 39 characters, never inside one; the group file keeps the server's bytes.
+TEST_F(ThreadViewTest, RowsShowEncodedWordsDecoded) {
+  std::string longWord = "=?utf-8?q?";
+  std::string longShown;
+  for (int i = 0; i < 45; ++i) {
+    longWord += "=C3=B6";
+    longShown += i < 39 ? "ö" : "";
+  }
+  longWord += "?=";
+  const std::string file = GroupFileText(
+      {TestRecord{"Re: =?UTF-8?B?R3LDvMOfZQ==?=", "=?ISO-8859-1?Q?Andr=E9?= <a@x>", "Date",
+                  "<a@x>", "1", "0"},
+       TestRecord{"caf\xe9", "Ann", "Date", "<b@x>", "1", "<a@x>"},
+       TestRecord{longWord, "Bo", "Date", "<c@x>", "1", "0"}});
+  Open(file, false);
+  using Row = std::vector<std::string>;
+  EXPECT_EQ(ThreadRows(), (std::vector<Row>{{"Re: Grüße", "2", "André <a@x>", "0", "root"},
+                                            {longShown + ">", "1", "Bo", "2", "root"}}));
+  SelectThreadRow(0);
+  Send(kMvtn);
+  EXPECT_EQ(ThreadRows(), (std::vector<Row>{{">", "  Re: Grüße     ", "André <a@x>", "  [Date]", "0"},
+                                            {"+", "  café     ", "Ann", "  [Date]", "1"}}));
+  EXPECT_EQ(program_.ReadDataFile("QX00.ngf"), file);
+}
+
 // The drawing a row recorded, from the window's latest picture.
 display::DrawList RowDrawing(ProgramHarness& program, OrvikWin* main, int32_t row) {
   auto window = program.Display().FindWindow("Orvik");
