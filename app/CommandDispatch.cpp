@@ -118,6 +118,18 @@ void OrvikWin::MessageReceived(BMessage* message) {
       (new BeRot13())->Show();
       break;
 
+    case kMfgr:
+      FixGroup(0);
+      break;
+
+    case kMl3d:
+      FixGroup(1);
+      break;
+
+    case kMfga:
+      FixGroup(2);
+      break;
+
     case kMxxx:
       StatusPanel->NSStat(2, "Function locked out");
       break;

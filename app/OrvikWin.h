@@ -116,6 +116,14 @@ class OrvikWin : public BWindow {
   // `high`, searched from the newest; 0 when it is not there.
   unsigned long FindArticleNumber(const std::string& messageID, unsigned long low,
                                   unsigned long high);
+  // Rebuilds the current group's file in one of three ways (0 from the last read record, 1 with
+  // the last 500 articles, 2 the whole group) after asking, then fetches its headers as a job;
+  // refused while a network job runs, and kinds 1 and 2 while disconnected
+  // (index/RebuildJobs.cpp).
+  void FixGroup(int kind);
+  // Drops from every subscribed group's file the records of articles the server no longer
+  // holds; run by the start-up job.
+  void PurgeNewsFiles();
   // Closes a connection whose answer broke off in the middle, so that the next command makes a
   // new one instead of reading the rest of an old answer.
   void DropConnection() { News.Close(); }

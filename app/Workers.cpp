@@ -5,6 +5,7 @@
 #include "app/Nstat.h"
 #include "app/OrvikWin.h"
 #include "platform/app/AppDefs.h"
+#include "platform/app/Application.h"
 #include "groups/SubscribedGroups.h"
 #include "platform/interface/Button.h"
 #include "platform/interface/CheckBox.h"
@@ -70,9 +71,8 @@ int32_t RunJob(void* data) {
   if (job.exclusive) window->Lockout = false;
   if (job.connects) window->Connecting = false;
   window->Unlock();
-  if (--window->RunningJobs == 0 && window->QuitWhenJobsEnd) {
-    window->PostMessage(B_QUIT_REQUESTED);
-  }
+  // Closing waited for the jobs: ask again the way quitting asks, through the application.
+  if (--window->RunningJobs == 0 && window->QuitWhenJobsEnd) be_app->PostMessage(B_QUIT_REQUESTED);
   return 0;
 }
 
@@ -110,7 +110,7 @@ bool OrvikWin::StartJob(const NetworkJob& job) {
 
 void newthread1(OrvikWin* window, const JobStart&) {
   window->AquireServer();
-  // Still to come here: expired records are purged from the group files (PurgeNewsFiles).
+  window->PurgeNewsFiles();
   window->PurgeKillFiles();
 }
 

@@ -59,6 +59,12 @@ void newthread3(OrvikWin* window, const JobStart& start);
 // (groups/GroupControl.cpp).
 void newthread2(OrvikWin* window, const JobStart& start);
 
+// "GetHeaders" after a rebuild: puts the current group's file in the state of the rebuild kind,
+// draws the thread list again and fetches the group's headers (index/RebuildJobs.cpp).
+void newthreadFix0(OrvikWin* window, const JobStart& start);
+void newthreadFix1(OrvikWin* window, const JobStart& start);
+void newthreadFix2(OrvikWin* window, const JobStart& start);
+
 inline constexpr NetworkJob kStartupJob{
     "GetGroups", kConnectPriority, kUpdateGroupControl | kUpdateAllControl | kNewArticleControl,
     true, false, newthread1};
@@ -70,6 +76,17 @@ inline constexpr NetworkJob kUpdateAllJob{
     "Getallsubd", kUpdateAllPriority,
     kUnreadCheckControl | kUpdateGroupControl | kUpdateAllControl | kNewArticleControl, false,
     true, newthread3};
+inline constexpr NetworkJob kRebuildJobs[] = {
+    {"GetHeaders", kHeaderFetchPriority,
+     kUpdateGroupControl | kUpdateAllControl | kNewArticleControl | kUnreadCheckControl, false,
+     true, newthreadFix0},
+    {"GetHeaders", kHeaderFetchPriority,
+     kUpdateGroupControl | kUpdateAllControl | kNewArticleControl | kUnreadCheckControl, false,
+     true, newthreadFix1},
+    {"GetHeaders", kHeaderFetchPriority,
+     kUpdateGroupControl | kUpdateAllControl | kNewArticleControl | kUnreadCheckControl, false,
+     true, newthreadFix2},
+};
 inline constexpr NetworkJob kGroupListJob{
     "GetGlist", kGroupListPriority, kUpdateGroupControl | kUpdateAllControl | kNewArticleControl,
     false, false, newthread2, false};

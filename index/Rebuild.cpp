@@ -1,0 +1,242 @@
+// How the purge works: GROUP and a bare STAT name the group's oldest article on the server. The
+// group file is read from the front in pieces until the record of that article; when it is at
+// least the third record, the stamp line and the rest of the file from that record on are copied
+// into a replacement, byte for byte, and renamed over the file. Records keep their bytes, so the
+// only bytes that may differ between the old file and its kept part are read flags marked by the
+// reader meanwhile: after the rename the old file (still open) is compared with what was copied,
+// and every flag marked there is marked in the new file too.
+#include "index/Rebuild.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "index/GroupFile.h"
+#include "index/GroupFileStore.h"
+#include "nntp/NewsConnection.h"
+#include "platform/storage/AtomicFile.h"
+#include "reader/ArticleFetch.h"
+
+namespace {
+
+constexpr mode_t kGroupFileMode = 0644;
+constexpr size_t kPieceBytes = size_t{1} << 20;
+constexpr size_t kMessageIDLine = 3;
+// A Message-ID line longer than any a server may send is no Message-ID.
+constexpr size_t kMaxIDBytes = 1024;
+
+ssize_t ReadAt(int fd, char* into, size_t size, off_t at) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t got = pread(fd, into + done, size - done, at + static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+// The Message-ID of a status line: from its first "<" to its first ">" after it.
+std::string StatusMessageID(const char* line) {
+  const char* open = std::strchr(line, '<');
+  if (open == nullptr) return "";
+  const char* close = std::strchr(open, '>');
+  return close ? std::string(open, close + 1) : "";
+}
+
+// What one walk over a group file's records found.
+struct RecordWalk {
+  bool found = false;
+  size_t index = 0;                 // records before the one found (all records when not found)
+  uint64_t offset = 0;              // file offset of the record found
+  std::deque<std::string> newest;   // Message-IDs of the last records walked, newest last
+};
+
+// Walks the records of `fd` from byte 14 until the one whose Message-ID is `id`.
+bool WalkRecords(int fd, const std::string& id, RecordWalk* walk) {
+  std::vector<char> piece(kPieceBytes);
+  uint64_t at = kStampLineBytes;
+  uint64_t recordStart = at;
+  size_t line = 0;
+  std::string current;
+  bool tooLong = false;
+  for (;;) {
+    ssize_t got = ReadAt(fd, piece.data(), piece.size(), static_cast<off_t>(at));
+    if (got < 0) return false;
+    if (got == 0) return true;
+    const size_t size = static_cast<size_t>(got);
+    for (size_t i = 0; i < size;) {
+      const void* lf = std::memchr(piece.data() + i, '\n', size - i);
+      const size_t end = lf ? static_cast<const char*>(lf) - piece.data() : size;
+      const size_t inRecord = line % kRecordLines;
+      if (inRecord == kMessageIDLine && !tooLong) {
+        if (current.size() + (end - i) > kMaxIDBytes) {
+          tooLong = true;
+        } else {
+          current.append(piece.data() + i, end - i);
+        }
+      }
+      if (lf == nullptr) break;
+      if (inRecord == kMessageIDLine) {
+        if (!tooLong && current == id) {
+          walk->found = true;
+          walk->offset = recordStart;
+          return true;
+        }
+        walk->newest.push_back(tooLong ? std::string() : current);
+        if (walk->newest.size() > GroupPurge::kNewestChecked) walk->newest.pop_front();
+        current.clear();
+        tooLong = false;
+      }
+      if (inRecord == kRecordLines - 1) {
+        ++walk->index;
+        recordStart = at + end + 1;
+      }
+      ++line;
+      i = end + 1;
+    }
+    at += size;
+  }
+}
+
+// Copies the stamp line and the bytes of `fd` from `from` on into a replacement of `path`.
+bool CopyKeptPart(int fd, uint64_t from, const std::string& path, std::string* copied) {
+  AtomicFileWriter writer;
+  std::string err;
+  if (!writer.Open(path, kGroupFileMode, &err)) return false;
+  std::vector<char> piece(kPieceBytes);
+  if (ReadAt(fd, piece.data(), kStampLineBytes, 0) != static_cast<ssize_t>(kStampLineBytes)) {
+    return false;
+  }
+  writer.Write(std::string_view(piece.data(), kStampLineBytes));
+  for (uint64_t at = from;;) {
+    ssize_t got = ReadAt(fd, piece.data(), piece.size(), static_cast<off_t>(at));
+    if (got < 0) return false;
+    if (got == 0) break;
+    std::string_view bytes(piece.data(), static_cast<size_t>(got));
+    if (!writer.Write(bytes)) return false;
+    copied->append(bytes);
+    at += static_cast<uint64_t>(got);
+  }
+  return writer.Commit(&err);
+}
+
+}  // namespace
+
+bool RebuildGroupFile(GroupFileStore& store, const std::string& fileName, RebuildKind kind,
+                      const std::string& stamp) {
+  if (!GroupFileStore::IsGroupFileName(fileName) || stamp.size() != kStampLineBytes - 1) {
+    return false;
+  }
+  std::string err;
+  switch (kind) {
+    case RebuildKind::kLast500:
+      return unlink(store.PathOf(fileName).c_str()) == 0 || errno == ENOENT;
+    case RebuildKind::kFullGroup:
+      return store.Rewrite(fileName, stamp + "\n", &err);
+    case RebuildKind::kFromLastRead: {
+      GroupFileCopy copy;
+      if (!store.Read(fileName, &copy)) return false;
+      size_t records = 0;
+      while (copy.RecordOffset(records) < copy.AreaSize()) ++records;
+      if (records == 0) return false;
+      // The last whole record: six lines from its start (a torn one after it is left out).
+      const size_t start = copy.RecordOffset(records - 1);
+      std::string_view area(copy.Area(), copy.AreaSize());
+      size_t end = start;
+      for (int i = 0; i < kRecordLines; ++i) end = area.find('\n', end) + 1;
+      std::string_view last = area.substr(start, end - start);
+      // Line 4 of the record is its Message-ID.
+      size_t idStart = 0;
+      for (int i = 0; i < 3; ++i) idStart = last.find('\n', idStart) + 1;
+      std::string_view id = last.substr(idStart, last.find('\n', idStart) - idStart);
+      if (id.find('<') == std::string_view::npos || id.find('>') == std::string_view::npos) {
+        return false;
+      }
+      return store.Rewrite(fileName, stamp + "\n" + std::string(last), &err);
+    }
+  }
+  return false;
+}
+
+GroupPurge::GroupPurge(NewsSession& session, GroupFileStore& store)
+    : session_(session), store_(store) {}
+
+GroupPurge::Outcome GroupPurge::Purge(const std::string& group, const std::string& fileName) {
+  if (!GroupFileStore::IsGroupFileName(fileName) || group.empty() || group.size() > 255 ||
+      group.find_first_of(" \t\r\n") != std::string::npos) {
+    return Outcome::kSkipped;
+  }
+  const std::string path = store_.PathOf(fileName);
+  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return Outcome::kSkipped;
+  struct Closer {
+    int fd;
+    ~Closer() { close(fd); }
+  } closer{fd};
+  struct stat info;
+  char stampLine[kStampLineBytes];
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 15 ||
+      ReadAt(fd, stampLine, kStampLineBytes, 0) != static_cast<ssize_t>(kStampLineBytes) ||
+      stampLine[13] != '\n') {
+    return Outcome::kSkipped;
+  }
+
+  NewsConnection& connection = session_.Connection();
+  if (!connection.Connected()) return Outcome::kSkipped;
+  NewsConnection::Exchange exchange(connection);
+  const std::string groupCommand = "GROUP " + group;
+  if (!session_.Command(groupCommand.c_str()) || session_.LastStatus() != 211) {
+    return Outcome::kSkipped;
+  }
+  if (!session_.Command("STAT") || session_.LastStatus() != 223) return Outcome::kSkipped;
+  const std::string oldest = StatusMessageID(connection.StatusLine());
+
+  RecordWalk walk;
+  if (!WalkRecords(fd, oldest.empty() ? std::string("\n") : oldest, &walk)) {
+    return Outcome::kSkipped;
+  }
+  if (walk.found) {
+    if (walk.index < 2) return Outcome::kUnchanged;
+    std::string copied;
+    if (!CopyKeptPart(fd, walk.offset, path, &copied)) return Outcome::kUnchanged;
+    if (onReplaced) onReplaced();
+    // Flags marked in the old file after their part was copied go into the new file.
+    std::vector<char> piece(kPieceBytes);
+    for (uint64_t done = 0; done < copied.size();) {
+      ssize_t got = ReadAt(fd, piece.data(), std::min<uint64_t>(piece.size(), copied.size() - done),
+                           static_cast<off_t>(walk.offset + done));
+      if (got <= 0) break;
+      for (ssize_t i = 0; i < got; ++i) {
+        if (piece[i] == '0' && copied[done + i] == '1') {
+          store_.MarkReadAt(fileName, kStampLineBytes + done + i);
+        }
+      }
+      done += static_cast<uint64_t>(got);
+    }
+    return Outcome::kCut;
+  }
+  if (walk.index < 2) return Outcome::kUnchanged;
+  // One article cancelled or expired on its own must not wipe a group: every one of the newest
+  // records the file holds must be gone.
+  size_t asked = 0;
+  for (const std::string& id : walk.newest) {
+    if (!SendableMessageID(id)) continue;
+    const std::string stat = "STAT " + id;
+    if (!session_.Command(stat.c_str())) return Outcome::kUnchanged;
+    if (session_.LastStatus() != 430) return Outcome::kUnchanged;
+    ++asked;
+  }
+  if (asked == 0) return Outcome::kUnchanged;
+  std::string err;
+  if (!store_.Rewrite(fileName, std::string_view(stampLine, kStampLineBytes), &err)) {
+    return Outcome::kUnchanged;
+  }
+  return Outcome::kWiped;
+}

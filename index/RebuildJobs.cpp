@@ -1,0 +1,104 @@
+// The main window's side of the rebuild and the purge: the question, the refusals, the jobs,
+// the lists' messages while the purge runs, and the thread list drawn again after a rewrite so
+// that no row keeps the offset of a record that has moved.
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "app/CommandCodes.h"
+#include "app/Nstat.h"
+#include "app/OrvikWin.h"
+#include "app/Workers.h"
+#include "groups/SubscribedGroups.h"
+#include "index/GroupFileStore.h"
+#include "index/Rebuild.h"
+#include "platform/interface/Alert.h"
+#include "platform/interface/ListView.h"
+
+namespace {
+
+constexpr const char* kQuestions[] = {
+    "Are you sure you wish to rebuild group file for group %s from last read?",
+    "Are you sure you wish to rebuild group file for group %s with last 500 articles?",
+    "Are you sure you wish to rebuild group file for group %s from the first available "
+    "article?",
+};
+
+void RunRebuild(OrvikWin* window, const JobStart& start, RebuildKind kind) {
+  if (RebuildEmptiesFile(kind) && !window->News.Connected()) {
+    window->StatusPanel->NSStat(2, "Not connected: group file left as it was");
+    return;
+  }
+  GroupFileStore store(OrvikWin::DataDirectory());
+  const std::string stamp = window->GetTimeDate(true);
+  if (!RebuildGroupFile(store, start.groupFile, kind, stamp) &&
+      kind != RebuildKind::kFromLastRead) {
+    window->StatusPanel->NSStat(2, "Group file not rebuilt");
+    return;
+  }
+  window->Lock();
+  window->ThreadViewWin();
+  window->Unlock();
+  // Set right before the fetch it is meant for, which takes it at once.
+  window->Fetch500Once = kind == RebuildKind::kLast500;
+  window->FetchGroup(start.group, start.groupFile);
+  window->Fetch500Once = false;
+}
+
+}  // namespace
+
+void newthreadFix0(OrvikWin* window, const JobStart& start) {
+  RunRebuild(window, start, RebuildKind::kFromLastRead);
+}
+void newthreadFix1(OrvikWin* window, const JobStart& start) {
+  RunRebuild(window, start, RebuildKind::kLast500);
+}
+void newthreadFix2(OrvikWin* window, const JobStart& start) {
+  RunRebuild(window, start, RebuildKind::kFullGroup);
+}
+
+void OrvikWin::FixGroup(int kind) {
+  if (kind < 0 || kind > 2) return;
+  const std::string group = CurrentGroupName();
+  if (group.size() < 2) return;
+  if (Lockout || RunningJobs.load() > 0) {
+    StatusPanel->NSStat(2, "Function locked out");
+    return;
+  }
+  if (RebuildEmptiesFile(static_cast<RebuildKind>(kind)) && !News.Connected()) {
+    StatusPanel->NSStat(2, "Not connected: group file left as it was");
+    return;
+  }
+  char text[512];
+  std::snprintf(text, sizeof text, kQuestions[kind], group.c_str());
+  BAlert* question = new BAlert("Warning", text, "Yes, Rebuild.", "No!");
+  if (question->Go() != 0) return;
+  StartJob(kRebuildJobs[kind]);
+}
+
+void OrvikWin::PurgeNewsFiles() {
+  if (!News.Connected()) return;
+  Lock();
+  if (SubscribedList != nullptr) SubscribedList->SetSelectionMessage(new BMessage(kMxxx));
+  if (ThreadList != nullptr) ThreadList->SetInvocationMessage(new BMessage(kMxxx));
+  const std::string current = CurrentGroupFileName();
+  Unlock();
+  bool currentRewritten = false;
+  if (std::optional<SubscribedGroups> subscribed = SubscribedGroups::Load(DataDirectory())) {
+    GroupFileStore store(DataDirectory());
+    GroupPurge purge(Session(), store);
+    for (const SubscribedEntry& entry : subscribed->Entries()) {
+      GroupPurge::Outcome outcome = purge.Purge(entry.groupName, entry.fileName);
+      if ((outcome == GroupPurge::Outcome::kCut || outcome == GroupPurge::Outcome::kWiped) &&
+          entry.fileName == current) {
+        currentRewritten = true;
+      }
+    }
+    StatusPanel->NSStat(3, "Group(s) Purged.");
+  }
+  Lock();
+  if (SubscribedList != nullptr) SubscribedList->SetSelectionMessage(new BMessage(kMgch));
+  if (ThreadList != nullptr) ThreadList->SetInvocationMessage(new BMessage(kMvtn));
+  if (currentRewritten) ThreadViewWin();
+  Unlock();
+}
