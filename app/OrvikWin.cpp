@@ -70,18 +70,15 @@ std::string OrvikWin::DataPath(const char* name) { return DataDirectory() + "/" 
 
 // Closing while a network job runs ends the job: its connection is shut down, so that a job
 // waiting on a silent or trickling server ends at once (its group file keeps whole records), and
-// the window closes when the last job has finished. Any other worker still refuses closing.
+// the window closes when the last job has finished.
 bool OrvikWin::QuitRequested() {
   if (RunningJobs.load() > 0) {
     QuitWhenJobsEnd = true;
     News.ShutDown();
     return false;
   }
-  thread_id worker = WorkerThread.load();
-  if (worker >= 0 && suspend_thread(worker) == B_OK) {
-    resume_thread(worker);
-    return false;
-  }
+  // Every worker of the main window is a job counted in RunningJobs until its last step, so a
+  // worker that is just returning (it may have posted this very request) does not refuse.
   NQuit();
   if (!Settings.KeepDecoded) RemoveDecodedBinaries(DataPath("attached"));
   be_app->PostMessage(B_QUIT_REQUESTED);

@@ -248,7 +248,7 @@ TEST_F(ConnectionScenario, QuittingDuringAFetchFromASilentServerEndsTheJob) {
   program_.Driver().waitLimit = 100'000;  // do not wait for the fetch to end
   program_.Run("click Orvik MgButton\n");
   ASSERT_TRUE(server.WaitForLines(5, 10s));  // the XOVER is being answered
-  EXPECT_TRUE(program_.Quit());
+  EXPECT_TRUE(program_.Quit()) << status_.Text();
   const std::string file = program_.ReadDataFile("QX00.ngf");
   ASSERT_GE(file.size(), 14u);
   EXPECT_EQ(file[13], '\n');
