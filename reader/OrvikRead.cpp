@@ -13,6 +13,7 @@
 #include "app/Globals.h"
 #include "app/Nstat.h"
 #include "app/OrvikWin.h"
+#include "archive/ArchiveIndex.h"
 #include "index/GroupFileStore.h"
 #include "nntp/ResponseText.h"
 #include "platform/interface/Button.h"
@@ -23,6 +24,7 @@
 #include "platform/interface/TextView.h"
 #include "reader/ArticleFetch.h"
 #include "reader/MimeText.h"
+#include "tools/BeRot13.h"
 
 namespace {
 
@@ -108,16 +110,20 @@ std::string HeaderForDisplay(const std::string& headerText) {
     if (end == std::string::npos) end = headerText.size() - 1;
     std::string_view header(headerText.data() + pos, end + 1 - pos);
     size_t colon = header.find(':');
-    std::string decoded;
-    std::string_view value = colon == std::string_view::npos
-                                 ? header
-                                 : header.substr(colon + 1, header.size() - colon - 2);
-    if (colon != std::string_view::npos && HeaderTextForDisplay(value, &decoded) != value) {
-      shown.append(header.substr(0, colon + 1));
-      shown.append(decoded);
-      shown.append("\n");
-    } else {
+    std::string_view value =
+        colon == std::string_view::npos ? "" : header.substr(colon + 1, header.size() - colon - 2);
+    // The line breaks of a folded header are no reason to decode it.
+    bool plain = value.find("=?") == std::string_view::npos;
+    for (char c : value) {
+      const auto byte = static_cast<unsigned char>(c);
+      plain &= c == '\n' || c == '\t' || (byte >= 0x20 && byte < 0x7f);
+    }
+    if (plain) {
       shown.append(header);
+    } else {
+      shown.append(header.substr(0, colon + 1));
+      shown.append(DecodeHeaderText(value));
+      shown.append("\n");
     }
     pos = end + 1;
   }
@@ -268,7 +274,7 @@ void OrvikRead::ShowBody(const std::string& bodyText) {
 
 bool OrvikRead::KeepMessage() {
   if (!articleShown_) return false;
-  const std::string kept = OrvikWin::DataPath("kept");
+  const std::string kept = ArchiveDirectoryPath(OrvikWin::DataDirectory(), kKeptArchive);
   if (mkdir(kept.c_str(), 0777) != 0 && errno != EEXIST) return false;
   const std::string article = OrvikWin::DataPath(kCurrentArticleName);
   for (int n = 0; n < kKeptNamesTried; ++n) {
@@ -282,7 +288,7 @@ bool OrvikRead::KeepMessage() {
       if (errno == EEXIST) continue;
       return false;
     }
-    window_->SKAdd(2, subject_.c_str(), author_.c_str(), name.c_str());
+    window_->SKAdd(kKeptArchive, subject_.c_str(), author_.c_str(), name.c_str());
     return true;
   }
   return false;
@@ -317,11 +323,19 @@ void OrvikRead::MessageReceived(BMessage* message) {
       break;
 
     case kMuud:
+      // Whatever the decoder found, this article's file has been looked at.
+      if (articleShown_) window_->BinaryDecode(OrvikWin::DataPath(kCurrentArticleName).c_str());
+      decode_->SetEnabled(false);
+      break;
+
+    case kMr13:
+      (new BeRot13())->Show();
+      break;
+
     case kMplk:
     case kMfur:
     case kMail:
-    case kMr13:
-      // The decoder, the kill control, the composition, e-mail and ROT13 windows open here.
+      // The kill control, composition and e-mail windows open here, for this article only.
       break;
 
     default:
