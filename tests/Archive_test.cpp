@@ -128,6 +128,26 @@ TEST_F(ArchiveScenario, IndexLinesNamingOtherFilesShowNothing) {
   }
 }
 
+// UUDecode saves the archived article's file once; ROT13 opens a new tool at every press.
+TEST_F(ArchiveScenario, ViewerDecodesItsArticleOnceAndOpensRot13Tools) {
+  // 14 bytes: the encoded line's length character is ".", as a dot-stuffed line would begin.
+  program_.WriteDataFile("kept/index", "Binary\nBob\nqxKept-3\n");
+  program_.WriteDataFile("kept/qxKept-3",
+                         KeptArticle("Bob <bob@example.org>", "Binary",
+                                     "begin 644 hi.txt \n.2&5L;&\\L('=O<FQD(0H  \n` \nend \n"));
+  ASSERT_EQ(program_.Run("click Orvik KpButton\ninvoke Orvik \"Thread View\" 0\n"), "ok\nok\n");
+  std::string out = program_.Run("alert No!\nclick Orvik-Reader BButton\nprint Orvik-Reader\n");
+  EXPECT_TRUE(Has(out, "button \"BButton\" label=\"UUDecode\" frame=10,376,100,400 disabled"))
+      << out;
+  EXPECT_EQ(program_.ReadDataFile("attached/hi.txt"), "Hello, world!\n");
+  EXPECT_TRUE(Has(program_.Run("alerts\n"), "hi.txt")) << program_.Run("alerts\n");
+
+  out = program_.Run("click Orvik-Reader KButton\nclick Orvik-Reader KButton\nwindows\n");
+  size_t first = out.find("window \"Orvik-ROT13 Tool\"");
+  ASSERT_NE(first, std::string::npos) << out;
+  EXPECT_NE(out.find("window \"Orvik-ROT13 Tool\"", first + 1), std::string::npos) << out;
+}
+
 TEST_F(ArchiveScenario, RebuildMenusAskFirstAndRefreshTheShownList) {
   ASSERT_EQ(program_.Run("click Orvik KpButton\n"), "ok\n");
   program_.WriteDataFile("kept/qxKept-2",
