@@ -69,10 +69,19 @@ void OrvikWin::SKViewWin() {
   if (SubscribedList != nullptr) SubscribedList->DeselectAll();
   EmptyThreadList();
   if (ThreadList == nullptr) return;
-  // The index keeps the bytes the articles had; encoded words are decoded for the row only.
+  // The index keeps the bytes the articles had; encoded words are decoded for the row only, and
+  // a long subject is cut after its 39th character.
+  std::string decodedSubject, decodedAuthor, cut;
   for (const ArchiveRecord& record : ParseArchiveIndex(index)) {
     const bool reply = record.subject.starts_with("Re:");
-    ThreadList->AddItem(new ThreadItem(ShownSubject(DecodeHeaderText(record.subject)), "1",
-                                       DecodeHeaderText(record.author), " ", !reply, this));
+    std::string_view subject = HeaderTextForDisplay(record.subject, &decodedSubject);
+    const size_t keep = Utf8PrefixLength(subject, kShownSubjectLength);
+    if (keep < subject.size()) {
+      cut.assign(subject.substr(0, keep)).push_back('>');
+      subject = cut;
+    }
+    ThreadList->AddItem(new ThreadItem(subject, "1",
+                                       HeaderTextForDisplay(record.author, &decodedAuthor), " ",
+                                       !reply, this));
   }
 }

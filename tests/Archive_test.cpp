@@ -62,8 +62,7 @@ TEST_F(ArchiveScenario, KeptButtonListsTheArchiveAndARowOpensItsArticle) {
   std::string rows = Rows();
   EXPECT_TRUE(Has(rows, "\"Kernel news  1 Jane Doe  ")) << rows;
   // Decoded for the row, cut to 39 characters and ">"; the author without its quotes.
-  EXPECT_TRUE(Has(rows, "\"Re: Café talk that goes on well past t")) << rows;
-  EXPECT_TRUE(Has(rows, "> 1 Bob  \"")) << rows;
+  EXPECT_TRUE(Has(rows, "\"Re: Café talk that goes on well past th> 1 Bob  \"")) << rows;
   std::string main = program_.Run("print Orvik\n");
   EXPECT_TRUE(Has(main, "button \"MVButton\" label=\"Messages\" frame=508,385,588,409 disabled"))
       << main;
