@@ -143,7 +143,9 @@ std::optional<uint64_t> YNumber(std::string_view line, std::string_view key, int
 }
 
 bool IsYLine(std::string_view line, std::string_view keyword) {
-  return line.starts_with(keyword) && (line.size() == keyword.size() || IsBlank(line[keyword.size()]));
+  return line.starts_with(keyword) &&
+         (line.size() == keyword.size() || IsBlank(line[keyword.size()]) ||
+          line[keyword.size()] == '\r');
 }
 
 std::optional<size_t> FindYBegin(std::string_view text, size_t from) {

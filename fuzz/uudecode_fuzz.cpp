@@ -1,0 +1,58 @@
+// The uudecoder: whatever a file holds, the decoded bytes and the saved name stay within bounds,
+// and the three forms of line end (LF, CR LF, and the stored article's blank before LF) decode
+// alike.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz/support/FuzzCheck.h"
+#include "reader/UUDecode.h"
+
+namespace {
+
+std::string ReplaceLineEnds(std::string_view text, std::string_view end) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') {
+      out += end;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+void CheckName(const std::string& name) {
+  const std::string safe = SanitizeAttachmentName(name);
+  FUZZ_CHECK(!safe.empty() && safe != "." && safe != "..");
+  FUZZ_CHECK(safe.size() <= kMaxSavedNameBytes);
+  FUZZ_CHECK(safe.find('/') == std::string::npos);
+  for (char c : safe) FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const DecodeResult result = Uudecode(input);
+  // A line gives 63 bytes at most (characters it lacks at its end count as blanks).
+  size_t lines = 1;
+  for (char c : input) lines += c == '\n';
+  FUZZ_CHECK(result.bytes.size() <= 63 * lines);
+  FUZZ_CHECK((result.status == DecodeStatus::kDecoded) == !result.bytes.empty());
+  FUZZ_CHECK(result.status == DecodeStatus::kDecoded || result.status == DecodeStatus::kNoData ||
+             result.status == DecodeStatus::kNothing);
+  FUZZ_CHECK(result.name.find('\n') == std::string::npos);
+  CheckName(result.name);
+
+  if (input.find('\r') == std::string_view::npos) {
+    for (std::string_view end : {"\r\n", " \n"}) {
+      const DecodeResult other = Uudecode(ReplaceLineEnds(input, end));
+      FUZZ_CHECK(other.status == result.status);
+      FUZZ_CHECK(other.bytes == result.bytes);
+      FUZZ_CHECK(other.name == result.name);
+    }
+  }
+  DecodeBinary(input);
+  return 0;
+}

@@ -1,0 +1,184 @@
+// Binaries posted to INN and decoded through the whole program: a uuencoded and a yEnc file in
+// two articles each, read in the reader window, kept, renamed k1 and k2 as a user does, knitted
+// and decoded with Manual UUDecode; and a uuencoded file of 14 bytes mod 45, whose last line
+// begins with a dot that the server doubles on the wire. Each decoded file must equal the
+// original byte for byte.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <arpa/inet.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "config/SettingsFile.h"
+#include "nntp/LineReader.h"
+#include "tests/support/BinaryFixtures.h"
+#include "tests/support/InnServer.h"
+#include "tests/support/ProgramHarness.h"
+#include "tests/support/StatusHistory.h"
+#include "tests/support/TimeScale.h"
+
+namespace {
+
+using namespace binary_fixtures;
+using namespace std::chrono_literals;
+
+// Posts one article to `group` with POST on a reader connection; the body's lines are sent
+// dot-stuffed with CR LF. True when INN answered 240.
+bool PostToInn(const std::string& group, const std::string& subject, const std::string& id,
+               const std::string& body) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(119);
+  inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return false;
+  }
+  LineReader reader(fd, 10s);
+  char line[LineReader::kLineBufferSize];
+  reader.ReadLine(line, sizeof line);
+  LineReader::SendAll(fd, "MODE READER\r\n");
+  reader.ReadLine(line, sizeof line);
+  LineReader::SendAll(fd, "POST\r\n");
+  reader.ReadLine(line, sizeof line);
+  bool posted = false;
+  if (std::strncmp(line, "340", 3) == 0) {
+    std::string article = "From: Poster <poster@example.org>\r\nNewsgroups: " + group +
+                          "\r\nSubject: " + subject + "\r\nMessage-ID: <" + id + ">\r\n\r\n";
+    for (size_t at = 0; at < body.size();) {
+      size_t lf = body.find('\n', at);
+      if (lf == std::string::npos) lf = body.size();
+      std::string text = body.substr(at, lf - at);
+      article += (text.starts_with(".") ? "." : "") + text + "\r\n";
+      at = lf + 1;
+    }
+    LineReader::SendAll(fd, article + ".\r\n");
+    reader.ReadLine(line, sizeof line);
+    posted = std::strncmp(line, "240", 3) == 0;
+  }
+  LineReader::SendAll(fd, "QUIT\r\n");
+  close(fd);
+  return posted;
+}
+
+class DecodeScenario : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartInn();
+    group_ = NewInnGroupName("decode");
+    run_ = group_.substr(group_.rfind('.') + 1);
+    std::string make = "timeout 60 " ORVIK_SOURCE_DIR "/tests/support/inn/inn-make-group.sh " +
+                       group_ + " y >/dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+  }
+
+  void Post(const std::string& subject, const std::string& body) {
+    const std::string id = "bin" + std::to_string(posted_++) + "." + run_ + "@orvik.test";
+    ASSERT_TRUE(PostToInn(group_, subject, id, body)) << subject;
+  }
+
+  // Starts the program on the group and fetches its headers.
+  void StartOnGroup() {
+    SettingsRecord settings;
+    settings.NewsServer = "127.0.0.1";
+    settings.NewGroupFetch = 3;  // a new group: every article, without asking
+    program_.WriteDataFile(".orvikConfig", FormatSettingsFile(settings));
+    program_.WriteDataFile("Subscribed", "1\n" + group_ + " y\nQX00.ngf\n");
+    ASSERT_TRUE(program_.Start());
+    ASSERT_TRUE(status_.WaitFor("i: Network - Ready", 30s)) << status_.Text();
+    std::string out = program_.Run(WaitLine(60) + "select Orvik \"Subscribed Groups\" 0\n" +
+                                   WaitLine(30) + "menu Orvik Group \"Update Group\"\n" +
+                                   WaitLine(120));
+    ASSERT_EQ(out.find("error"), std::string::npos) << out << status_.Text();
+  }
+
+  // Opens the article of the thread with `subject` in the reader window and keeps it.
+  void ReadAndKeep(const std::string& subject) {
+    program_.Run("click Orvik MVButton\n" + WaitLine(30));
+    std::string rows = program_.Run("rows Orvik \"Thread View\"\n");
+    size_t at = rows.find("\"" + subject);
+    ASSERT_NE(at, std::string::npos) << subject << "\n" << rows << program_.Run("print Orvik\n")
+                                     << status_.Text();
+    size_t start = rows.rfind("row ", at);
+    const int row = std::atoi(rows.c_str() + start + 4);
+    std::string out = program_.Run("invoke Orvik \"Thread View\" " + std::to_string(row) + "\n" +
+                                   WaitLine(30) + "invoke Orvik \"Thread View\" 0\n" +
+                                   WaitLine(60) + "click Orvik-Reader KButton@Keep\n" +
+                                   WaitLine(30) + "click Orvik-Reader QButton\n" + WaitLine(30));
+    ASSERT_EQ(out.find("error"), std::string::npos) << subject << "\n" << out;
+  }
+
+  std::string Kept(const std::string& name) { return program_.DataDir() + "/kept/" + name; }
+  void Rename(const std::string& from, const std::string& to) {
+    ASSERT_EQ(std::rename(Kept(from).c_str(), Kept(to).c_str()), 0) << from;
+  }
+
+  // Manual UUDecode of `path`, answering "No!" to the launch question.
+  void ManualDecode(const std::string& path) {
+    std::string out = program_.Run("menu Orvik Tools \"UUDecode a File\"\nfile \"" + path +
+                                   "\"\nalert No!\n" + WaitLine(30) + "print Orvik-wait\n");
+    EXPECT_NE(out.find("Decode & Saved"), std::string::npos) << path << "\n" << out;
+    program_.Run("click Orvik-wait QButton\n");
+  }
+
+  std::string Attached(const std::string& name) {
+    std::ifstream in(program_.DataDir() + "/attached/" + name, std::ios::binary);
+    if (!in) return "<missing " + name + ">";
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  std::string group_, run_;
+  int posted_ = 0;
+  ProgramHarness program_;
+  StatusHistory status_{program_.Display()};
+};
+
+TEST_F(DecodeScenario, TwoPartBinariesAndALastLineOfFourteenBytesDecodeToTheOriginals) {
+  const std::string uuBytes = Bytes(45 * 120 + 7, 21);
+  const std::string uu = Uuencode("two.bin", uuBytes, Ends::kLf);
+  const size_t cut = uu.find('\n', uu.size() / 2) + 1;
+  Post("uu two.bin (1/2)", uu.substr(0, cut));
+  Post("uu two.bin (2/2)", uu.substr(cut));
+
+  const std::string yBytes = Bytes(9000, 22);
+  Post("yenc ytwo.bin (1/2)",
+       "First part of two\n\n" + Yencode("ytwo.bin", yBytes, 0, 5000, 1, 2, Ends::kLf));
+  Post("yenc ytwo.bin (2/2)", Yencode("ytwo.bin", yBytes, 5000, yBytes.size(), 2, 2, Ends::kLf) +
+                                  "-- \nsignature\n");
+
+  // 14 mod 45: the last data line's length character is ".", doubled on the wire.
+  const std::string oddBytes = Bytes(45 * 4 + 14, 23);
+  Post("uu odd.bin", "A file of 194 bytes\n\n" + Uuencode("odd.bin", oddBytes, Ends::kLf));
+
+  StartOnGroup();
+  for (const char* subject : {"uu two.bin (1/2)", "uu two.bin (2/2)", "yenc ytwo.bin (1/2)",
+                              "yenc ytwo.bin (2/2)", "uu odd.bin"}) {
+    ReadAndKeep(subject);
+  }
+
+  Rename("qxKept-0", "k1");
+  Rename("qxKept-1", "k2");
+  ASSERT_EQ(program_.Run("menu Orvik Tools \"Knit k* Files\"\n"), "ok\n");
+  ManualDecode(Kept("knitted"));
+  EXPECT_EQ(Attached("two.bin"), uuBytes);
+
+  Rename("qxKept-2", "k1");
+  Rename("qxKept-3", "k2");
+  ASSERT_EQ(program_.Run("menu Orvik Tools \"Knit k* Files\"\n"), "ok\n");
+  ManualDecode(Kept("knitted"));
+  EXPECT_EQ(Attached("ytwo.bin"), yBytes);
+
+  ManualDecode(Kept("qxKept-4"));
+  EXPECT_EQ(Attached("odd.bin"), oddBytes);
+}
+
+}  // namespace
