@@ -6,21 +6,10 @@
 #include <string_view>
 
 #include "fuzz/support/FuzzCheck.h"
+#include "fuzz/support/LineEnds.h"
 #include "reader/UUDecode.h"
 
 namespace {
-
-std::string ReplaceLineEnds(std::string_view text, std::string_view end) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') {
-      out += end;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
 
 void CheckName(const std::string& name) {
   const std::string safe = SanitizeAttachmentName(name);

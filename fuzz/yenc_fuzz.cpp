@@ -7,21 +7,10 @@
 #include <string_view>
 
 #include "fuzz/support/FuzzCheck.h"
+#include "fuzz/support/LineEnds.h"
 #include "reader/UUDecode.h"
 
 namespace {
-
-std::string ReplaceLineEnds(std::string_view text, std::string_view end) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') {
-      out += end;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
 
 // `bytes` as one single-part yEnc file with its CRC32, blanks and tabs escaped at line ends.
 std::string Encode(std::string_view bytes) {
