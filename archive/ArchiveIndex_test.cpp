@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/storage/ScratchDirectory.h"
@@ -245,6 +247,38 @@ TEST_F(ArchiveStoreTest, AddListsTheNewArticleExactlyOnce) {
 
   EXPECT_FALSE(Kept().Add("x", "y", "../Killfile", &err));
   EXPECT_EQ(ParseArchiveIndex(Index()).size(), 3u);
+}
+
+// The reader's Keep and a posting file articles from their own threads while the user may
+// rebuild: an append that fell between a rebuild's listing and its rename would be lost.
+TEST_F(ArchiveStoreTest, AppendsFromSeveralThreadsSurviveRebuilds) {
+  constexpr int kThreads = 4, kPerThread = 50, kMostRebuilds = 5000;
+  std::string err;
+  ASSERT_TRUE(Kept().Rebuild(&err)) << err;
+  std::atomic<int> writing{kThreads};
+  std::vector<std::thread> writers;
+  for (int t = 0; t < kThreads; ++t) {
+    writers.emplace_back([this, t, &writing] {
+      for (int i = 0; i < kPerThread; ++i) {
+        const std::string name = "qxKept-" + std::to_string(t * kPerThread + i);
+        if (!scratch_.Write("kept/" + name, KeptArticle("W <w@example.org>", name))) break;
+        Kept().Add(name, "W", name, nullptr);
+      }
+      --writing;
+    });
+  }
+  // Rebuilds for as long as the writers file articles.
+  for (int r = 0; r < kMostRebuilds && writing > 0; ++r) Kept().Rebuild(nullptr);
+  for (std::thread& writer : writers) writer.join();
+
+  // Every article is listed (one filed during a rebuild's walk may be listed twice), and the
+  // index is whole records only.
+  std::vector<std::string> names = ListedNames();
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  EXPECT_EQ(names.size(), static_cast<size_t>(kThreads * kPerThread));
+  const std::string index = Index();
+  EXPECT_EQ(static_cast<size_t>(std::count(index.begin(), index.end(), '\n')),
+            3 * ParseArchiveIndex(index).size());
 }
 
 // An index that is a link to another file is replaced, never written through.
