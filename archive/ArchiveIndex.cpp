@@ -33,8 +33,8 @@ void AppendField(std::string* out, std::string_view text) {
   size_t length = out->size() - start;
   if (length > kArchiveFieldMax) {
     size_t cut = kArchiveFieldMax;
-    for (int back = 0; back < 3 && cut > 0 &&
-                       (static_cast<unsigned char>((*out)[start + cut]) & 0xC0) == 0x80;
+    for (int back = 0;
+         back < 3 && cut > 0 && (static_cast<unsigned char>((*out)[start + cut]) & 0xC0) == 0x80;
          ++back) {
       --cut;
     }
@@ -279,8 +279,8 @@ bool ArchiveStore::Rebuild(std::string* err) {
   return RebuildLocked(*this, err);
 }
 
-bool ArchiveStore::Add(std::string_view subject, std::string_view author,
-                       std::string_view fileName, std::string* err) {
+bool ArchiveStore::Add(std::string_view subject, std::string_view author, std::string_view fileName,
+                       std::string* err) {
   if (!IsArchiveEntryName(fileName)) {
     if (err != nullptr) *err = "not an archive file name";
     return false;

@@ -20,8 +20,7 @@ namespace {
 std::string KeptArticle(const std::string& from, const std::string& subject,
                         const std::string& body = "Hello there \n") {
   return "Path: news.example!not-for-mail \nFrom: " + from + " \nNewsgroups: comp.os.linux \n" +
-         "Subject: " + subject + " \nDate: Mon, 2 Feb 2026 10:00:00 +0000 \n. \n" + body +
-         "  \n";
+         "Subject: " + subject + " \nDate: Mon, 2 Feb 2026 10:00:00 +0000 \n. \n" + body + "  \n";
 }
 
 // A sent article as posted: CR LF lines, an empty line after the headers, the closing dot line.
@@ -60,13 +59,13 @@ TEST(ArchiveAuthorTest, FromValueForms) {
 
 TEST(ArchiveEntryTest, SubjectAndAuthorOfStoredArticles) {
   std::string subject, author;
-  ASSERT_TRUE(ArchiveEntryOf(KeptArticle("Jane Doe <jane@example.org>", "Kept one"), &subject,
-                             &author));
+  ASSERT_TRUE(
+      ArchiveEntryOf(KeptArticle("Jane Doe <jane@example.org>", "Kept one"), &subject, &author));
   EXPECT_EQ(subject, "Kept one ");
   EXPECT_EQ(author, "Jane Doe ");
 
-  ASSERT_TRUE(ArchiveEntryOf(SentArticle("me@example.org (Me Myself)", "Re: Sent one"), &subject,
-                             &author));
+  ASSERT_TRUE(
+      ArchiveEntryOf(SentArticle("me@example.org (Me Myself)", "Re: Sent one"), &subject, &author));
   EXPECT_EQ(subject, "Re: Sent one");
   EXPECT_EQ(author, "Me Myself");
 
@@ -79,10 +78,11 @@ TEST(ArchiveEntryTest, SubjectAndAuthorOfStoredArticles) {
 // "X-Original-From:" before the real From used to give the wrong author.
 TEST(ArchiveEntryTest, HeaderNamesCountOnlyAtTheStartOfALine) {
   std::string subject, author;
-  ASSERT_TRUE(ArchiveEntryOf("X-Original-From: Other <o@example.org> \n"
-                             "X-Subject: not this \nFrom: Real <r@example.org> \n"
-                             "Subject: this \n. \nbody \n  \n",
-                             &subject, &author));
+  ASSERT_TRUE(
+      ArchiveEntryOf("X-Original-From: Other <o@example.org> \n"
+                     "X-Subject: not this \nFrom: Real <r@example.org> \n"
+                     "Subject: this \n. \nbody \n  \n",
+                     &subject, &author));
   EXPECT_EQ(author, "Real ");
   EXPECT_EQ(subject, "this ");
 }
@@ -133,7 +133,8 @@ TEST(ArchiveEntryTest, FieldsAtTheEndOfTheFile) {
 // Texts handed in by the reader and the posting code with a CR or LF in them broke the index
 // into records of the wrong lines.
 TEST(ArchiveRecordTest, TextsLoseCrAndLfAndAreCut) {
-  EXPECT_EQ(FormatArchiveRecord("Two\r\nlines", "Jane\n", "qxKept-3"), "Twolines\nJane\nqxKept-3\n");
+  EXPECT_EQ(FormatArchiveRecord("Two\r\nlines", "Jane\n", "qxKept-3"),
+            "Twolines\nJane\nqxKept-3\n");
   EXPECT_EQ(ParseArchiveIndex(FormatArchiveRecord("a\nb\nc", "d\re", "qxSent-0")).size(), 1u);
 
   std::string subject = FormatArchiveRecord(std::string(300, 's'), "", "f").substr(0, 256);
@@ -170,10 +171,10 @@ TEST(ArchiveRecordTest, EntryNames) {
   for (const char* name : {"qxKept-0", "qxSent-12", "knitted", "..x", "a b"}) {
     EXPECT_TRUE(IsArchiveEntryName(name)) << name;
   }
-  for (std::string name : {std::string(""), std::string("."), std::string(".."),
-                           std::string("index"), std::string("../Killfile"), std::string("a/b"),
-                           std::string("/etc/passwd"), std::string("qx\r"), std::string("q\nx"),
-                           std::string("q\0x", 3)}) {
+  for (std::string name :
+       {std::string(""), std::string("."), std::string(".."), std::string("index"),
+        std::string("../Killfile"), std::string("a/b"), std::string("/etc/passwd"),
+        std::string("qx\r"), std::string("q\nx"), std::string("q\0x", 3)}) {
     EXPECT_FALSE(IsArchiveEntryName(name)) << name;
   }
 }
@@ -311,8 +312,8 @@ TEST_F(ArchiveStoreTest, ArticlesAreReadOnlyAsPlainEntries) {
   std::string bytes;
   EXPECT_TRUE(Kept().ReadArticle("qxKept-0", &bytes));
   EXPECT_EQ(bytes, "From: A <a@example.org> \n");
-  for (const char* name : {"../Killfile", "qxKept-1", "qxKept-2", "qxKept-3", "sub",
-                           "sub/qxKept-4", "..", "", absolute.c_str()}) {
+  for (const char* name : {"../Killfile", "qxKept-1", "qxKept-2", "qxKept-3", "sub", "sub/qxKept-4",
+                           "..", "", absolute.c_str()}) {
     EXPECT_FALSE(Kept().ReadArticle(name, &bytes)) << name;
     EXPECT_EQ(bytes, "") << name;
   }

@@ -40,8 +40,8 @@ void OrvikWin::SKRemRebuild(int which) {
   std::snprintf(text, sizeof text,
                 "Are you sure you wish to rebuild %s index? Current index will be destroyed.",
                 which == kKeptArchive ? "Kept" : "Sent");
-  BAlert* question = new BAlert("Warning", text, "Yes, Rebuild.", "No!", nullptr,
-                                B_WIDTH_AS_USUAL, B_INFO_ALERT);
+  BAlert* question =
+      new BAlert("Warning", text, "Yes, Rebuild.", "No!", nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
   if (question->Go() != 0) return;
   SKReIndex(which);
   // A shown list of this archive would now name the records of the old index by position.
@@ -80,8 +80,7 @@ void OrvikWin::SKViewWin() {
       cut.assign(subject.substr(0, keep)).push_back('>');
       subject = cut;
     }
-    ThreadList->AddItem(new ThreadItem(subject, "1",
-                                       HeaderTextForDisplay(record.author, &decodedAuthor), " ",
-                                       !reply, this));
+    ThreadList->AddItem(new ThreadItem(
+        subject, "1", HeaderTextForDisplay(record.author, &decodedAuthor), " ", !reply, this));
   }
 }

@@ -69,7 +69,8 @@ SKViewIt::SKViewIt(OrvikWin* window)
   const float top = kHeight - 34, bottom = kHeight - 10;
   decode_ = new BButton(BRect(10, top, 100, bottom), "BButton", "UUDecode", new BMessage(kMuud));
   view->AddChild(decode_);
-  view->AddChild(new BButton(BRect(110, top, 200, bottom), "KButton", "ROT13", new BMessage(kMr13)));
+  view->AddChild(
+      new BButton(BRect(110, top, 200, bottom), "KButton", "ROT13", new BMessage(kMr13)));
   view->AddChild(new BButton(BRect(kWidth - 100, top, kWidth - 10, bottom), "QButton", "Close",
                              new BMessage(B_QUIT_REQUESTED)));
 

@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The input as an index.
   const std::vector<ArchiveRecord> records = ParseArchiveIndex(input);
-  FUZZ_CHECK(records.size() * 3 <= static_cast<size_t>(std::count(input.begin(), input.end(), '\n')));
+  FUZZ_CHECK(records.size() * 3 <=
+             static_cast<size_t>(std::count(input.begin(), input.end(), '\n')));
   std::string name;
   for (size_t i = 0; i < records.size(); ++i) {
     const ArchiveRecord& r = records[i];
@@ -60,8 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(author.find('"') == std::string::npos);
     FUZZ_CHECK(subject == "?" || input.find(subject) != std::string_view::npos);
     FUZZ_CHECK(author == "?" || input.find(author) != std::string_view::npos);
-    FUZZ_CHECK(ParseArchiveIndex(FormatArchiveRecord(subject, author, "qxKept-0") + "1234567890")
-                   .size() == 1);
+    FUZZ_CHECK(
+        ParseArchiveIndex(FormatArchiveRecord(subject, author, "qxKept-0") + "1234567890").size() ==
+        1);
   }
   const std::string fromValue = AuthorFromValue(input);
   FUZZ_CHECK(input.find(fromValue) != std::string_view::npos);
@@ -69,8 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   for (bool sent : {false, true}) {
     const ArchivedArticle article = SplitArchivedArticle(input, sent);
-    for (const std::string* field : {&article.date, &article.author, &article.group,
-                                     &article.subject}) {
+    for (const std::string* field :
+         {&article.date, &article.author, &article.group, &article.subject}) {
       FUZZ_CHECK(field->find('\n') == std::string::npos);
     }
     FUZZ_CHECK(article.headerText.size() + article.body.size() <= input.size());

@@ -31,7 +31,8 @@ class ArchiveScenario : public ::testing::Test {
   void SetUp() override {
     // The archive directories as the writers make them.
     program_.WriteDataFile(".orvikConfig", "");
-    for (const char* folder : {"/kept", "/sent"}) mkdir((program_.DataDir() + folder).c_str(), 0777);
+    for (const char* folder : {"/kept", "/sent"})
+      mkdir((program_.DataDir() + folder).c_str(), 0777);
     program_.WriteDataFile("kept/qxKept-0",
                            KeptArticle("Jane Doe <jane@example.org>", "Kernel news",
                                        "First line \n \nAfter an empty line \n"));
@@ -66,7 +67,8 @@ TEST_F(ArchiveScenario, KeptButtonListsTheArchiveAndARowOpensItsArticle) {
   std::string main = program_.Run("print Orvik\n");
   EXPECT_TRUE(Has(main, "button \"MVButton\" label=\"Messages\" frame=508,385,588,409 disabled"))
       << main;
-  EXPECT_TRUE(Has(main, "button \"NArt_butn\" label=\"New Article\" frame=264,385,344,409 disabled"))
+  EXPECT_TRUE(
+      Has(main, "button \"NArt_butn\" label=\"New Article\" frame=264,385,344,409 disabled"))
       << main;
   const std::string index = program_.ReadDataFile("kept/index");
   EXPECT_TRUE(Has(index, "Kernel news \nJane Doe \n"));
@@ -154,9 +156,10 @@ TEST_F(ArchiveScenario, RebuildMenusAskFirstAndRefreshTheShownList) {
   const std::string before = program_.ReadDataFile("kept/index");
 
   std::string out = program_.Run("alert No!\nmenu Orvik Group \"Rebuild Kept Index\"\nalerts\n");
-  EXPECT_TRUE(Has(out, "alert \"Warning\" text=\"Are you sure you wish to rebuild Kept index? "
-                       "Current index will be destroyed.\" buttons=\"Yes, Rebuild.\",\"No!\" "
-                       "answer=\"No!\""))
+  EXPECT_TRUE(Has(out,
+                  "alert \"Warning\" text=\"Are you sure you wish to rebuild Kept index? "
+                  "Current index will be destroyed.\" buttons=\"Yes, Rebuild.\",\"No!\" "
+                  "answer=\"No!\""))
       << out;
   EXPECT_EQ(program_.ReadDataFile("kept/index"), before);
   EXPECT_FALSE(Has(Rows(), "Filed by hand"));
