@@ -5,6 +5,8 @@
 #include "app/OrvikWin.h"
 #include "app/Workers.h"
 #include "archive/SKViewIt.h"
+#include "config/BeReopConfig.h"
+#include "config/BeUserConfig.h"
 #include "config/OrvikConfig.h"
 #include "platform/interface/Button.h"
 #include "platform/interface/CheckBox.h"
@@ -95,6 +97,14 @@ void OrvikWin::MessageReceived(BMessage* message) {
 
     case kMccn:
       (new OrvikConfig(BRect(x, y, x + 200, y + 200), this))->Show();
+      break;
+
+    case kMusr:
+      (new BeUserConfig(BRect(x, y, x + 300, y + 200), this))->Show();
+      break;
+
+    case kMrot:
+      (new BeReopConfig(BRect(x, y - 20, x + 300, y + 200), this))->Show();
       break;
 
     case kMmud:
