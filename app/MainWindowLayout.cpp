@@ -2,6 +2,11 @@
 // left, the thread list on the right and the row of buttons at the bottom. Frames are in window
 // coordinates; everything below the menu bar lies on the grey background view, which fills the
 // window from its top left corner, so its coordinates are the window's.
+//
+// The window can be made larger than its first size: the lists grow with it (the thread list
+// shows more rows, not bigger ones), the column labels keep their places above the columns the
+// rows draw, the last label's box stretches to the right edge, and the buttons keep to the bottom
+// (Kept, Sent and the check box at the left, the other four at the right).
 #include "app/CommandCodes.h"
 #include "app/OrvikWin.h"
 #include "platform/interface/Box.h"
@@ -30,8 +35,15 @@ constexpr rgb_color kBackgroundGrey{200, 200, 200, 255};
 constexpr rgb_color kLabelGrey{110, 110, 110, 255};
 constexpr rgb_color kCornerGrey{191, 191, 191, 255};
 
-BBox* AddBox(BView* parent, BRect frame, border_style border) {
-  BBox* box = new BBox(frame, nullptr, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW, border);
+constexpr uint32_t kStayTopLeft = B_FOLLOW_LEFT | B_FOLLOW_TOP;
+constexpr uint32_t kStayBottomLeft = B_FOLLOW_LEFT | B_FOLLOW_BOTTOM;
+constexpr uint32_t kStayBottomRight = B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM;
+
+// The largest size the window may be given, far beyond any screen.
+constexpr float kLargestSide = 10000;
+
+BBox* AddBox(BView* parent, BRect frame, border_style border, uint32_t follow = kStayTopLeft) {
+  BBox* box = new BBox(frame, nullptr, follow, B_WILL_DRAW, border);
   parent->AddChild(box);
   return box;
 }
@@ -48,20 +60,19 @@ BStringView* AddLabel(BView* parent, BRect frame, const char* name, const char* 
 }
 
 BButton* AddButton(BView* parent, BRect frame, const char* name, const char* label,
-                   uint32_t command, bool enabled) {
-  BButton* button = new BButton(frame, name, label, new BMessage(command));
+                   uint32_t command, bool enabled, uint32_t follow) {
+  BButton* button = new BButton(frame, name, label, new BMessage(command), follow);
   button->SetEnabled(enabled);
   parent->AddChild(button);
   return button;
 }
 
 // A single-selection list in a scroll view with both bars and a fancy border; the horizontal bar
-// scrolls from 0 to `horizontalRange`.
+// scrolls from 0 to `horizontalRange`. The list fills its scroll view as that follows `follow`.
 BListView* AddList(BView* parent, BRect frame, const char* name, const char* scrollName,
-                   float horizontalRange, BScrollView** scroll) {
-  BListView* list = new BListView(frame, name, B_SINGLE_SELECTION_LIST);
-  *scroll = new BScrollView(scrollName, list, B_FOLLOW_LEFT | B_FOLLOW_TOP, 0, true, true,
-                            B_FANCY_BORDER);
+                   float horizontalRange, uint32_t follow, BScrollView** scroll) {
+  BListView* list = new BListView(frame, name, B_SINGLE_SELECTION_LIST, B_FOLLOW_ALL_SIDES);
+  *scroll = new BScrollView(scrollName, list, follow, 0, true, true, B_FANCY_BORDER);
   (*scroll)->ScrollBar(B_HORIZONTAL)->SetRange(0, horizontalRange);
   parent->AddChild(*scroll);
   return list;
@@ -70,6 +81,8 @@ BListView* AddList(BView* parent, BRect frame, const char* name, const char* scr
 }  // namespace
 
 void OrvikWin::BuildWidgets() {
+  // Never smaller than the first size, which the layout below is made for.
+  SetSizeLimits(Bounds().Width(), kLargestSide, Bounds().Height(), kLargestSide);
   BView* background = new BView(Bounds(), "view", B_FOLLOW_ALL, B_WILL_DRAW);
   background->SetViewColor(kBackgroundGrey);
   AddChild(background);
@@ -90,43 +103,48 @@ void OrvikWin::BuildWidgets() {
   SubjectLabel = AddLabel(background, BRect(145, t, 380, t + 13), "label2", STR_SUBJECT);
   AddBox(background, BRect(393, t, 449, t + 13), B_PLAIN_BORDER);
   CountLabel = AddLabel(background, BRect(398, t, 444, t + 13), "count", STR_COUNT);
-  AddBox(background, BRect(450, t, 587, t + 13), B_PLAIN_BORDER);
+  AddBox(background, BRect(450, t, 587, t + 13), B_PLAIN_BORDER, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
   AuthorLabel = AddLabel(background, BRect(455, t, 584, t + 13), "label3", STR_AUTHOR);
 
   BScrollView* subscribedScroll = nullptr;
   SubscribedList = AddList(background, BRect(4, t + 15, 120, 367), "Subscribed Groups",
-                           "Subscribed", 110, &subscribedScroll);
+                           "Subscribed", 110, B_FOLLOW_LEFT | B_FOLLOW_TOP_BOTTOM,
+                           &subscribedScroll);
   SubscribedList->SetSelectionMessage(new BMessage(kMgch));
 
   BScrollView* threadScroll = nullptr;
   ThreadList = AddList(background, BRect(141, t + 15, 571, 367), "Thread View", "Threads", 190,
-                       &threadScroll);
+                       B_FOLLOW_ALL_SIDES, &threadScroll);
   ThreadList->SetFont(&ThreadFont);
   ThreadList->SetInvocationMessage(new BMessage(kMvtn));
   ThreadScrollBar = threadScroll->ScrollBar(B_HORIZONTAL);
 
   // The corners left between the scroll bars of each list.
-  for (BRect corner : {BRect(572, 367, 587, 383), BRect(120, 367, 136, 383)}) {
-    AddBox(background, corner, B_NO_BORDER)->SetViewColor(kCornerGrey);
-  }
+  AddBox(background, BRect(572, 367, 587, 383), B_NO_BORDER, kStayBottomRight)
+      ->SetViewColor(kCornerGrey);
+  AddBox(background, BRect(120, 367, 136, 383), B_NO_BORDER, kStayBottomLeft)
+      ->SetViewColor(kCornerGrey);
 
-  AddBox(background, BRect(141, 388, 256, 407), B_FANCY_BORDER)->SetViewColor(kBackgroundGrey);
-  UnreadCheck =
-      new BCheckBox(BRect(143, 388, 255, 407), "Unread", STR_VIEW_UNREAD_ONLY, new BMessage(kMvur));
+  AddBox(background, BRect(141, 388, 256, 407), B_FANCY_BORDER, kStayBottomLeft)
+      ->SetViewColor(kBackgroundGrey);
+  UnreadCheck = new BCheckBox(BRect(143, 388, 255, 407), "Unread", STR_VIEW_UNREAD_ONLY,
+                              new BMessage(kMvur), kStayBottomLeft);
   UnreadCheck->SetHighColor(kLabelGrey);
   UnreadCheck->SetViewColor(kBackgroundGrey);
   UnreadCheck->SetLowColor(kBackgroundGrey);
   UnreadCheck->SetValue(UnreadOnly ? B_CONTROL_ON : B_CONTROL_OFF);
   background->AddChild(UnreadCheck);
 
-  KeptButton = AddButton(background, BRect(5, 385, 67, 409), "KpButton", STR_KEPT, kMkpt, true);
-  SentButton = AddButton(background, BRect(67, 385, 133, 409), "MaButton", STR_SENT, kMsnt, true);
-  NewArticleButton =
-      AddButton(background, BRect(264, 385, 344, 409), "NArt_butn", STR_NEW_ARTICLE, kMnew, true);
-  UpdateAllButton =
-      AddButton(background, BRect(344, 385, 424, 409), "MaButton", STR_UPDATE_ALL, kMuga, false);
-  UpdateGroupButton =
-      AddButton(background, BRect(424, 385, 504, 409), "MgButton", STR_UPDATE_GROUP, kMugg, false);
-  MessagesButton =
-      AddButton(background, BRect(508, 385, 588, 409), "MVButton", STR_MESSAGES, kMbvw, false);
+  KeptButton = AddButton(background, BRect(5, 385, 67, 409), "KpButton", STR_KEPT, kMkpt, true,
+                         kStayBottomLeft);
+  SentButton = AddButton(background, BRect(67, 385, 133, 409), "MaButton", STR_SENT, kMsnt, true,
+                         kStayBottomLeft);
+  NewArticleButton = AddButton(background, BRect(264, 385, 344, 409), "NArt_butn",
+                               STR_NEW_ARTICLE, kMnew, true, kStayBottomRight);
+  UpdateAllButton = AddButton(background, BRect(344, 385, 424, 409), "MaButton", STR_UPDATE_ALL,
+                              kMuga, false, kStayBottomRight);
+  UpdateGroupButton = AddButton(background, BRect(424, 385, 504, 409), "MgButton",
+                                STR_UPDATE_GROUP, kMugg, false, kStayBottomRight);
+  MessagesButton = AddButton(background, BRect(508, 385, 588, 409), "MVButton", STR_MESSAGES,
+                             kMbvw, false, kStayBottomRight);
 }

@@ -12,7 +12,7 @@
 #include "platform/storage/FindDirectory.h"
 
 OrvikWin::OrvikWin()
-    : BWindow(BRect(40, 50, 630, 460), "Orvik", B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE) {
+    : BWindow(BRect(40, 50, 630, 460), "Orvik", B_TITLED_WINDOW, 0) {
   MainSession = MakeMainWindowSession(this);
   EchoCommands = true;
   GroupViewEnabled = true;

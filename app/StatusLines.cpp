@@ -1,6 +1,7 @@
 #include "app/StatusLines.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -17,8 +18,13 @@ static_assert(kProgressTemplate[kProgressBarStart + kProgressLastStep] == '|');
 
 std::string ComposeStatusLine(int kind, std::string_view text) {
   std::string_view prefix = kind == kStatusCommand ? "c> " : kind == kStatusReply ? "s< " : "i: ";
+  // A message ends its line itself: the line breaks that end it are dropped, and one inside it
+  // (a server's text, a file's name) is a blank, so that every message is one line.
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
   std::string line(prefix);
-  line.append(text.substr(0, kStatusLineMax - prefix.size()));
+  for (char c : text.substr(0, kStatusLineMax - prefix.size())) {
+    line += c == '\n' || c == '\r' || c == '\t' ? ' ' : c;
+  }
   return line;
 }
 
@@ -26,6 +32,9 @@ std::string ProgressLine(int step) {
   if (step > kProgressLastStep) return std::string(kFetchCompleted);
   std::string line(kProgressTemplate);
   if (step >= 0) line[kProgressBarStart + static_cast<size_t>(step)] = '|';
+  // The number before the percent sign: each of the twenty dashes is five percent.
+  const int percent = std::clamp(step, 0, kProgressLastStep - 1) * 5;
+  line.insert(line.size() - 1, std::to_string(percent));
   return line;
 }
 

@@ -17,12 +17,13 @@ inline constexpr size_t kStatusLineMax = 149;
 // Number of lines the panel shows.
 inline constexpr size_t kStatusLineCount = 4;
 
-// The prefix for `kind` followed by `text`, cut to kStatusLineMax characters.
+// The prefix for `kind` followed by `text`, cut to kStatusLineMax characters: always one line,
+// without the line breaks that end `text`, and with a blank for one inside it.
 std::string ComposeStatusLine(int kind, std::string_view text);
 
 // The progress bar for `step`: the template "Progress |--------------------|%" with a single
-// marker at position 9 + step for steps 0 to 21 (negative steps give the bare template), and
-// "i: Header fetch completed" for steps above 21.
+// marker at position 9 + step for steps 0 to 21 (negative steps mark nothing) and the percentage
+// done before the "%" (5 per step, 0 to 100), and "i: Header fetch completed" for steps above 21.
 std::string ProgressLine(int step);
 
 // The four lines of the panel. Add scrolls the lines up and puts the new one at the bottom;

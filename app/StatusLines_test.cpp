@@ -6,8 +6,6 @@
 
 namespace {
 
-const std::string kTemplate = "Progress |--------------------|%";
-
 TEST(StatusLinesTest, PrefixByKind) {
   struct Case {
     int kind;
@@ -32,32 +30,45 @@ TEST(StatusLinesTest, LongTextIsCutToTheLineLimit) {
   EXPECT_EQ(ComposeStatusLine(0, exact), "c> " + exact);
 }
 
-TEST(StatusLinesTest, ProgressMarkerMovesAlongTheBar) {
-  std::string firstDash = kTemplate;
-  firstDash[10] = '|';
-  std::string lastDash = kTemplate;
-  lastDash[29] = '|';
-  std::string middle = kTemplate;
-  middle[19] = '|';
+TEST(StatusLinesTest, ProgressMarkerMovesAlongTheBarWithItsNumber) {
   struct Case {
     int step;
     std::string expected;
   };
   const Case cases[] = {
-      {0, kTemplate},
-      {1, firstDash},
-      {10, middle},
-      {20, lastDash},
-      {21, kTemplate},
+      {0, "Progress |--------------------|0%"},
+      {1, "Progress ||-------------------|5%"},
+      {10, "Progress |---------|----------|50%"},
+      {20, "Progress |-------------------||100%"},
+      {21, "Progress |--------------------|100%"},
       {22, "i: Header fetch completed"},
       {INT_MAX, "i: Header fetch completed"},
-      {-1, kTemplate},
-      {INT_MIN, kTemplate},
+      // Nothing is marked before the first step.
+      {-1, "Progress |--------------------|0%"},
+      {INT_MIN, "Progress |--------------------|0%"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ProgressLine(c.step), c.expected) << "step " << c.step;
   }
-  EXPECT_EQ(kTemplate.size(), 32u);
+}
+
+// A message that ends in a line feed once drew a second, empty line over the panel's line above.
+TEST(StatusLinesTest, EveryMessageIsOneLine) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  for (const Case& c : {Case{"Network - Ready\n", "i: Network - Ready"},
+                        Case{"200 news.example.com ready\r\n", "i: 200 news.example.com ready"},
+                        Case{"two\nlines", "i: two lines"},
+                        Case{"tab\there", "i: tab here"},
+                        Case{"\n\n", "i: "}}) {
+    EXPECT_EQ(ComposeStatusLine(2, c.text), c.expected) << c.text;
+  }
+  // The line limit still holds for a text that ends in line breaks.
+  std::string longText(300, 'w');
+  longText += "\r\n";
+  EXPECT_EQ(ComposeStatusLine(0, longText), "c> " + std::string(kStatusLineMax - 3, 'w'));
 }
 
 TEST(StatusLinesTest, FiveLinesScrollTheOldestAway) {
@@ -83,9 +94,7 @@ TEST(StatusLinesTest, ProgressReplacesNewestLineUntilTheNextMessage) {
 
   log.SetProgress(5);
   log.Add(2, "comp.lang.c updated");
-  std::string step5 = kTemplate;
-  step5[14] = '|';
-  EXPECT_EQ(log.Line(2), step5);
+  EXPECT_EQ(log.Line(2), "Progress |----|---------------|25%");
   EXPECT_EQ(log.Line(3), "i: comp.lang.c updated");
 }
 

@@ -121,7 +121,7 @@ TEST_F(GroupListFetchTest, ValidFileIsUsedAndNewGroupsAskedSinceItsStamp) {
   int valid = status_->Find("i: Groups file Valid.");
   ASSERT_GE(valid, 0) << status_->Text();
   EXPECT_EQ(status_->Find("i: 3 Groups listed.", valid), valid + 1) << status_->Text();
-  EXPECT_TRUE(status_->Contains("i: 2 Groups listed.\n")) << status_->Text();
+  EXPECT_TRUE(status_->Contains("i: 2 Groups listed.")) << status_->Text();
   EXPECT_TRUE(status_->Contains("i: 5 Groups listed.")) << status_->Text();
   EXPECT_EQ(env_.ReadDataFile("LatestGroups"), "260307 090500\nd.g y\ne.g m\n2 Groups listed.\n");
   EXPECT_EQ(env_.ReadDataFile("NewsGroups"),

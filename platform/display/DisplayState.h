@@ -150,6 +150,11 @@ struct WindowState {
   bool shown = false;
   uint64_t focusId = 0;
   uint64_t version = 0;  // grows with every picture of the same window
+  // Grows whenever the program itself moves or resizes the window; a display places the window
+  // at `frame` only then, so that the user's own moves and resizes are left alone.
+  uint64_t placement = 0;
+  // The size limits of a resizable window (its Bounds' width and height).
+  float minWidth = 0, maxWidth = 1e6f, minHeight = 0, maxHeight = 1e6f;
   std::shared_ptr<const ControlState> root;
 };
 

@@ -21,6 +21,7 @@ struct InputEvent {
     kClose,        // the window's close box
     kFocus,        // the keyboard focus moved to `controlId`
     kRequestRows,  // the display is about to show rows `value` to `value2` (inclusive)
+    kResize,       // the window resized to `value` by `value2` pixels (its Bounds' width, height)
   };
   Type type = Type::kClick;
   uint64_t controlId = 0;
@@ -29,6 +30,9 @@ struct InputEvent {
   std::string text;
   std::vector<int32_t> rows;
   char key = 0;
+  // kResize: the display has already given the window that size (the user dragged its border);
+  // when false the display is to follow the window's new frame as it does a program's resize.
+  bool shownByDisplay = true;
 };
 
 // Posts the event to the window; false when the window no longer exists. Safe from any thread.

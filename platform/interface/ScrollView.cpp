@@ -37,11 +37,13 @@ BScrollView::BScrollView(const char* name, BView* target, uint32_t resizingMode,
   if (vertical) {
     BRect bar(inner.right + 1, inner.top, inner.right + B_V_SCROLL_BAR_WIDTH, inner.bottom);
     vertical_ = new BScrollBar(bar, "_VSB_", target_, 0, 0, B_VERTICAL);
+    vertical_->SetResizingMode(B_FOLLOW_RIGHT | B_FOLLOW_TOP_BOTTOM);
     AddChild(vertical_);
   }
   if (horizontal) {
     BRect bar(inner.left, inner.bottom + 1, inner.right, inner.bottom + B_H_SCROLL_BAR_HEIGHT);
     horizontal_ = new BScrollBar(bar, "_HSB_", target_, 0, 0, B_HORIZONTAL);
+    horizontal_->SetResizingMode(B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
     AddChild(horizontal_);
   }
 }

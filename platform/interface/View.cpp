@@ -91,10 +91,45 @@ void BView::MoveTo(float x, float y) {
 }
 
 void BView::ResizeTo(float width, float height) {
+  const float dw = width - frame_.Width();
+  const float dh = height - frame_.Height();
+  if (dw == 0 && dh == 0) return;
   frame_.right = frame_.left + width;
   frame_.bottom = frame_.top + height;
   needsDraw_ = true;
   StateChanged();
+  ResizeChildren(dw, dh);
+  FrameResized(width, height);
+}
+
+// The new frame of one side pair (left and right, or top and bottom) of a child whose parent grew
+// by `delta`, after its resizing mode for that direction: `first` and `second` are the mode's
+// bits for the near and the far side, `center` its bit for staying centred.
+static void FollowParent(uint32_t mode, uint32_t first, uint32_t second, uint32_t center,
+                         float delta, float* low, float* high) {
+  const bool near = (mode & first) != 0, far = (mode & second) != 0;
+  if (near && far) {
+    *high += delta;
+  } else if (far) {
+    *low += delta, *high += delta;
+  } else if ((mode & center) != 0) {
+    *low += delta / 2, *high += delta / 2;
+  }
+}
+
+void BView::ResizeChildren(float dw, float dh) {
+  for (BView* child : children_) {
+    BRect frame = child->frame_;
+    const uint32_t mode = child->resizingMode_;
+    FollowParent(mode, B_FOLLOW_LEFT, B_FOLLOW_RIGHT, B_FOLLOW_H_CENTER, dw, &frame.left,
+                 &frame.right);
+    FollowParent(mode, B_FOLLOW_TOP, B_FOLLOW_BOTTOM, B_FOLLOW_V_CENTER, dh, &frame.top,
+                 &frame.bottom);
+    if (frame.left != child->frame_.left || frame.top != child->frame_.top) {
+      child->MoveTo(frame.left, frame.top);
+    }
+    child->ResizeTo(frame.Width(), frame.Height());
+  }
 }
 
 void BView::SetViewColor(rgb_color color) {

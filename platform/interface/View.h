@@ -17,7 +17,10 @@
 
 class BWindow;
 
-// Resizing modes and flags are kept for the display's layout; they change no behaviour here.
+// Resizing modes: how a view follows its parent when the parent is resized. Horizontally it
+// keeps its distance to the parent's left side (B_FOLLOW_LEFT, also B_FOLLOW_NONE), to the right
+// side (B_FOLLOW_RIGHT), to both, growing with the parent (B_FOLLOW_LEFT_RIGHT), or stays centred
+// (B_FOLLOW_H_CENTER); vertically the same with top and bottom.
 constexpr uint32_t B_FOLLOW_NONE = 0;
 constexpr uint32_t B_FOLLOW_LEFT = 0x0001;
 constexpr uint32_t B_FOLLOW_RIGHT = 0x0002;
@@ -65,6 +68,9 @@ class BView : public BHandler {
   void ResizeTo(float width, float height);
   void ResizeBy(float dw, float dh) { ResizeTo(frame_.Width() + dw, frame_.Height() + dh); }
   uint32_t ResizingMode() const { return resizingMode_; }
+  void SetResizingMode(uint32_t mode) { resizingMode_ = mode; }
+  // Called after the view's size has changed, its children already moved and resized.
+  virtual void FrameResized(float /*width*/, float /*height*/) {}
   uint32_t Flags() const { return flags_; }
 
   void SetViewColor(rgb_color color);
@@ -126,6 +132,8 @@ class BView : public BHandler {
 
  private:
   void AttachTo(BWindow* window);
+  // Moves and resizes the children by their resizing modes after this view grew by dw, dh.
+  void ResizeChildren(float dw, float dh);
   void Detach();
   void Record(display::DrawCommand command);
 

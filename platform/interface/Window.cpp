@@ -1,5 +1,7 @@
 #include "platform/interface/Window.h"
 
+#include <algorithm>
+
 #include "platform/app/AppDefs.h"
 #include "platform/display/Backend.h"
 #include "platform/interface/Menu.h"
@@ -120,14 +122,40 @@ BView* BWindow::FindView(const char* name) const {
 
 void BWindow::MoveTo(float x, float y) {
   frame_.OffsetTo(x, y);
+  ++placement_;
   dirty_ = true;
 }
 
 void BWindow::ResizeTo(float width, float height) {
+  ResizeFrame(width, height);
+  ++placement_;
+}
+
+void BWindow::ResizeFrame(float width, float height) {
+  width = std::clamp(width, minWidth_, std::max(minWidth_, maxWidth_));
+  height = std::clamp(height, minHeight_, std::max(minHeight_, maxHeight_));
+  dirty_ = true;
+  if (width == frame_.Width() && height == frame_.Height()) return;
   frame_.right = frame_.left + width;
   frame_.bottom = frame_.top + height;
   top_->ResizeTo(width, height);
+  FrameResized(width, height);
+}
+
+void BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight) {
+  minWidth_ = std::max(0.0f, minWidth);
+  maxWidth_ = std::max(minWidth_, maxWidth);
+  minHeight_ = std::max(0.0f, minHeight);
+  maxHeight_ = std::max(minHeight_, maxHeight);
   dirty_ = true;
+}
+
+void BWindow::GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight,
+                            float* maxHeight) const {
+  if (minWidth) *minWidth = minWidth_;
+  if (maxWidth) *maxWidth = maxWidth_;
+  if (minHeight) *minHeight = minHeight_;
+  if (maxHeight) *maxHeight = maxHeight_;
 }
 
 void BWindow::SetTitle(const char* title) {
@@ -182,6 +210,13 @@ std::shared_ptr<display::WindowState> BWindow::BuildState() {
   state->shown = !hidden_;
   state->focusId = focus_ ? focus_->ViewId() : 0;
   state->version = ++version_;
+  state->placement = placement_;
+  state->minWidth = minWidth_;
+  state->maxWidth = maxWidth_;
+  state->minHeight = minHeight_;
+  state->maxHeight = maxHeight_;
+  if (flags_ & B_NOT_H_RESIZABLE) state->minWidth = state->maxWidth = frame_.Width();
+  if (flags_ & B_NOT_V_RESIZABLE) state->minHeight = state->maxHeight = frame_.Height();
   state->root = top_->Snapshot();
   return state;
 }
@@ -214,6 +249,21 @@ void BWindow::HandleInput(const display::InputEvent& event) {
     case Type::kShortcut:
       HandleShortcut(event.key);
       return;
+    case Type::kResize: {
+      // Only the user's resizing of a window that allows it; the program's own ResizeTo is free.
+      const bool wide = (flags_ & (B_NOT_RESIZABLE | B_NOT_H_RESIZABLE)) == 0;
+      const bool tall = (flags_ & (B_NOT_RESIZABLE | B_NOT_V_RESIZABLE)) == 0;
+      const float width = wide ? static_cast<float>(event.value) : frame_.Width();
+      const float height = tall ? static_cast<float>(event.value2) : frame_.Height();
+      ResizeFrame(width, height);
+      // A size the display did not give the window itself, or one the limits changed, is placed
+      // by the display as a program's resize is.
+      if (!event.shownByDisplay || static_cast<float>(event.value) != frame_.Width() ||
+          static_cast<float>(event.value2) != frame_.Height()) {
+        ++placement_;
+      }
+      return;
+    }
     case Type::kMenuItem: {
       std::vector<BMenuBar*> bars;
       CollectMenuBars(top_, &bars);

@@ -86,6 +86,12 @@ class BWindow : public BLooper {
   BRect Bounds() const { return BRect(0, 0, frame_.Width(), frame_.Height()); }
   void MoveTo(float x, float y);
   void ResizeTo(float width, float height);
+  void ResizeBy(float dw, float dh) { ResizeTo(frame_.Width() + dw, frame_.Height() + dh); }
+  // The smallest and largest size (Bounds' width and height) the user may resize the window to.
+  void SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight);
+  void GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight, float* maxHeight) const;
+  // Called in the window's thread after the window was resized, its views already laid out.
+  virtual void FrameResized(float /*width*/, float /*height*/) {}
   const char* Title() const { return title_.c_str(); }
   void SetTitle(const char* title);
   window_look Look() const { return look_; }
@@ -115,6 +121,8 @@ class BWindow : public BLooper {
   void Init(BRect frame, const char* title, window_look look, window_feel feel, uint32_t flags);
   std::shared_ptr<display::WindowState> BuildState();
   bool HandleShortcut(char key);
+  // Resizes the window and lays out its views by their resizing modes.
+  void ResizeFrame(float width, float height);
 
   BRect frame_;
   std::string title_;
@@ -126,6 +134,8 @@ class BWindow : public BLooper {
   bool dirty_ = true;
   bool gone_ = false;
   uint64_t version_ = 0;
+  uint64_t placement_ = 0;
+  float minWidth_ = 0, maxWidth_ = 1e6f, minHeight_ = 0, maxHeight_ = 1e6f;
   BView* top_ = nullptr;
   BView* focus_ = nullptr;
   BMenuBar* keyMenuBar_ = nullptr;

@@ -1,11 +1,13 @@
 #include "platform/display/qt/QtListControl.h"
 
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QHeaderView>
 #include <QTableView>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "platform/display/qt/PictureToQt.h"
@@ -22,7 +24,24 @@ class QtRowListView : public QTableView {
   explicit QtRowListView(QWidget* parent) : QTableView(parent) {}
   std::function<void(int)> onInvoke;
 
+  // The rows are this much wider than the list shows: its horizontal scroll range.
+  void SetExtraWidth(int extra) {
+    extra = std::max(0, extra);
+    if (extra == extraWidth_) return;
+    extraWidth_ = extra;
+    horizontalHeader()->setStretchLastSection(extra == 0);
+    FitColumn();
+  }
+
  protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QTableView::resizeEvent(event);
+    FitColumn();
+  }
+  void FitColumn() {
+    if (extraWidth_ > 0) horizontalHeader()->resizeSection(0, viewport()->width() + extraWidth_);
+  }
+
   void keyPressEvent(QKeyEvent* event) override {
     bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && currentIndex().isValid() && onInvoke) {
@@ -31,6 +50,9 @@ class QtRowListView : public QTableView {
     }
     QTableView::keyPressEvent(event);
   }
+
+ private:
+  int extraWidth_ = 0;
 };
 
 QtListControl::QtListControl(QtControlHost& host, const ControlState& state, QWidget* parent)
@@ -53,6 +75,7 @@ QtListControl::QtListControl(QtControlHost& host, const ControlState& state, QtR
   view_->setWordWrap(false);
   view_->setCornerButtonEnabled(false);
   view_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  view_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   view_->setFrameStyle(QFrame::NoFrame);
   view_->setSelectionMode(state.multipleSelection ? QAbstractItemView::ExtendedSelection
@@ -72,6 +95,17 @@ QtListControl::QtListControl(QtControlHost& host, const ControlState& state, QtR
 BRect QtListControl::FrameFor(const ControlState& state, const ControlState* parent) const {
   bool vertical = false, horizontal = false;
   BRect frame = ScrolledFrame(state, parent, &vertical, &horizontal);
+  // The program's horizontal bar gives the range the rows scroll sideways.
+  int extra = 0;
+  if (horizontal) {
+    for (const auto& sibling : parent->children) {
+      if (sibling->kind == ControlKind::kScrollBar && !sibling->vertical &&
+          sibling->targetId == state.id) {
+        extra = static_cast<int>(std::lround(sibling->rangeMax - sibling->rangeMin));
+      }
+    }
+  }
+  view_->SetExtraWidth(extra);
   Qt::ScrollBarPolicy verticalPolicy = vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
   Qt::ScrollBarPolicy horizontalPolicy =
       horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QResizeEvent>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/display/qt/PictureToQt.h"
 
@@ -88,20 +90,32 @@ void QtWindow::ApplyWindow(const WindowState& state) {
   }
 
   QRect frame = ToQRect(state.frame);
-  if (!state.resizable || state.floating) {
+  if (!state.resizable) {
     if (minimumSize() != frame.size() || maximumSize() != frame.size()) {
       setFixedSize(frame.size());
     }
-  } else if (minimumSize() == maximumSize()) {
-    setMinimumSize(0, 0);
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  } else {
+    // Limits in the window's own measure (a width of 590 is 591 pixels), as its frame.
+    auto pixels = [](float length) {
+      return static_cast<int>(std::clamp<double>(std::lround(length) + 1, 1, QWIDGETSIZE_MAX));
+    };
+    QSize least(pixels(state.minWidth), pixels(state.minHeight));
+    QSize most(pixels(state.maxWidth), pixels(state.maxHeight));
+    if (minimumSize() != least) setMinimumSize(least);
+    if (maximumSize() != most) setMaximumSize(most);
   }
-  // The program places its windows; between its moves the user may move them.
-  if (!placed_ || frame != placedFrame_) {
-    setGeometry(frame);
+  // The program places its windows; between its moves and resizes the user may move and resize
+  // them.
+  if (!placed_ || state.placement != placement_) {
+    QRect target = frame;
+    // A resize by the program keeps the place the user may have moved the window to.
+    if (placed_ && state.frame.LeftTop() == pictureOrigin_) target.moveTopLeft(geometry().topLeft());
+    setGeometry(target);
     placedFrame_ = frame;
+    placement_ = state.placement;
     placed_ = true;
   }
+  pictureOrigin_ = state.frame.LeftTop();
 
   if (state.shown && !isVisible()) {
     show();
@@ -205,6 +219,20 @@ QWidget* QtWindow::ControlWidget(uint64_t controlId) const {
 void QtWindow::Send(InputEvent event) {
   if (applying_) return;
   DeliverInput(windowId_, std::move(event));
+}
+
+void QtWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (!picture_ || !picture_->resizable) return;
+  QSize size = event->size();
+  QRect shown = ToQRect(picture_->frame);
+  if (size == shown.size()) return;
+  InputEvent resize;
+  resize.type = InputEvent::Type::kResize;
+  resize.value = size.width() - 1;
+  resize.value2 = size.height() - 1;
+  resize.shownByDisplay = true;
+  Send(std::move(resize));
 }
 
 void QtWindow::closeEvent(QCloseEvent* event) {

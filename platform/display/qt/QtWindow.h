@@ -34,6 +34,8 @@ class QtWindow : public QWidget, public QtControlHost {
  protected:
   // The close box asks the program; the window closes when the program has ended it.
   void closeEvent(QCloseEvent* event) override;
+  // The user's resizing goes to the program, which lays out the window's views again.
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void ApplyWindow(const WindowState& picture);
@@ -52,9 +54,11 @@ class QtWindow : public QWidget, public QtControlHost {
   uint64_t sentFocus_ = 0;
   bool applying_ = false;
   bool placed_ = false;
+  uint64_t placement_ = 0;  // the picture's placement applied last
   bool styled_ = false;
   Qt::WindowFlags styledFlags_;
   QRect placedFrame_;
+  BPoint pictureOrigin_;  // where the last picture put the window
 };
 
 }  // namespace display

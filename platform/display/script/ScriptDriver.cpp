@@ -73,6 +73,9 @@ bool ParseInt(const std::string& text, int* value) {
   return true;
 }
 
+// The largest width or height a script may resize a window to.
+constexpr int kLargestWindow = 10000;
+
 bool NeedArgs(const std::vector<std::string>& args, size_t count, const char* usage,
               std::string* error) {
   if (args.size() >= count) return true;
@@ -450,6 +453,27 @@ bool ScriptDriver::Dispatch(const std::vector<std::string>& args, std::ostream& 
     }
     InputEvent event;
     event.type = Type::kClose;
+    return Deliver(Target{window, nullptr}, event, error);
+  }
+  if (command == "resize") {
+    if (!NeedArgs(args, 4, "resize WINDOW WIDTH HEIGHT", error)) return false;
+    auto window = FindWindow(args[1], error);
+    if (!window) return false;
+    int width = 0, height = 0;
+    if (!ParseInt(args[2], &width) || !ParseInt(args[3], &height) || width < 0 || height < 0 ||
+        width > kLargestWindow || height > kLargestWindow) {
+      *error = "usage: resize WINDOW WIDTH HEIGHT (0 to " + std::to_string(kLargestWindow) + ")";
+      return false;
+    }
+    if (!window->resizable) {
+      *error = "the window cannot be resized";
+      return false;
+    }
+    InputEvent event;
+    event.type = Type::kResize;
+    event.value = width;
+    event.value2 = height;
+    event.shownByDisplay = false;
     return Deliver(Target{window, nullptr}, event, error);
   }
   if (command == "focus") {

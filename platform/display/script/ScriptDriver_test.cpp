@@ -157,6 +157,36 @@ TEST_F(ScriptDriverTest, MistakesAnswerErrorsThatSayWhatWasWrong) {
   EXPECT_TRUE(main_->Messages().empty());
 }
 
+TEST_F(ScriptDriverTest, ResizeGivesTheWindowItsSizeAndRefusesFixedWindows) {
+  auto* fixed = new RecordingWindow("Fixed", B_NOT_RESIZABLE);
+  fixed->Show();
+  ASSERT_TRUE(platform::WaitUntilIdle(kSettleLimit));
+  EXPECT_EQ(Run("resize Orvik 600 450"), "ok\n");
+  auto shown = display_.FindWindow("Orvik");
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->frame, BRect(20, 20, 620, 470));
+  EXPECT_EQ(main_->Frame(), BRect(20, 20, 620, 470));
+  struct Case {
+    const char* line;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"resize Fixed 600 450", "error: the window cannot be resized\n"},
+      {"resize Orvik 600", "error: usage: resize WINDOW WIDTH HEIGHT\n"},
+      {"resize Orvik wide 450", "error: usage: resize WINDOW WIDTH HEIGHT (0 to 10000)\n"},
+      {"resize Orvik 600 -1", "error: usage: resize WINDOW WIDTH HEIGHT (0 to 10000)\n"},
+      {"resize Orvik 10001 450", "error: usage: resize WINDOW WIDTH HEIGHT (0 to 10000)\n"},
+      {"resize Nowhere 600 450", "error: no window \"Nowhere\"\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(Run(c.line), c.answer);
+  }
+  EXPECT_EQ(display_.FindWindow("Fixed")->frame, BRect(20, 20, 420, 320));
+  EXPECT_EQ(display_.FindWindow("Orvik")->frame, BRect(20, 20, 620, 470));
+  EXPECT_TRUE(BLooper::QuitAndWait(fixed->WindowId(), kSettleLimit));
+}
+
 TEST_F(ScriptDriverTest, CommentsAndBlankLinesAnswerNothing) {
   EXPECT_EQ(Run("# a comment"), "");
   EXPECT_EQ(Run("   "), "");
