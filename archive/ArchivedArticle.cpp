@@ -37,6 +37,20 @@ ArchivedArticle SplitArchivedArticle(std::string_view stored, bool sentForm) {
   ArchivedArticle article;
   article.headerText = text.substr(0, end == std::string::npos ? text.size() : end + 1);
   if (next != std::string::npos) article.body = text.substr(next);
+  // A sent article is kept as it was posted, dot-stuffed: a body line's doubled leading dot is
+  // one dot of the text.
+  if (sentForm) {
+    std::string unstuffed;
+    unstuffed.reserve(article.body.size());
+    for (size_t at = 0; at < article.body.size();) {
+      size_t end = article.body.find('\n', at);
+      end = end == std::string::npos ? article.body.size() : end + 1;
+      if (article.body.compare(at, 2, "..") == 0) ++at;
+      unstuffed.append(article.body, at, end - at);
+      at = end;
+    }
+    article.body.swap(unstuffed);
+  }
   article.date = FieldOf(article.headerText, "Date:");
   article.author = FieldOf(article.headerText, "From:");
   article.group = FieldOf(article.headerText, "Newsgroups:");

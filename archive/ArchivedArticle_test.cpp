@@ -34,6 +34,14 @@ TEST(ArchivedArticleTest, SentArticleReadsLikeAKeptOne) {
   EXPECT_EQ(a.headerText.find('\r'), std::string::npos);
 }
 
+// The sent copy is the article as posted, dot-stuffed; a kept one holds the text itself.
+TEST(ArchivedArticleTest, DotStuffingOfSentArticlesIsUndone) {
+  EXPECT_EQ(SplitArchivedArticle("Subject: x\r\n\r\n..hidden\r\n...\r\n.\r\n", true).body,
+            ".hidden \n.. \n  \n");
+  EXPECT_EQ(SplitArchivedArticle("Subject: x \n. \n..as kept \n  \n", false).body,
+            "..as kept \n  \n");
+}
+
 // Header names count at the start of a header line only: not inside another header, and not in
 // the body of an article that lacks the header.
 TEST(ArchivedArticleTest, FieldsComeFromHeaderLinesOnly) {
