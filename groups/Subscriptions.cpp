@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <set>
 
+#include "index/GroupFileStore.h"
 #include "platform/storage/AtomicFile.h"
 
 namespace {
@@ -97,7 +98,10 @@ bool SaveSubscriptions(const std::string& dataDir, const std::vector<std::string
     unlink(temp.c_str());
     return false;
   }
-  for (const std::string& name : save.dropped) unlink((dataDir + "/" + name).c_str());
+  for (const std::string& name : save.dropped) {
+    unlink((dataDir + "/" + name).c_str());
+    unlink((dataDir + "/" + GroupFileStore::NewestFileName(name)).c_str());
+  }
   return rename(temp.c_str(), subscribed.c_str()) == 0;
 }
 

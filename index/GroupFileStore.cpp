@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <new>
@@ -27,6 +28,12 @@ constexpr size_t kFlushBytes = 256 * 1024;
 // A Message-ID line longer than this is not kept whole for the newest IDs.
 constexpr size_t kMaxKeptIDBytes = 1024;
 constexpr size_t kFlagLine = 4;
+// The remembered newest article's file is one short line.
+constexpr size_t kMaxNewestFileBytes = 2048;
+// Longest record taken for the remembered last one, and most bytes after the remembered fetch's
+// start checked for whole records (more than that is a file to go through whole).
+constexpr size_t kMaxRecordBytes = size_t{1} << 20;
+constexpr size_t kMaxCheckedBytes = size_t{64} << 20;
 constexpr size_t kMessageIDLine = 3;
 
 bool WriteAllAt(int fd, const char* bytes, size_t size, off_t at) {
@@ -63,6 +70,29 @@ int OpenGroupFile(const std::string& path) {
     return -1;
   }
   return fd;
+}
+
+// Whether the bytes from `known.unreadFrom` to the end of the file are whole records (none at
+// all, or the last of them beginning at `known.lastRecordAt`).
+bool RecordsFrom(int fd, const GroupFileStore::Newest& known) {
+  // Nothing came after it: the file ends with the remembered record, already checked.
+  if (known.unreadFrom == known.size) return true;
+  if (known.unreadFrom > known.lastRecordAt || known.size - known.unreadFrom > kMaxCheckedBytes) {
+    return false;
+  }
+  std::string bytes(known.size - known.unreadFrom, '\0');
+  if (ReadAllAt(fd, bytes.data(), bytes.size(), static_cast<off_t>(known.unreadFrom)) !=
+      static_cast<ssize_t>(bytes.size())) {
+    return false;
+  }
+  size_t lines = 0;
+  bool lastStartsARecord = known.lastRecordAt == known.unreadFrom;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\n') continue;
+    ++lines;
+    if (known.unreadFrom + i + 1 == known.lastRecordAt) lastStartsARecord = lines % kRecordLines == 0;
+  }
+  return lastStartsARecord && lines % kRecordLines == 0 && !bytes.empty() && bytes.back() == '\n';
 }
 
 }  // namespace
@@ -148,31 +178,40 @@ bool GroupFileStore::Read(std::string_view name, GroupFileCopy* copy) const {
   return true;
 }
 
-bool GroupFileStore::PrepareForAppend(std::string_view name, size_t newest, Prepared* out) {
+bool GroupFileStore::PrepareForAppend(std::string_view name, size_t newest, Prepared* out,
+                                      const Newest* known) {
   *out = Prepared();
   if (!IsGroupFileName(name)) return false;
   int fd = OpenGroupFile(PathOf(name));
   if (fd < 0) return false;
   std::vector<char> piece(kPieceBytes);
-  ssize_t got = ReadAllAt(fd, piece.data(), piece.size(), 0);
+  ssize_t got = ReadAllAt(fd, piece.data(), std::min(piece.size(), size_t{kStampLineBytes}), 0);
   if (got < static_cast<ssize_t>(kStampLineBytes) ||
       !HasStampLine(std::string_view(piece.data(), static_cast<size_t>(got)))) {
     close(fd);
     return false;
   }
   out->stamp.assign(piece.data(), kStampLineBytes - 1);
+  // Records before the remembered fetch's were all marked read then; its own start a record,
+  // which is made sure of before any flag is written.
+  if (known != nullptr && !RecordsFrom(fd, *known)) known = nullptr;
+  const uint64_t start = known ? std::max<uint64_t>(known->unreadFrom, kStampLineBytes)
+                               : uint64_t{kStampLineBytes};
+  out->fromNewest = known != nullptr;
+  if (known) newest = 0;
+  got = ReadAllAt(fd, piece.data(), piece.size(), static_cast<off_t>(start));
 
   // One pass over the records: the flags set to "0" where they are not, piece by piece; where
   // the last whole record ends; the newest Message-IDs.
-  uint64_t at = 0;             // file offset of piece[0]
-  uint64_t wholeEnd = kStampLineBytes;
+  uint64_t at = start;         // file offset of piece[0]
+  uint64_t wholeEnd = start;
   size_t line = 0;             // index of the current line among the records' lines
   bool lineStart = true;       // the next byte begins a line
   std::string id;              // the Message-ID line being read
   bool idTooLong = false;
   std::string pendingID;       // Message-ID of the record being read
   std::deque<std::string> ids;
-  size_t from = kStampLineBytes;
+  size_t from = 0;
   while (got > 0) {
     const size_t size = static_cast<size_t>(got);
     bool changed = false;
@@ -203,8 +242,10 @@ bool GroupFileStore::PrepareForAppend(std::string_view name, size_t newest, Prep
       }
       if (inRecord == kRecordLines - 1) {
         wholeEnd = at + end + 1;
-        ids.push_back(std::move(pendingID));
-        if (ids.size() > newest) ids.pop_front();
+        if (newest > 0) {
+          ids.push_back(std::move(pendingID));
+          if (ids.size() > newest) ids.pop_front();
+        }
       }
       ++line;
       i = end + 1;
@@ -239,6 +280,7 @@ GroupFileStore::Appender::~Appender() {
 }
 
 void GroupFileStore::Appender::Add(const Miniheader& record, bool read) {
+  lastRecordAt_ = Size();
   AppendRecord(&pending_, record, read);
   if (pending_.size() >= kFlushBytes) Flush();
 }
@@ -262,6 +304,93 @@ void GroupFileStore::Appender::WriteStamp(const std::string& stamp) {
       !WriteAllAt(fd_, stamp.data(), stamp.size(), 0)) {
     failed_ = true;
   }
+}
+
+std::vector<std::string> GroupFileStore::NewestMessageIDs(std::string_view name,
+                                                          size_t count) const {
+  std::vector<std::string> newest;
+  GroupFileCopy copy;
+  if (!Read(name, &copy)) return newest;
+  size_t records = 0;
+  while (copy.RecordOffset(records) < copy.AreaSize()) ++records;
+  for (size_t k = records; k > 0 && newest.size() < count; --k) {
+    const char* record = copy.Area() + copy.RecordOffset(k - 1);
+    const char* line = record;
+    for (size_t i = 0; i < kMessageIDLine; ++i) line = std::strchr(line, '\n') + 1;
+    newest.emplace_back(line, std::strchr(line, '\n') - line);
+  }
+  return newest;
+}
+
+std::string GroupFileStore::NewestFileName(std::string_view groupFileName) {
+  std::string name(groupFileName);
+  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".ngf") == 0) name.resize(name.size() - 4);
+  return name + ".last";
+}
+
+bool GroupFileStore::ReadNewest(std::string_view name, Newest* out) const {
+  *out = Newest();
+  if (!IsGroupFileName(name)) return false;
+  std::string text;
+  if (!ReadFileLimited(PathOf(NewestFileName(name)), kMaxNewestFileBytes, &text)) return false;
+  Newest known;
+  char id[kMaxKeptIDBytes + 1];
+  unsigned long long number, size, inode, lastRecordAt, unreadFrom;
+  if (std::sscanf(text.c_str(), "%llu %llu %llu %llu %llu %1024s", &number, &size, &inode,
+                  &lastRecordAt, &unreadFrom, id) != 6) {
+    return false;
+  }
+  known = {number, id, size, inode, lastRecordAt, unreadFrom};
+  // The file as it was then: same inode and size, and the remembered last record is its last.
+  int fd = open(PathOf(name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info;
+  bool same = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+              static_cast<uint64_t>(info.st_size) == known.size &&
+              static_cast<uint64_t>(info.st_ino) == known.inode &&
+              known.lastRecordAt >= kStampLineBytes && known.lastRecordAt < known.size &&
+              known.unreadFrom >= kStampLineBytes && known.unreadFrom <= known.size &&
+              known.size - known.lastRecordAt <= kMaxRecordBytes;
+  std::string record;
+  if (same) {
+    record.resize(known.size - known.lastRecordAt);
+    same = ReadAllAt(fd, record.data(), record.size(), static_cast<off_t>(known.lastRecordAt)) ==
+           static_cast<ssize_t>(record.size());
+  }
+  close(fd);
+  if (!same || std::count(record.begin(), record.end(), '\n') != kRecordLines ||
+      record.back() != '\n') {
+    return false;
+  }
+  size_t idStart = 0;
+  for (size_t i = 0; i < kMessageIDLine; ++i) idStart = record.find('\n', idStart) + 1;
+  if (record.compare(idStart, record.find('\n', idStart) - idStart, known.messageID) != 0) {
+    return false;
+  }
+  *out = known;
+  return true;
+}
+
+bool GroupFileStore::WriteNewest(std::string_view name, const Newest* newest) {
+  if (!IsGroupFileName(name)) return false;
+  const std::string path = PathOf(NewestFileName(name));
+  struct stat info;
+  if (newest == nullptr || newest->messageID.empty() ||
+      newest->messageID.find_first_of(" \t\r\n") != std::string::npos ||
+      newest->messageID.size() > kMaxKeptIDBytes ||
+      stat(PathOf(name).c_str(), &info) != 0) {
+    unlink(path.c_str());
+    return newest == nullptr;
+  }
+  char line[kMaxKeptIDBytes + 128];
+  std::snprintf(line, sizeof line, "%llu %llu %llu %llu %llu %s\n",
+                static_cast<unsigned long long>(newest->number),
+                static_cast<unsigned long long>(info.st_size),
+                static_cast<unsigned long long>(info.st_ino),
+                static_cast<unsigned long long>(newest->lastRecordAt),
+                static_cast<unsigned long long>(newest->unreadFrom), newest->messageID.c_str());
+  std::string err;
+  return WriteFileAtomically(path, line, kGroupFileMode, &err);
 }
 
 bool GroupFileStore::MarkReadAt(std::string_view name, uint64_t flagOffset) {

@@ -54,6 +54,25 @@ class GroupFileStore {
   // Reads the whole file; false when it cannot be read or the memory cannot be had.
   bool Read(std::string_view name, GroupFileCopy* copy) const;
 
+  // The newest article indexed in a group file, remembered beside it ("QX<n>.last") so that the
+  // next fetch knows where to continue with one command, and what the file was like then: a file
+  // changed since in any way but its read flags is not taken for the one remembered.
+  struct Newest {
+    uint64_t number = 0;        // the article number of the file's last record
+    std::string messageID;      // its Message-ID
+    uint64_t size = 0;          // the file's size after the fetch
+    uint64_t inode = 0;         // and its inode (a rewrite by rename makes a new one)
+    uint64_t lastRecordAt = 0;  // where the last record begins
+    uint64_t unreadFrom = 0;    // records before this offset were all read after the fetch
+  };
+  static std::string NewestFileName(std::string_view groupFileName);
+  // The remembered newest article of `name`, when there is one and the file is still as it was
+  // then (its inode and size, and its last record the one remembered).
+  bool ReadNewest(std::string_view name, Newest* out) const;
+  // Remembers `newest` for `name` (its size and inode are filled in from the file); removes what
+  // was remembered when `newest` is null.
+  bool WriteNewest(std::string_view name, const Newest* newest);
+
   // What a fetch needs to know of a group file before it appends to it.
   struct Prepared {
     std::string stamp;                   // the 13 stamp characters
@@ -61,12 +80,19 @@ class GroupFileStore {
     std::vector<std::string> newestIDs;  // the newest records' Message-IDs, newest first
     bool markFailed = false;             // the flags could not all be written
     bool cutTorn = false;                // a torn last record was cut away
+    bool fromNewest = false;             // only the records after the remembered fetch were
+                                         // looked at, so newestIDs is empty
   };
   // Gets the file ready for appending: checks its stamp line, marks every record read, cuts a
   // last record that a crash left torn back to the last whole one, and collects the Message-IDs
-  // of the `newest` newest records. The file is read in pieces, whatever its size. False when
-  // the file cannot be opened or has no stamp line (it is then left as it was).
-  bool PrepareForAppend(std::string_view name, size_t newest, Prepared* out);
+  // of the `newest` newest records. The file is read in pieces, whatever its size. With `known`
+  // (from ReadNewest), only the records from its unreadFrom on are marked, and nothing is
+  // collected. False when the file cannot be opened or has no stamp line (it is then left as it
+  // was).
+  bool PrepareForAppend(std::string_view name, size_t newest, Prepared* out,
+                        const Newest* known = nullptr);
+  // The Message-IDs of the `count` newest whole records, newest first (the file is only read).
+  std::vector<std::string> NewestMessageIDs(std::string_view name, size_t count) const;
 
   // Appends whole records at the end of a group file, in pieces. A write that fails is undone to
   // the last whole piece, so the file never ends in half a record. Never writes through a link.
@@ -80,6 +106,10 @@ class GroupFileStore {
     bool Ok() const { return fd_ >= 0 && !failed_; }
     void Add(const Miniheader& record, bool read);
     bool Flush();
+    // Where the last record added begins (once flushed), and the file's size with every record
+    // added so far.
+    uint64_t LastRecordAt() const { return lastRecordAt_; }
+    uint64_t Size() const { return static_cast<uint64_t>(size_) + pending_.size(); }
     // Writes the 13 stamp characters over the start of the file (its byte 13 stays LF).
     void WriteStamp(const std::string& stamp);
 
@@ -88,6 +118,7 @@ class GroupFileStore {
     off_t size_ = -1;
     bool failed_ = false;
     std::string pending_;
+    uint64_t lastRecordAt_ = 0;
   };
 
   // Marks the record whose read flag is at byte `flagOffset` of the file read, in place; only

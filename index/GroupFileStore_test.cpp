@@ -71,6 +71,35 @@ TEST_F(GroupFileStoreTest, LargeFileIsMarkedAcrossItsPieces) {
   EXPECT_FALSE(prepared.cutTorn);
 }
 
+// With the newest article of the last fetch remembered, only that fetch's records are marked
+// read; a memory whose start is not a record's (a file rewritten to the same size and end) is not
+// followed, and the whole file is marked instead of bytes in the middle of a record.
+TEST_F(GroupFileStoreTest, RememberedFetchLimitsMarkingToItsRecords) {
+  const uint64_t second = kStamp.size() + Record(1).size();
+  for (uint64_t unreadFrom : {second, second - 3}) {
+    env_.WriteDataFile("QX00.ngf", kStamp + Record(1) + Record(2));
+    GroupFileStore::Newest newest;
+    newest.number = 2;
+    newest.messageID = "<2@x>";
+    newest.lastRecordAt = second;
+    newest.unreadFrom = unreadFrom;
+    ASSERT_TRUE(store_.WriteNewest("QX00.ngf", &newest));
+    GroupFileStore::Newest known;
+    ASSERT_TRUE(store_.ReadNewest("QX00.ngf", &known));
+    EXPECT_EQ(known.number, 2u);
+    GroupFileStore::Prepared prepared;
+    ASSERT_TRUE(store_.PrepareForAppend("QX00.ngf", 10, &prepared, &known));
+    const bool followed = unreadFrom == second;
+    EXPECT_EQ(env_.ReadDataFile("QX00.ngf"),
+              kStamp + Record(1, followed ? '1' : '0') + Record(2, '0'));
+    EXPECT_EQ(prepared.fromNewest, followed);
+  }
+  // A memory of another file is not read back at all.
+  env_.WriteDataFile("QX00.ngf", kStamp + Record(1) + Record(3));
+  GroupFileStore::Newest known;
+  EXPECT_FALSE(store_.ReadNewest("QX00.ngf", &known));
+}
+
 TEST_F(GroupFileStoreTest, NoStampLineIsRefusedAndLeftAlone) {
   env_.WriteDataFile("QX00.ngf", "not a group file\n" + Record(1));
   GroupFileStore::Prepared prepared;

@@ -111,6 +111,22 @@ unsigned long HeaderFetch::FindArticleNumber(const std::string& messageID, unsig
   return 0;
 }
 
+bool HeaderFetch::StillNamed(const GroupFileStore::Newest& known) {
+  char command[32];
+  std::snprintf(command, sizeof command, "STAT %llu",
+                static_cast<unsigned long long>(known.number));
+  if (!session_.Command(command) || session_.LastStatus() != 223) return false;
+  // "223 n <message-id>": the article under that number is still the one remembered.
+  std::string_view line(session_.Connection().StatusLine());
+  for (int word = 0; word < 2; ++word) {
+    size_t blank = line.find(' ');
+    if (blank == std::string_view::npos) return false;
+    line.remove_prefix(blank + 1);
+  }
+  line = line.substr(0, line.find_first_of(" \r"));
+  return line == known.messageID;
+}
+
 FetchResult HeaderFetch::Run(const std::string& group, const std::string& fileName,
                              const FetchOptions& options) {
   NewsConnection& connection = session_.Connection();
@@ -135,9 +151,12 @@ FetchResult HeaderFetch::Run(const std::string& group, const std::string& fileNa
     newGroup = true;
   }
 
-  // Only the articles this fetch adds stay unread.
+  // Only the articles this fetch adds stay unread. When the newest article of the last fetch is
+  // remembered and the file is as that fetch left it, only the records it added are looked at.
+  GroupFileStore::Newest known;
+  const bool haveKnown = !newGroup && store_.ReadNewest(fileName, &known);
   GroupFileStore::Prepared file;
-  if (!store_.PrepareForAppend(fileName, kRecentIDCount, &file)) {
+  if (!store_.PrepareForAppend(fileName, kRecentIDCount, &file, haveKnown ? &known : nullptr)) {
     return FetchResult::kNoGroupFile;
   }
   std::string stamp = file.stamp;
@@ -160,6 +179,7 @@ FetchResult HeaderFetch::Run(const std::string& group, const std::string& fileNa
   if (!session_.Command(command) || session_.LastStatus() != 211) return FetchResult::kRefused;
 
   unsigned long first = 0;
+  bool continued = false;  // from the remembered newest article
   const unsigned long groupFirst = WordNumber(statusLine, 2);
   unsigned long last = WordNumber(statusLine, 3);
   // Numbers no server can mean would plan batches and loops without end.
@@ -173,7 +193,15 @@ FetchResult HeaderFetch::Run(const std::string& group, const std::string& fileNa
     if (last500 && last > first && last - first > 500) first = last - 499;
     if (last == 0 || last < first) last = first;
     report_.Info("Newgroup, May take awhile");
+  } else if (haveKnown && StillNamed(known)) {
+    // One command: the remembered number still names the remembered article.
+    first = SaturatingAdd(known.number, 1);
+    continued = true;
   } else {
+    if (file.fromNewest) {
+      const std::vector<std::string> newest = store_.NewestMessageIDs(fileName, kRecentIDCount);
+      std::copy(newest.begin(), newest.end(), recentIDs.begin());
+    }
     // The newest record that the server still has tells where to go on; an empty slot (a file
     // of fewer than ten records) counts as gone without asking the server.
     size_t slot = 0;
@@ -218,9 +246,16 @@ FetchResult HeaderFetch::Run(const std::string& group, const std::string& fileNa
 
   Miniheader record;
   char email[kEmailCapacity];
-  auto deal = [&]() {
+  // The newest article appended, remembered for the next fetch.
+  GroupFileStore::Newest newest;
+  if (continued) newest = known;
+  auto deal = [&](unsigned long number) {
     ArticleVerdict verdict = JudgeArticle(record.subject, email, killText, filterText);
-    if (verdict != ArticleVerdict::kDrop) records.Add(record, verdict == ArticleVerdict::kRead);
+    if (verdict == ArticleVerdict::kDrop) return;
+    records.Add(record, verdict == ArticleVerdict::kRead);
+    newest.number = number;
+    newest.messageID = record.messageID;
+    newest.lastRecordAt = records.LastRecordAt();
   };
   bool broken = false;  // the connection failed; the fetch ends where it is
 
@@ -281,11 +316,11 @@ FetchResult HeaderFetch::Run(const std::string& group, const std::string& fileNa
       window = std::min(window * 2, kMaxWindow);
       if (result == OverviewResult::kEmpty) continue;
       const unsigned long firstFound = OverviewNumber(answer.FirstLine());
-      deal();
+      deal(firstFound);
       progressFor(firstFound);
       for (unsigned long n = std::max(SaturatingAdd(firstFound, 1), batch.first); n <= batch.last;
            ++n) {
-        if (OverviewRecordOf(answer, n, &record, email)) deal();
+        if (OverviewRecordOf(answer, n, &record, email)) deal(n);
         progressFor(n);
         if (n == ~0UL) break;
       }
@@ -295,7 +330,7 @@ FetchResult HeaderFetch::Run(const std::string& group, const std::string& fileNa
   } else {
     for (unsigned long n = first; n <= last && !broken; ++n) {
       HeadResult head = ReadHeadRecord(session_, n, &record, email);
-      if (head == HeadResult::kFilled) deal();
+      if (head == HeadResult::kFilled) deal(n);
       if (head == HeadResult::kBroken) {
         // The header lines stopped in the middle: what is still to come would be taken for the
         // answer to the next command.
@@ -316,5 +351,9 @@ FetchResult HeaderFetch::Run(const std::string& group, const std::string& fileNa
   records.Flush();
   report_.SetEcho(true);
   if (newGroup) records.WriteStamp(stamp);
+  // Everything before this fetch's records is read now; a file whose newest article is not
+  // known remembers nothing, and the next fetch searches.
+  newest.unreadFrom = file.size;
+  store_.WriteNewest(fileName, records.Ok() && !newest.messageID.empty() ? &newest : nullptr);
   return broken ? FetchResult::kConnectionLost : FetchResult::kDone;
 }

@@ -7,9 +7,8 @@
 #include <chrono>
 #include <string>
 
+#include "index/GroupFileStore.h"
 #include "nntp/NewsConnection.h"
-
-class GroupFileStore;
 
 // What a header fetch shows and asks while it runs: the status panel and an alert in the
 // program, a recording in tests.
@@ -68,6 +67,9 @@ class HeaderFetch {
                                   unsigned long high);
 
  private:
+  // Whether "STAT n" of the remembered newest article still answers with its Message-ID.
+  bool StillNamed(const GroupFileStore::Newest& known);
+
   NewsSession& session_;
   GroupFileStore& store_;
   FetchReport& report_;

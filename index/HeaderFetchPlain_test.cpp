@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,61 @@ TEST_F(HeaderFetchPlainTest, ExistingGroupIsMarkedReadAndContinuesAfterItsNewest
   EXPECT_TRUE(server.WaitDone(5s));
   EXPECT_EQ(env_.ReadDataFile("QX00.ngf"),
             "260101 120000\n" + Record(40, "old", '0') + Record(41, "new"));
+}
+
+// The newest article of a fetch is remembered beside the group file: the next update checks it
+// with one STAT and goes on after it, where INN (STAT by Message-ID answered with number 0) would
+// otherwise need a search through the overview.
+TEST_F(HeaderFetchPlainTest, SecondUpdateContinuesAfterTheRememberedNewestArticle) {
+  ScriptedServer server(
+      {script::Expect("GROUP local.test"), script::SendLine("211 2 1 2 local.test"),
+       script::Expect("XOVER 1-2"),
+       script::Send("224 ok\r\n" + Over(1, "one") + Over(2, "two") + ".\r\n"),
+       script::Expect("GROUP local.test"), script::SendLine("211 3 1 3 local.test"),
+       script::Expect("STAT 2"), script::SendLine("223 2 <2@x>"), script::Expect("XOVER 3-4"),
+       script::Send("224 ok\r\n" + Over(3, "three") + ".\r\n"),
+       script::Expect("GROUP local.test"), script::SendLine("211 3 1 3 local.test"),
+       script::Expect("STAT 3"), script::SendLine("223 3 <3@x>")});
+  Connect(server);
+  EXPECT_EQ(Fetch(FetchOptions()), FetchResult::kDone);
+  EXPECT_EQ(Fetch(FetchOptions()), FetchResult::kDone);
+  EXPECT_EQ(Fetch(FetchOptions()), FetchResult::kDone);
+  EXPECT_TRUE(server.WaitDone(5s));
+  EXPECT_TRUE(server.Errors().empty()) << server.Errors().front();
+  EXPECT_EQ(env_.ReadDataFile("QX00.ngf"),
+            "260307 090500\n" + Record(1, "one", '0') + Record(2, "two", '0') + Record(3, "three", '0'));
+}
+
+// What is remembered is not trusted once the group file has been rewritten (a purge that dropped
+// an expired record), or when the number now names another article (a renumbered server): the
+// fetch searches as before.
+TEST_F(HeaderFetchPlainTest, RememberedNewestIsCheckedBeforeItIsTrusted) {
+  for (bool renumbered : {false, true}) {
+    SCOPED_TRACE(renumbered ? "number names another article" : "file purged");
+    env_.WriteDataFile("QX00.ngf", "260101 120000\n" + Record(1, "one", '0'));
+    std::remove((env_.DataDir() + "/QX00.last").c_str());
+    std::vector<ScriptStep> steps{
+        script::Expect("GROUP local.test"), script::SendLine("211 2 1 2 local.test"),
+        script::Expect("STAT <1@x>"), script::SendLine("223 1 <1@x>"),
+        script::Expect("XOVER 2-3"), script::Send("224 ok\r\n" + Over(2, "two") + ".\r\n"),
+        script::Expect("GROUP local.test"), script::SendLine("211 2 1 2 local.test")};
+    if (renumbered) {
+      steps.push_back(script::Expect("STAT 2"));
+      steps.push_back(script::SendLine("223 2 <other@x>"));
+    }
+    steps.push_back(script::Expect("STAT <2@x>"));
+    steps.push_back(script::SendLine("223 2 <2@x>"));
+    ScriptedServer server(steps);
+    Connect(server);
+    EXPECT_EQ(Fetch(FetchOptions()), FetchResult::kDone);
+    const std::string kept = renumbered ? Record(1, "one", '0') : "";
+    if (!renumbered) env_.WriteDataFile("QX00.ngf", "260101 120000\n" + Record(2, "two"));
+    EXPECT_EQ(Fetch(FetchOptions()), FetchResult::kDone);
+    EXPECT_TRUE(server.WaitDone(5s));
+    EXPECT_TRUE(server.Errors().empty()) << server.Errors().front();
+    EXPECT_EQ(env_.ReadDataFile("QX00.ngf"), "260101 120000\n" + kept + Record(2, "two", '0'));
+    connection_.Close();
+  }
 }
 
 TEST_F(HeaderFetchPlainTest, RefusedGroupLeavesTheRecordsOnlyMarkedRead) {

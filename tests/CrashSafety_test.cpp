@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -348,6 +349,16 @@ DirectoryReport CheckDataDirectory(const std::string& dir,
       if (!view.problem.empty()) problem(view.problem);
       report.messageIDs = view.messageIDs;
       report.tornTail = view.tornTail;
+    } else if (name == "QX00.last") {
+      // The newest article of the last fetch, remembered in one line; the program checks it
+      // against the group file before it trusts it, so a stale one is allowed.
+      unsigned long long number, size, inode, lastRecordAt, unreadFrom;
+      char id[1025];
+      if (std::sscanf(text.c_str(), "%llu %llu %llu %llu %llu %1024s", &number, &size, &inode,
+                      &lastRecordAt, &unreadFrom, id) != 6 ||
+          text.back() != '\n' || std::count(text.begin(), text.end(), '\n') != 1) {
+        problem("not one line naming the newest article");
+      }
     } else if (IsRewriteTemporary(name)) {
       ++report.temporaries;
       if (!afterKill)
