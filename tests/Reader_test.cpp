@@ -2,10 +2,7 @@
 // folded headers (fed), quoted-printable UTF-8, base64 ISO-8859-1 and RFC 2047 headers, walked with
 // Next and Prev; each row read is marked in the group file; an article the server no longer
 // has leaves nothing of the one before it to keep; Keep files the article shown.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,6 +13,7 @@
 #include <vector>
 
 #include "config/SettingsFile.h"
+#include "tests/support/InnPosting.h"
 #include "tests/support/InnServer.h"
 #include "tests/support/ProgramHarness.h"
 #include "tests/support/StatusHistory.h"
@@ -24,64 +22,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// A reader connection to INN for posting, with a bounded wait for every line.
-class PostingConnection {
- public:
-  PostingConnection() {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(119);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    timeval limit{30, 0};
-    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    if (connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-      close(fd_);
-      fd_ = -1;
-    }
-  }
-  ~PostingConnection() {
-    if (fd_ >= 0) close(fd_);
-  }
-  std::string Line() {
-    std::string line;
-    char c;
-    while (line.size() < 4096 && recv(fd_, &c, 1, 0) == 1) {
-      line += c;
-      if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0) break;
-    }
-    return line;
-  }
-  void Send(const std::string& bytes) { send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
-  bool Ok() const { return fd_ >= 0; }
-
- private:
-  int fd_ = -1;
-};
-
-// Posts each article (header lines and body, LF line ends) with POST; a test failure unless INN
-// took every one.
-void PostToInn(const std::vector<std::string>& articles) {
-  PostingConnection inn;
-  ASSERT_TRUE(inn.Ok());
-  ASSERT_EQ(inn.Line().substr(0, 1), "2");
-  inn.Send("MODE READER\r\n");
-  ASSERT_EQ(inn.Line().substr(0, 1), "2");
-  for (const std::string& article : articles) {
-    inn.Send("POST\r\n");
-    ASSERT_EQ(inn.Line().substr(0, 3), "340");
-    std::string wire;
-    std::istringstream lines(article);
-    for (std::string line; std::getline(lines, line);) {
-      wire += (line.empty() || line[0] != '.' ? "" : ".") + line + "\r\n";
-    }
-    inn.Send(wire + ".\r\n");
-    std::string answer = inn.Line();
-    ASSERT_EQ(answer.substr(0, 3), "240") << answer << article;
-  }
-  inn.Send("QUIT\r\n");
-}
 
 // The text of the control line that starts with `start` in `printed`, or "" when none.
 std::string ControlLine(const std::string& printed, const std::string& start) {
