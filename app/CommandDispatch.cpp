@@ -69,6 +69,9 @@ void OrvikWin::MessageReceived(BMessage* message) {
         (new SKViewIt(this))->Show();
       } else if (!ArticleListShown) {
         MakeThread();
+      } else if (Lockout) {
+        // A job holds the connection: the reader would keep this window waiting until it ends.
+        StatusPanel->NSStat(2, "Function locked out");
       } else if (News.Connected()) {
         // The reader fetches its first article while it is made, on this thread.
         Lockout = true;
