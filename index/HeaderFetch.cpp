@@ -36,6 +36,8 @@ constexpr size_t kMaxRuleFileBytes = size_t{64} << 20;
 // XOVER commands in flight at most, and at the start.
 constexpr size_t kMaxWindow = 256;
 constexpr size_t kStartWindow = 64;
+// XOVER commands in flight at most while the newest indexed article is searched for.
+constexpr size_t kMaxSearchWindow = 8;
 
 // The n'th (0-based) blank-separated word of a status line, as a number.
 unsigned long WordNumber(const char* line, int n) {
@@ -81,32 +83,50 @@ unsigned long HeaderFetch::FindArticleNumber(const std::string& messageID, unsig
   OverviewAnswer answer;
   Miniheader record;
   char email[kEmailCapacity];
-  // Newest first, one XOVER batch at a time: the records continue near the group's end.
+  // Newest first, since the records continue near the group's end: windows of batches sent
+  // without waiting, each window twice the last (up to kMaxSearchWindow), so that a distant
+  // server answers many batches per round trip; every answer sent for is read.
+  size_t window = 1;
   while (high >= low && connection.Connected() && searchBatchesLeft_ > 0 &&
          std::chrono::steady_clock::now() < searchDeadline_) {
-    --searchBatchesLeft_;
-    unsigned long from = high - low >= 100 ? high - 100 : low;
-    char line[64];
-    std::snprintf(line, sizeof line, "XOVER %lu-%lu\r\n", from, high);
-    if (!exchange.Send(line)) {
+    std::vector<Batch> sent;
+    std::string commands;
+    for (unsigned long top = high; sent.size() < window && searchBatchesLeft_ > 0;) {
+      --searchBatchesLeft_;
+      const unsigned long from = top - low >= 100 ? top - 100 : low;
+      char line[64];
+      std::snprintf(line, sizeof line, "XOVER %lu-%lu\r\n", from, top);
+      commands += line;
+      sent.push_back({from, top});
+      if (from == low) break;
+      top = from - 1;
+    }
+    if (!exchange.Send(commands)) {
       connection.Close();
       return 0;
     }
-    OverviewResult result = ReadOverviewAnswer(exchange, &record, email, &answer);
-    if (result == OverviewResult::kBroken) {
-      connection.Close();
-      return 0;
-    }
-    if (result == OverviewResult::kParsed) {
-      for (unsigned long n = high;; --n) {
-        if (std::optional<std::string_view> found = answer.LineOf(n)) {
-          if (OverviewMessageID(*found) == messageID) return n;
+    unsigned long found = 0;
+    for (const Batch& batch : sent) {
+      OverviewResult result = ReadOverviewAnswer(exchange, &record, email, &answer);
+      if (result == OverviewResult::kBroken) {
+        connection.Close();
+        return 0;
+      }
+      if (found != 0 || result != OverviewResult::kParsed) continue;
+      for (unsigned long n = batch.last;; --n) {
+        if (std::optional<std::string_view> line = answer.LineOf(n)) {
+          if (OverviewMessageID(*line) == messageID) {
+            found = n;
+            break;
+          }
         }
-        if (n == from) break;
+        if (n == batch.first) break;
       }
     }
-    if (from == low) break;
-    high = from - 1;
+    if (found != 0) return found;
+    if (sent.back().first == low) break;
+    high = sent.back().first - 1;
+    window = std::min(window * 2, kMaxSearchWindow);
   }
   return 0;
 }

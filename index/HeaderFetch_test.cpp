@@ -341,3 +341,24 @@ TEST_F(HeaderFetchTest, SearchForTheNewestIndexedArticleIsBounded) {
 }
 
 }  // namespace
+
+namespace {
+
+// The search sends its batches in windows that grow, without waiting between them: the server
+// here answers the second and third batches only once both have arrived.
+TEST_F(HeaderFetchTest, SearchForTheNewestIndexedArticleSendsWindowsOfBatches) {
+  env_.WriteDataFile("QX00.ngf", "260101 120000\n" + Record(500, "c", "a@x"));
+  ScriptedServer server(
+      {script::Expect("GROUP local.test"), script::SendLine("211 5 1 760 local.test"),
+       script::Expect("STAT <500@x>"), script::SendLine("223 0 <500@x>"),
+       script::Expect("XOVER 660-760"), Overview(""), script::Expect("XOVER 559-659"),
+       script::Expect("XOVER 458-558"), Overview(""), Overview(Over(500, "c", "a@x")),
+       script::Expect("XOVER 501-601"), script::Expect("XOVER 602-702"),
+       script::Expect("XOVER 703-803"), Overview(""), Overview(""), Overview("")});
+  Connect(server);
+  window_->GetGroup(window_->CurrentGroup);
+  Finish(server);
+  EXPECT_EQ(GroupFile(), "260101 120000\n" + Record(500, "c", "a@x", "0", '0'));
+}
+
+}  // namespace
