@@ -46,6 +46,8 @@ TEST(AboutText, HelpTextLinesInOrderEndingWithTheHomePage) {
       "",
       "The main points to remember when configuring and using Orvik, are, to enter your "
       "newserver's address in Config->Server and Auth->Newserver",
+      "as host, host:port, nntps://host[:port] for TLS (port 563), or an IPv6 address in "
+      "brackets, [2001:db8::1]:119 or [::1]",
       "and not do not enter username and pasword unless you know it is required. Enter your name "
       "or nick and a mail address in Config->User ID info",
       "and select groups to read by 'subscribing' them in Config->Groups Control",

@@ -7,6 +7,7 @@
 #include "app/OrvikWin.h"
 #include "platform/interface/Button.h"
 #include "platform/interface/CheckBox.h"
+#include "platform/interface/StringView.h"
 #include "platform/interface/TextControl.h"
 
 namespace {
@@ -56,6 +57,9 @@ OrvikConfig::OrvikConfig(BRect frame, OrvikWin* window)
                        kPasswordMax);
   password_->HideTyping(true);
   ShowAuthFields(settings.AuthNeeded);
+  // The server forms, under the fields: a plain host, a port, TLS, IPv6.
+  view->AddChild(new BStringView(BRect(10, 130, 190, 150), "IServerHint",
+                                 "host:port, nntps://host, [::1]:119"));
 
   view->AddChild(new BButton(BRect(10, 165, 90, 190), "CButton", "Cancel", new BMessage(kMcan)));
   view->AddChild(new BButton(BRect(110, 165, 190, 190), "AButton", "Apply", new BMessage(kMatq)));
