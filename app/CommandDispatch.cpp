@@ -5,6 +5,8 @@
 #include "app/OrvikWin.h"
 #include "app/Workers.h"
 #include "archive/SKViewIt.h"
+#include "compose/BeNewMail.h"
+#include "compose/BeNewPost.h"
 #include "config/BeReopConfig.h"
 #include "config/BeUserConfig.h"
 #include "config/OrvikConfig.h"
@@ -100,6 +102,14 @@ void OrvikWin::MessageReceived(BMessage* message) {
 
     case kMccn:
       (new OrvikConfig(BRect(x, y, x + 200, y + 200), this))->Show();
+      break;
+
+    case kMnew:
+      if (News.Connected()) (new BeNewPost(nullptr, this, true))->Show();
+      break;
+
+    case kMnml:
+      (new BeNewMail(this, false))->Show();
       break;
 
     case kMusr:

@@ -24,6 +24,7 @@ class BScrollBar;
 class BStringView;
 class LocalClock;
 class Nstat;
+class QuitQuestion;
 class OverviewAnswer;
 struct NetworkJob;
 enum class FetchResult;
@@ -168,6 +169,12 @@ class OrvikWin : public BWindow {
   // (reader/Knit.cpp).
   void Knit();
 
+  // Composition and posting (compose/).
+  // Offers to post again a NewArticle left unsent, with a fresh Message-ID; true when the
+  // server took it, and it is then in the sent archive and its index
+  // (compose/RecoverResend.cpp). Start-up worker.
+  bool RecoverResend();
+
   // Kill and filter files (kill/).
   // Drops the expired records of the Killfile and says so on the status panel
   // (kill/PurgeKillFiles.cpp).
@@ -201,6 +208,8 @@ class OrvikWin : public BWindow {
   // Network jobs started and not yet finished, and whether closing waits for them to end.
   std::atomic<int> RunningJobs{0};
   std::atomic<bool> QuitWhenJobsEnd{false};
+  // What closing while a job runs asks and does (app/QuitQuestion.h).
+  std::unique_ptr<QuitQuestion> QuitAsker;
   // Starts `job` on a worker thread (app/Workers.cpp): sets Lockout, disables the job's
   // controls and hands it the current group; refused ("Function locked out") while a job runs. When no thread can be started, the controls come
   // back, Lockout is cleared and the status panel says so; the result is then false. Call with

@@ -186,7 +186,7 @@ void OrvikWin::AquireServer() {
   GetGroups();
   if (News.Connected()) {
     GetNewGroups();
-    // Still to come here: an article that was not sent is offered again (RecoverResend).
+    RecoverResend();
   }
 
   if (Lock()) {

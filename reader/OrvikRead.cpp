@@ -14,6 +14,8 @@
 #include "app/Nstat.h"
 #include "app/OrvikWin.h"
 #include "archive/ArchiveIndex.h"
+#include "compose/BeNewMail.h"
+#include "compose/BeNewPost.h"
 #include "index/GroupFileStore.h"
 #include "nntp/ResponseText.h"
 #include "platform/interface/Button.h"
@@ -332,10 +334,17 @@ void OrvikRead::MessageReceived(BMessage* message) {
       (new BeRot13())->Show();
       break;
 
-    case kMplk:
     case kMfur:
+      // The composition window hides this one until the follow-up is posted or abandoned.
+      if (articleShown_) (new BeNewPost(this, window_, false))->Show();
+      break;
+
     case kMail:
-      // The kill control, composition and e-mail windows open here, for this article only.
+      if (articleShown_) (new BeNewMail(window_, true))->Show();
+      break;
+
+    case kMplk:
+      // The kill control window opens here, for this article only.
       break;
 
     default:
