@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/AppRunner.h"
+#include "app/QuitQuestion.h"
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/display/script/ScriptDriver.h"
 
@@ -14,7 +15,13 @@ int RunHeadless(std::istream& in, std::ostream& out) {
   display::SetBackend(&headless);
 
   AppRunner program;
-  display::ScriptDriver driver(headless, program.DriverHooks());
+  display::ScriptDriver::Hooks hooks = program.DriverHooks();
+  // When the script has ended nobody is there to answer "stop the fetch and quit?".
+  hooks.end = [quit = hooks.quit] {
+    QuitQuestion::QuitWithoutAsking = true;
+    if (quit) quit();
+  };
+  display::ScriptDriver driver(headless, hooks);
   program.AddCommands(driver, headless);
 
   int status = 0;

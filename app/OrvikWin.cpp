@@ -6,6 +6,7 @@
 #include "app/CommandCodes.h"
 #include "app/DecodedBinaries.h"
 #include "app/Nstat.h"
+#include "app/QuitQuestion.h"
 #include "app/StaleFiles.h"
 #include "platform/app/Application.h"
 #include "platform/interface/ListView.h"
@@ -14,6 +15,7 @@
 OrvikWin::OrvikWin()
     : BWindow(BRect(40, 50, 630, 460), "Orvik", B_TITLED_WINDOW, 0) {
   MainSession = MakeMainWindowSession(this);
+  QuitAsker = std::make_unique<QuitQuestion>(this);
   EchoCommands = true;
   GroupViewEnabled = true;
   Connecting = false;
@@ -68,13 +70,12 @@ std::string OrvikWin::DataDirectory() { return OrvikDataDirectory(); }
 
 std::string OrvikWin::DataPath(const char* name) { return DataDirectory() + "/" + name; }
 
-// Closing while a network job runs ends the job: its connection is shut down, so that a job
-// waiting on a silent or trickling server ends at once (its group file keeps whole records), and
-// the window closes when the last job has finished.
+// Closing while a network job runs asks whether to stop it (app/QuitQuestion.h). Stopping shuts
+// the connection down, so that a job waiting on a silent or trickling server ends at once (its
+// group file keeps whole records), and the window closes when the last job has finished.
 bool OrvikWin::QuitRequested() {
   if (RunningJobs.load() > 0) {
-    QuitWhenJobsEnd = true;
-    News.ShutDown();
+    QuitAsker->CloseRequestedDuringJob();
     return false;
   }
   // Every worker of the main window is a job counted in RunningJobs until its last step, so a

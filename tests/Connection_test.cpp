@@ -60,8 +60,33 @@ std::vector<ScriptStep> StartupConversation(std::vector<ScriptStep> steps,
   return steps;
 }
 
+// The start-up, then a header fetch of misc.test whose overview answer stops after its first
+// line: the server says nothing more for a minute.
+std::vector<ScriptStep> FetchGoneSilent() {
+  std::vector<ScriptStep> steps = StartupConversation({}, "200 ready");
+  for (ScriptStep step : {script::Expect("GROUP misc.test", 20s),
+                          script::SendLine("211 3 1 3 misc.test"), script::Expect("XOVER 1-3"),
+                          script::Send("224 overview follows\r\n1\tone\ta@x\td\t<1@x>"),
+                          script::Silence(60s)}) {
+    steps.push_back(step);
+  }
+  return steps;
+}
+
 class ConnectionScenario : public ::testing::Test {
  protected:
+  // Starts the program on `server` and its header fetch of misc.test, and returns while the
+  // overview is being answered; the driver's waits are cut short meanwhile.
+  void StartFetch(ScriptedServer& server) {
+    UseSettings(server.Address());
+    program_.WriteDataFile("Subscribed", "1\nmisc.test y\nQX00.ngf\n");
+    ASSERT_TRUE(program_.Start());
+    ASSERT_TRUE(WithMainWindow([](OrvikWin* window) { window->RBGroupWin(); }));
+    EXPECT_EQ(program_.Run("select Orvik \"Subscribed Groups\" 0\n"), "ok\n");
+    program_.Driver().waitLimit = 100'000;  // do not wait for the fetch to end
+    program_.Run("click Orvik MgButton\n");
+    ASSERT_TRUE(server.WaitForLines(5, 10s));  // the XOVER is being answered
+  }
   void UseSettings(const std::string& server) {
     SettingsRecord settings;
     settings.NewsServer = server;
@@ -232,26 +257,51 @@ TEST_F(ConnectionScenario, UpdateGroupLocksOutUntilTheFetchEnds) {
 // A job waiting on a server that went silent once kept the program from quitting for minutes;
 // quitting now ends the job, keeps the group file whole and ends the program.
 TEST_F(ConnectionScenario, QuittingDuringAFetchFromASilentServerEndsTheJob) {
-  std::vector<ScriptStep> steps = StartupConversation({}, "200 ready");
-  for (ScriptStep step : {script::Expect("GROUP misc.test", 20s),
-                          script::SendLine("211 3 1 3 misc.test"), script::Expect("XOVER 1-3"),
-                          script::Send("224 overview follows\r\n1\tone\ta@x\td\t<1@x>"),
-                          script::Silence(60s)}) {
-    steps.push_back(step);
-  }
-  ScriptedServer server(steps);
-  UseSettings(server.Address());
-  program_.WriteDataFile("Subscribed", "1\nmisc.test y\nQX00.ngf\n");
-  ASSERT_TRUE(program_.Start());
-  ASSERT_TRUE(WithMainWindow([](OrvikWin* window) { window->RBGroupWin(); }));
-  EXPECT_EQ(program_.Run("select Orvik \"Subscribed Groups\" 0\n"), "ok\n");
-  program_.Driver().waitLimit = 100'000;  // do not wait for the fetch to end
-  program_.Run("click Orvik MgButton\n");
-  ASSERT_TRUE(server.WaitForLines(5, 10s));  // the XOVER is being answered
+  ScriptedServer server(FetchGoneSilent());
+  ASSERT_NO_FATAL_FAILURE(StartFetch(server));
+  // Quitting asks first; the answer is given ahead.
+  EXPECT_EQ(program_.Run("alert \"Stop and quit\"\n"), "ok\n");
   EXPECT_TRUE(program_.Quit()) << status_.Text();
   const std::string file = program_.ReadDataFile("QX00.ngf");
   ASSERT_GE(file.size(), 14u);
   EXPECT_EQ(file[13], '\n');
+  EXPECT_EQ(std::count(file.begin() + 14, file.end(), '\n') % 6, 0) << file;
+}
+
+// Closing the main window during a fetch was once silently ignored. It now says why on the
+// status panel and asks; "Keep fetching" leaves the fetch and the window as they were, and
+// closing again asks again. The question does not hold the window: the job could still finish.
+TEST_F(ConnectionScenario, ClosingDuringAFetchAsksAndKeepsFetchingUntilTold) {
+  ScriptedServer server(FetchGoneSilent());
+  ASSERT_NO_FATAL_FAILURE(StartFetch(server));
+
+  const std::string question =
+      "alert \"Quit Orvik\" text=\"A network job is running. Stop the fetch and quit?\" "
+      "buttons=\"Keep fetching\",\"Stop and quit\"";
+  EXPECT_EQ(program_.Run("close Orvik\n"), "ok\n");
+  ASSERT_TRUE(status_.WaitFor("i: A network job is running: Orvik quits when it ends.", 10s))
+      << status_.Text();
+  EXPECT_EQ(program_.Run("alerts\n"), question + " waiting\nok\n");
+  // Asked while it waits, the question is not put twice.
+  EXPECT_EQ(program_.Run("close Orvik\nalerts\n"), "ok\n" + question + " waiting\nok\n");
+  // The window's thread is free meanwhile: it still answers a command.
+  EXPECT_EQ(program_.Run("select Orvik \"Subscribed Groups\" 0\n"), "ok\n");
+
+  EXPECT_EQ(program_.Run("alert \"Keep fetching\"\n"), "ok\n");
+  ASSERT_TRUE(status_.WaitFor("i: The fetch goes on.", 10s)) << status_.Text();
+  EXPECT_TRUE(program_.Running());
+  EXPECT_NE(program_.Display().FindWindow("Orvik"), nullptr);
+  EXPECT_FALSE(Enabled("MgButton")) << "the fetch still runs";
+
+  EXPECT_EQ(program_.Run("close Orvik\n"), "ok\n");
+  program_.Driver().waitLimit = 10'000'000 * TestTimeScale();
+  EXPECT_EQ(program_.Run("alert \"Stop and quit\"\n"), "ok\n");
+  for (int i = 0; i < 200 * TestTimeScale() && program_.Running(); ++i) {
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_FALSE(program_.Running()) << status_.Text();
+  const std::string file = program_.ReadDataFile("QX00.ngf");
+  ASSERT_GE(file.size(), 14u);
   EXPECT_EQ(std::count(file.begin() + 14, file.end(), '\n') % 6, 0) << file;
 }
 

@@ -25,6 +25,7 @@ void AlertRequest::Answer(int32_t button) {
     }
   }
   answered_.notify_all();
+  if (onAnswer) onAnswer(button);
 }
 
 bool AlertRequest::Answered() {

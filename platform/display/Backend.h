@@ -26,6 +26,9 @@ class AlertRequest {
   std::vector<std::string> buttons;
   AlertKind kind = AlertKind::kInfo;
   int32_t escapeButton = 0;  // the button the Escape key chooses
+  // For a question nobody waits for (an asynchronous alert): called once with the answer, in
+  // the answering thread, outside the request's lock.
+  std::function<void(int32_t)> onAnswer;
 
   void Answer(int32_t button);
   // Blocks until answered; returns the button's index.

@@ -21,7 +21,7 @@ void BAlert::SetShortcut(int32_t index, char key) {
   if (key == B_ESCAPE && index >= 0 && index < CountButtons()) escapeButton_ = index;
 }
 
-int32_t BAlert::Go() {
+std::shared_ptr<display::AlertRequest> BAlert::MakeRequest() const {
   auto request = std::make_shared<display::AlertRequest>();
   request->title = title_;
   request->text = textView_->Text();
@@ -38,6 +38,11 @@ int32_t BAlert::Go() {
     case B_INFO_ALERT:
     default: request->kind = display::AlertKind::kInfo; break;
   }
+  return request;
+}
+
+int32_t BAlert::Go() {
+  std::shared_ptr<display::AlertRequest> request = MakeRequest();
   int32_t answer = escapeButton_;
   if (display::Backend* backend = display::CurrentBackend()) {
     backend->ShowAlert(request);
@@ -46,4 +51,33 @@ int32_t BAlert::Go() {
   if (answer < 0 || answer >= CountButtons()) answer = escapeButton_;
   delete this;
   return answer;
+}
+
+status_t BAlert::Go(BInvoker* invoker) {
+  std::shared_ptr<display::AlertRequest> request = MakeRequest();
+  // The answer is addressed when the alert is shown, so that a target gone meanwhile is never
+  // touched.
+  std::unique_ptr<BInvoker> owned(invoker);
+  BMessenger target;
+  std::shared_ptr<BMessage> message;
+  if (owned != nullptr && owned->Message() != nullptr && owned->Target() != nullptr) {
+    target = BMessenger(owned->Target());
+    message = std::make_shared<BMessage>(*owned->Message());
+  }
+  const int32_t buttons = CountButtons();
+  const int32_t escape = escapeButton_;
+  request->onAnswer = [target, message, buttons, escape](int32_t answer) {
+    if (!message) return;
+    if (answer < 0 || answer >= buttons) answer = escape;
+    BMessage reply(*message);
+    reply.AddInt32("which", answer);
+    target.SendMessage(&reply);
+  };
+  delete this;
+  if (display::Backend* backend = display::CurrentBackend()) {
+    backend->ShowAlert(request);
+  } else {
+    request->Answer(escape);
+  }
+  return B_OK;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/app/Invoker.h"
 #include "platform/interface/TextView.h"
 
 enum alert_type { B_EMPTY_ALERT, B_INFO_ALERT, B_IDEA_ALERT, B_WARNING_ALERT, B_STOP_ALERT };
@@ -14,6 +15,10 @@ enum button_width { B_WIDTH_AS_USUAL, B_WIDTH_FROM_WIDEST, B_WIDTH_FROM_LABEL };
 
 constexpr char B_ESCAPE = 0x1b;
 constexpr char B_ENTER = '\n';
+
+namespace display {
+class AlertRequest;
+}
 
 class BAlert {
  public:
@@ -33,8 +38,14 @@ class BAlert {
 
   // Shows the alert, waits for the answer, deletes the alert and returns the button's index.
   int32_t Go();
+  // Shows the alert and returns at once: the answer comes as a copy of the invoker's message,
+  // with the button's index in its int32 field "which", sent to the invoker's target. The alert
+  // and the invoker are deleted. A null invoker (or one without a target) sends nothing.
+  status_t Go(BInvoker* invoker);
 
  private:
+  std::shared_ptr<display::AlertRequest> MakeRequest() const;
+
   std::string title_;
   std::vector<std::string> buttons_;
   alert_type type_;

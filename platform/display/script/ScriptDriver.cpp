@@ -128,9 +128,14 @@ bool ScriptDriver::SplitArguments(const std::string& line, std::vector<std::stri
 
 int ScriptDriver::Run(std::istream& in, std::ostream& out) {
   std::string line;
-  while (std::getline(in, line)) Execute(line, out);
+  while (std::getline(in, line)) {
+    Execute(line, out);
+    // A program that has ended reads no more commands: the input need not be closed.
+    if (started_.load() && ended_.load()) return 0;
+  }
   // A program busy with a job may refuse the first request: it is asked again each time it has
-  // gone idle, until the quit limit has passed.
+  // gone idle, until the quit limit has passed. A question left waiting would hold its asker
+  // forever; nobody is left to answer it but Escape.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(quitLimit);
   while (ProgramRunning()) {
     const int64_t left = std::chrono::duration_cast<std::chrono::microseconds>(
@@ -140,7 +145,14 @@ int ScriptDriver::Run(std::istream& in, std::ostream& out) {
       out << "error: the program did not quit" << std::endl;
       return 1;
     }
-    if (hooks_.quit) hooks_.quit();
+    for (const AlertRecord& alert : display_.Alerts()) {
+      if (alert.answer < 0) display_.QueueAlertAnswer("<escape>");
+    }
+    if (hooks_.end) {
+      hooks_.end();
+    } else if (hooks_.quit) {
+      hooks_.quit();
+    }
     if (WaitForEnd(std::min<int64_t>(left, kQuitAgainAfter))) break;
     WaitIdle(left);
   }

@@ -21,6 +21,9 @@ class ScriptDriver {
   struct Hooks {
     std::function<void()> start;  // starts the program (returns at once)
     std::function<void()> quit;   // asks the program to quit (returns at once)
+    // Asks the program to quit with nobody there to answer its questions (the input has ended);
+    // `quit` when not given. Returns at once.
+    std::function<void()> end;
   };
   // A command of the program's own: prints to `out`; false with `error` set on failure.
   using Command = std::function<bool(const std::vector<std::string>& args, std::ostream& out,
@@ -29,7 +32,8 @@ class ScriptDriver {
   ScriptDriver(ScriptableDisplay& display, Hooks hooks);
 
   void AddCommand(const std::string& name, Command command);
-  // Runs every line of `in`; at the end, ends the program if it still runs. Returns the exit
+  // Runs the lines of `in` until they end or a command has ended the program; then ends the
+  // program if it still runs, answering every alert left waiting with Escape. Returns the exit
   // status for the process: 0 unless the program could not be ended.
   int Run(std::istream& in, std::ostream& out);
   // Runs one line; false when it answered with an error.

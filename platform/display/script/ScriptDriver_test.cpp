@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <sstream>
 
 #include "platform/app/AppDefs.h"
@@ -267,6 +269,72 @@ TEST_F(ScriptDriverTest, ElapsedPrintsMicrosecondsSinceTheProgramStarted) {
   ASSERT_EQ(first.substr(first.size() - 4), "\nok\n") << first;
   long long micros = std::stoll(first.substr(8));
   EXPECT_GT(micros, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A driver whose program is a flag: "start" raises it and quitting ends it, unless a question
+// still waits for its answer on the asker's thread.
+class ScriptEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override { display::SetBackend(&display_); }
+  void TearDown() override {
+    if (asker_ >= 0) {
+      status_t ignored;
+      wait_for_thread(asker_, &ignored);
+    }
+    display::SetBackend(nullptr);
+  }
+  ScriptDriver::Hooks Hooks() {
+    ScriptDriver::Hooks hooks;
+    hooks.start = [] {};
+    hooks.quit = [this] { ++quits_; };
+    hooks.end = [this] {
+      ++ends_;
+      if (display_.PendingAlertCount() == 0) driver_->ProgramEnded();
+    };
+    return hooks;
+  }
+
+  display::HeadlessDisplay display_;
+  std::unique_ptr<ScriptDriver> driver_;
+  std::atomic<int> quits_{0}, ends_{0};
+  thread_id asker_ = -1;
+};
+
+TEST_F(ScriptEndTest, AProgramEndedByTheScriptReadsNoFurtherCommands) {
+  ScriptDriver::Hooks hooks = Hooks();
+  hooks.quit = [this] { driver_->ProgramEnded(); };
+  driver_ = std::make_unique<ScriptDriver>(display_, hooks);
+  std::istringstream in("start\nquit\necho after the end\n");
+  std::ostringstream out;
+  EXPECT_EQ(driver_->Run(in, out), 0);
+  EXPECT_EQ(out.str(), "ok\nok\n");
+  EXPECT_EQ(ends_.load(), 0);
+}
+
+// A script that ended while a question waited once left its asker, and so the program, waiting
+// for ever. The end answers it with Escape and ends the program with nobody asked.
+TEST_F(ScriptEndTest, TheEndAnswersAWaitingQuestionWithEscapeAndEndsUnattended) {
+  driver_ = std::make_unique<ScriptDriver>(display_, Hooks());
+  static std::atomic<int32_t> answer{-1};
+  asker_ = spawn_thread(
+      [](void*) -> int32_t {
+        answer = (new BAlert("Resend", "Send it now?", "Later", "Send"))->Go();
+        return 0;
+      },
+      "asker", B_NORMAL_PRIORITY, nullptr);
+  ASSERT_EQ(resume_thread(asker_), B_OK);
+  for (int i = 0; i < 1000 && display_.PendingAlertCount() == 0; ++i) snooze(5000);
+  ASSERT_EQ(display_.PendingAlertCount(), 1);
+  std::istringstream in("start\n");
+  std::ostringstream out;
+  EXPECT_EQ(driver_->Run(in, out), 0) << out.str();
+  EXPECT_EQ(answer.load(), 0) << "Escape chose the first button";
+  EXPECT_GE(ends_.load(), 1);
+  EXPECT_EQ(quits_.load(), 0) << "nobody is asked at the end";
 }
 
 }  // namespace
