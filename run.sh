@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)"
+# Only the program itself: ./test.sh builds the tests.
+cmake --build build -j"$(nproc)" --target orvik
 
 if [ -f "$HOME/orvik/.orvikConfig" ]; then
   exec ./build/orvik "$@"

@@ -9,6 +9,10 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
+# Packaging: the installed desktop entry, metainfo and manual page pass desktop-file-validate,
+# appstreamcli and man; the Debian package unpacks and its orvik runs.
+./scripts/check-packaging.sh build
+
 # Sanitizers, on the headless back end without benchmarks: every test under AddressSanitizer with
 # UndefinedBehaviorSanitizer, and every test under ThreadSanitizer, the scenario tests of tests/
 # with their waits widened (tests/support/TimeScale.h).

@@ -10,12 +10,24 @@
 #include "platform/display/qt/QtMain.h"
 #endif
 
+#ifndef ORVIK_VERSION
+#define ORVIK_VERSION "1.0"
+#endif
+
 namespace {
 
 void Usage(std::ostream& out) {
-  out << "usage: orvik [--headless] [--script FILE]\n"
+  out << "usage: orvik [--headless] [--script FILE] | --version | --help\n"
          "  --headless     run without a display, reading script commands\n"
-         "  --script FILE  read script commands from FILE (standard input by default)\n";
+         "  --script FILE  read script commands from FILE (standard input by default)\n"
+         "  --version      print the version and exit\n"
+         "  --help         print this help and exit\n";
+}
+
+void Help(std::ostream& out) {
+  out << "Orvik, a Usenet newsreader.\n\n";
+  Usage(out);
+  out << "\nOrvik keeps its settings and news in ~/orvik. See orvik(1).\n";
 }
 
 }  // namespace
@@ -28,10 +40,14 @@ int main(int argc, char** argv) {
       headless = true;
     } else if (std::strcmp(argv[i], "--script") == 0 && i + 1 < argc) {
       scriptPath = argv[++i];
-    } else if (std::strcmp(argv[i], "--help") == 0) {
-      Usage(std::cout);
+    } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      Help(std::cout);
+      return 0;
+    } else if (std::strcmp(argv[i], "--version") == 0) {
+      std::cout << "orvik " ORVIK_VERSION "\n";
       return 0;
     } else {
+      std::cerr << "orvik: unknown option " << argv[i] << "\n";
       Usage(std::cerr);
       return 2;
     }

@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-14-dev
   libgmime-3.0-dev
   libssl-dev zlib1g-dev openssl
+  xdg-utils desktop-file-utils appstream openbox
   # The mail system: its sendmail takes the e-mails, delivering to local mailboxes.
   exim4-daemon-light
 )

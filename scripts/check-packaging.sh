@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Checks what `cmake --install` and the Debian package put on a machine, from the build folder
+# given (build by default): the desktop entry, the AppStream metainfo and the manual page pass
+# their validators; the package unpacks into a scratch root, and the orvik in it answers
+# --version, --help and an unknown option as it should.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build}"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+
+DESTDIR="$scratch/install" cmake --install "$build" --prefix /usr >/dev/null
+root="$scratch/install/usr"
+for f in bin/orvik share/applications/org.orvik.Orvik.desktop \
+         share/metainfo/org.orvik.Orvik.metainfo.xml share/man/man1/orvik.1 \
+         share/icons/hicolor/scalable/apps/org.orvik.Orvik.svg \
+         share/icons/hicolor/{48x48,64x64,128x128,256x256}/apps/org.orvik.Orvik.png; do
+  [ -s "$root/$f" ] || { echo "check-packaging: $f was not installed" >&2; exit 1; }
+done
+desktop-file-validate "$root/share/applications/org.orvik.Orvik.desktop"
+appstreamcli validate --no-net --pedantic "$root/share/metainfo/org.orvik.Orvik.metainfo.xml" >/dev/null
+MANWIDTH=80 man -l "$root/share/man/man1/orvik.1" 2>&1 >/dev/null | (! grep .) \
+  || { echo "check-packaging: the manual page has warnings" >&2; exit 1; }
+
+(cd "$build" && cpack -G DEB -B "$scratch/package" >/dev/null)
+deb="$(ls "$scratch"/package/orvik_*.deb)"
+dpkg-deb --field "$deb" Package Version Depends | sed 's/^/check-packaging: /'
+dpkg-deb -x "$deb" "$scratch/root"
+orvik="$scratch/root/usr/bin/orvik"
+version="$("$orvik" --version)"
+[ "$version" = "orvik $(sed -n 's/^project(Orvik VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)" ] \
+  || { echo "check-packaging: --version printed '$version'" >&2; exit 1; }
+"$orvik" --help | grep -q -- '--headless' || { echo "check-packaging: --help" >&2; exit 1; }
+status=0
+"$orvik" --no-such-option 2>/dev/null || status=$?
+[ "$status" -eq 2 ] || { echo "check-packaging: an unknown option exited $status" >&2; exit 1; }
+echo "check-packaging: $version installs and runs from the package"
