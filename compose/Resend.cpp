@@ -6,9 +6,19 @@
 
 namespace {
 
+// The header lines: up to the first empty line ("\r\n", or a bare "\n"), which is not part of
+// them; the whole file when there is none.
 std::string_view OutgoingHeaders(std::string_view article) {
-  const size_t blank = article.find("\r\n\r\n");
-  return blank == std::string_view::npos ? article : article.substr(0, blank + 2);
+  size_t line = 0;
+  while (line < article.size()) {
+    if (article[line] == '\n' || article.compare(line, 2, "\r\n") == 0) {
+      return article.substr(0, line);
+    }
+    const size_t lf = article.find('\n', line);
+    if (lf == std::string_view::npos) break;
+    line = lf + 1;
+  }
+  return article;
 }
 
 // The offset of the header line that starts with `name` (case ignored); npos when none does.
