@@ -4,7 +4,9 @@
 
 #include "app/CommandCodes.h"
 #include "app/Globals.h"
+#include "app/Nstat.h"
 #include "app/OrvikWin.h"
+#include "config/ServerField.h"
 #include "platform/interface/Button.h"
 #include "platform/interface/CheckBox.h"
 #include "platform/interface/StringView.h"
@@ -104,9 +106,18 @@ void OrvikConfig::MessageReceived(BMessage* message) {
 }
 
 void OrvikConfig::Apply() {
+  // A field that can name no server is refused before anything is taken from the dialog.
+  const std::string problem = ServerFieldProblem(server_->Text());
+  if (!problem.empty()) {
+    window_->StatusPanel->NSStat(kStatusInfo, problem.c_str());
+    server_->MakeFocus(true);
+    return;
+  }
   bool userMissing = false;
+  bool serverChanged = false;
   {
     std::lock_guard<std::mutex> lock(window_->SettingsMutex);
+    serverChanged = std::strncmp(NewsServer, server_->Text(), kNewsServerMax) != 0;
     std::strncpy(NewsServer, server_->Text(), kNewsServerMax);
     NewsServer[kNewsServerMax] = '\0';
     SettingsRecord& settings = window_->Settings;
@@ -122,6 +133,16 @@ void OrvikConfig::Apply() {
   if (userMissing) {
     userName_->MakeFocus(true);
     return;
+  }
+  // Another server than the one connected: the connection to the old one is closed, so that
+  // writing the settings connects to the new one and starts the start-up job on it.
+  if (serverChanged && Socket != -1) {
+    if (window_->Lockout.load() || window_->RunningJobs.load() > 0) {
+      window_->StatusPanel->NSStat(kStatusInfo,
+                                   "The new server is used from the next (Re)Connect.");
+    } else {
+      window_->DropConnection();
+    }
   }
   window_->ConfigWrite();
   Quit();

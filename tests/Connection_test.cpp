@@ -175,6 +175,64 @@ TEST_F(ConnectionScenario, ApplyWhileDisconnectedStartsTheJobWhenTheServerAnswer
   EXPECT_TRUE(program_.Quit());
 }
 
+// Applying another server while connected once kept talking to the old one. The old
+// connection is closed and the start-up job runs on the new server.
+TEST_F(ConnectionScenario, ApplyingAnotherServerWhileConnectedMovesToIt) {
+  ScriptedServer first(StartupConversation({}, "200 first ready"));
+  // The group list from the first server is kept: the second is asked only for new groups.
+  ScriptedServer second({script::Accept(), script::SendLine("200 second ready"),
+                         script::Expect("MODE READER"), script::SendLine("200 ok"),
+                         script::Expect("NEWGROUPS *"),
+                         script::Send("231 new groups follow\r\n.\r\n")});
+  ASSERT_TRUE(second.Listening());
+  UseSettings(first.Address());
+  ASSERT_TRUE(program_.Start());
+  ASSERT_TRUE(first.WaitDone(10s));
+  ASSERT_EQ(first.Connections(), 1);
+
+  program_.Run("menu Orvik Config \"Server and Auth.\"\ntype Config INewsServer " +
+               second.Address() + "\nclick Config AButton\n" + WaitLine(10));
+  EXPECT_TRUE(second.WaitDone(10s)) << status_.Text();
+  EXPECT_GE(second.Connections(), 1);
+  ASSERT_FALSE(second.Lines().empty()) << status_.Text();
+  EXPECT_EQ(second.Lines().front(), "MODE READER");
+  EXPECT_EQ(first.Connections(), 1) << "nothing more went to the old server";
+  EXPECT_TRUE(second.Errors().empty()) << second.Errors().front();
+  EXPECT_EQ(program_.Display().FindWindow("Config"), nullptr);
+  EXPECT_TRUE(program_.Quit());
+}
+
+// A server field that names no server is refused: the dialog stays open with the focus on the
+// field, the panel says why, and nothing is stored.
+TEST_F(ConnectionScenario, AServerFieldThatNamesNoServerIsRefused) {
+  UseSettings("127.0.0.1:1");
+  ASSERT_TRUE(program_.Start());
+  const std::string stored = program_.ReadDataFile(".orvikConfig");
+  struct Case {
+    const char* field;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"\"\"", "i: Enter the news server's name."},
+                        Case{":99999", "i: Enter the news server's name before the port."},
+                        Case{":abc", "i: Enter the news server's name before the port."},
+                        Case{"news.example.com:70000",
+                             "i: The port must be a number from 1 to 65535."}}) {
+    SCOPED_TRACE(c.field);
+    EXPECT_EQ(program_.Run("menu Orvik Config \"Server and Auth.\"\ntype Config INewsServer " +
+                           std::string(c.field) + "\nfocus Config IAuth\nclick Config AButton\n"),
+              "ok\nok\nok\nok\n");
+    EXPECT_TRUE(status_.WaitFor(c.reason, 10s)) << status_.Text();
+    auto dialog = program_.Display().FindWindow("Config");
+    ASSERT_NE(dialog, nullptr);
+    const display::ControlState* field = display::FindControl(*dialog->root, "INewsServer");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(dialog->focusId, field->id);
+    EXPECT_EQ(program_.Run("click Config CButton\n"), "ok\n");
+  }
+  EXPECT_EQ(program_.ReadDataFile(".orvikConfig"), stored);
+  EXPECT_TRUE(program_.Quit());
+}
+
 // "(Re)Connect" while the start-up job waits for a slow greeting is refused; afterwards it
 // reconnects.
 TEST_F(ConnectionScenario, ReconnectDuringTheStartupJobIsLockedOut) {
