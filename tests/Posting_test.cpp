@@ -159,6 +159,39 @@ TEST_F(PostingScenario, NewArticleIsServedAsSentAndFiledInTheSentArchive) {
   EXPECT_TRUE(program_.Quit());
 }
 
+// A follow-up from the reader window quotes the article, answers "Re: " and carries its
+// References and Message-ID separated by blanks; the reader is hidden meanwhile and shown again.
+TEST_F(PostingScenario, FollowUpFromTheReaderQuotesAndReferencesTheArticle) {
+  const std::string root = "<root." + run_ + "@orvik.test>";
+  const std::string parent = "<parent." + run_ + "@orvik.test>";
+  PostToInn({"From: Bob <bob@example.org>\nNewsgroups: " + group_ + "\nSubject: RE: Question " +
+             run_ + "\nMessage-ID: " + parent + "\nReferences: " + root +
+             "\n\nWhat do you think?\n" + std::string(70, 'w') + " and more words here\n"});
+  StartProgram("Ann Poster <ann@example.org>");
+  ASSERT_EQ(program_.Run("menu Orvik Group \"Update Group\"\n" + WaitLine(120) +
+                         "invoke Orvik \"Thread View\" 0\n" + WaitLine(30) +
+                         "select Orvik \"Thread View\" 0\ninvoke Orvik \"Thread View\" 0\n" +
+                         WaitLine(30) + "click Orvik-Reader FButton\n"),
+            "ok\nok\nok\nok\nok\nok\nok\nok\n");
+  std::string out = program_.Run("windows\nprint Orvk-Poster\n");
+  EXPECT_NE(out.find("window \"Orvik-Reader\" id="), std::string::npos) << out;
+  EXPECT_NE(out.find("hidden"), std::string::npos) << out;
+  EXPECT_NE(out.find("text=\"Re: Question " + run_ + "\""), std::string::npos) << out;
+  EXPECT_NE(out.find("text=\"" + group_ + "\""), std::string::npos) << out;
+  EXPECT_NE(out.find(" wrote:\\n\\n>What do you think?\\n>" + std::string(70, 'w') +
+                     " and\\n> more words here\\n> \\n"),
+            std::string::npos)
+      << out;
+  out = program_.Run("click Orvk-Poster FButton\n" + WaitLine(30) + "windows\n");
+  EXPECT_EQ(out.find("Orvk-Poster"), std::string::npos) << out;
+  EXPECT_EQ(out.find("hidden"), std::string::npos) << out;
+  const std::string sent = program_.ReadDataFile("sent/qxSent-0");
+  EXPECT_EQ(HeaderOf(sent, "References: "), root + " " + parent) << sent;
+  EXPECT_EQ(HeaderOf(sent, "Subject: "), "Re: Question " + run_);
+  ExpectServedAsSent(sent, InnArticle(HeaderOf(sent, "Message-ID: ")));
+  EXPECT_TRUE(program_.Quit());
+}
+
 // What the server refuses stays in NewArticle, and the window keeps the user's text.
 TEST_F(PostingScenario, RefusedArticleStaysWithTheWindowOpen) {
   struct Case {
