@@ -10,7 +10,7 @@ const char kOrvikHomePage[] = ORVIK_HOME_PAGE;
 const char STR_ABOUT[] =
     " Orvik - Usenet Newsreader.\n"
     "\n"
-    "Orvik is a Usenet newsreader, written for BeOS.\n"
+    "Orvik is a Usenet newsreader, written for Linux.\n"
     "It displays news by thread, has Spell Checking,\n"
     "killfiling and UUDecode.It's written in accordance\n"
     "with RFC-977, RFC-1036 and RFC-2980.\n"
@@ -18,7 +18,7 @@ const char STR_ABOUT[] =
     "\n"
     "Version:\n"
     "Orvik 1.0b\n"
-    "BeOS 5.0.3 Binary.\n"
+    "Linux Binary.\n"
     "\n"
     "Download:\n" ORVIK_HOME_PAGE;
 
@@ -33,7 +33,8 @@ const char STR_HELP[] =
     "nick and a mail address in Config->User ID info\n"
     "and select groups to read by 'subscribing' them in Config->Groups Control\n"
     "\n"
-    "For real detailed help, check the text file Orvik_manual.txt it should have come with Orvik\n"
+    "For real detailed help, read the manual page orvik(1) (man orvik) it should have come with "
+    "Orvik\n"
     "A copy of it, and the latest version of Orvik, can be had from " ORVIK_HOME_PAGE;
 
 #undef ORVIK_HOME_PAGE

@@ -22,7 +22,7 @@ TEST(AboutText, AboutTextLinesInOrderEndingWithTheHomePage) {
   const std::vector<std::string> expected = {
       " Orvik - Usenet Newsreader.",
       "",
-      "Orvik is a Usenet newsreader, written for BeOS.",
+      "Orvik is a Usenet newsreader, written for Linux.",
       "It displays news by thread, has Spell Checking,",
       "killfiling and UUDecode.It's written in accordance",
       "with RFC-977, RFC-1036 and RFC-2980.",
@@ -30,7 +30,7 @@ TEST(AboutText, AboutTextLinesInOrderEndingWithTheHomePage) {
       "",
       "Version:",
       "Orvik 1.0b",
-      "BeOS 5.0.3 Binary.",
+      "Linux Binary.",
       "",
       "Download:",
       kOrvikHomePage,
@@ -52,8 +52,8 @@ TEST(AboutText, HelpTextLinesInOrderEndingWithTheHomePage) {
       "or nick and a mail address in Config->User ID info",
       "and select groups to read by 'subscribing' them in Config->Groups Control",
       "",
-      "For real detailed help, check the text file Orvik_manual.txt it should have come with "
-      "Orvik",
+      "For real detailed help, read the manual page orvik(1) (man orvik) it should have come "
+      "with Orvik",
   };
   ASSERT_EQ(lines.size(), expected.size() + 1);
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end() - 1), expected);
@@ -96,7 +96,7 @@ TEST(AboutText, AboutSpansOfTheRealText) {
   std::vector<SpanText> expected = {
       {" Orvik - Usenet Newsreader.", 11, kBlue},
       {"Version:", PlainSize(), kRed},
-      {"\nOrvik 1.0b\nBeOS 5.0.3 Binary.", PlainSize(), kBlue},
+      {"\nOrvik 1.0b\nLinux Binary.", PlainSize(), kBlue},
       {"Download:", PlainSize(), kRed},
       {"\n" + std::string(kOrvikHomePage), PlainSize(), kBlue},
   };
@@ -156,7 +156,7 @@ TEST(AboutText, ApplyingTheSpansStylesTheTextView) {
   EXPECT_NE(unstyled, kRed);
   const Probe probes[] = {
       {"Orvik - Usenet", 11, kBlue},    {"\nOrvik 1.0b", PlainSize(), kBlue},
-      {"Version:", PlainSize(), kRed},  {"BeOS 5.0.3", PlainSize(), kBlue},
+      {"Version:", PlainSize(), kRed},  {"Linux Binary", PlainSize(), kBlue},
       {"Download:", PlainSize(), kRed}, {kOrvikHomePage, PlainSize(), kBlue},
   };
   for (const Probe& p : probes) {
