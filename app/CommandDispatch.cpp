@@ -14,6 +14,7 @@
 #include "platform/interface/CheckBox.h"
 #include "platform/interface/ListView.h"
 #include "groups/GroupNewList.h"
+#include "kill/BKillControl.h"
 #include "reader/ManualFileDecode.h"
 #include "reader/OrvikRead.h"
 #include "tools/BeRot13.h"
@@ -139,6 +140,10 @@ void OrvikWin::MessageReceived(BMessage* message) {
 
     case kMr13:
       (new BeRot13())->Show();
+      break;
+
+    case kMplk:
+      (new BKillControl(nullptr, this))->Show();
       break;
 
     case kMfgr:

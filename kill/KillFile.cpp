@@ -179,6 +179,7 @@ Rewrite RewriteRecords(const std::string& path, const std::string& tempPath, int
 Removal RemoveFromFile(const std::string& path, const std::string& tempPath,
                        bool (*matches)(std::string_view, std::string_view), int lines,
                        std::string_view entry) {
+  std::lock_guard<std::mutex> lock(KillFilesMutex());
   if (access(path.c_str(), F_OK) != 0) return Removal::kNoFile;
   bool found = false;
   auto first = [&](std::string_view record) {
@@ -200,6 +201,28 @@ Removal RemoveFromFile(const std::string& path, const std::string& tempPath,
 }
 
 }  // namespace
+
+bool IsKillableOffender(std::string_view offender) {
+  return offender.size() >= kOffenderMin && offender.size() <= kOffenderMax &&
+         offender.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+bool IsFilterExpression(std::string_view expression) {
+  return !expression.empty() && expression.size() <= kExpressionMax &&
+         expression.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+std::mutex& KillFilesMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::optional<std::string> ReadKillRules(const std::string& path, size_t maxBytes) {
+  std::lock_guard<std::mutex> lock(KillFilesMutex());
+  std::string text;
+  if (!ReadFileLimited(path, maxBytes, &text)) return std::nullopt;
+  return text;
+}
 
 std::string OneMonthStamp(const std::tm& today) {
   int year = (today.tm_year + 1900) % 100;
@@ -228,21 +251,20 @@ std::string KillRecordText(std::string_view offender, KillDuration duration, Kil
 std::optional<KillEntryTexts> AddKillRecord(const std::string& path, std::string_view offender,
                                             KillDuration duration, KillType type,
                                             const std::tm& today) {
-  std::string_view line = FirstLine(offender).substr(0, kOffenderMax);
-  if (line.size() < kOffenderMin) return std::nullopt;
-  if (!AppendToFile(path, KillRecordText(line, duration, type, today), kKillFileMode, nullptr)) {
-    return std::nullopt;
+  if (!IsKillableOffender(offender)) return std::nullopt;
+  const std::string record = KillRecordText(offender, duration, type, today);
+  {
+    std::lock_guard<std::mutex> lock(KillFilesMutex());
+    if (!AppendToFile(path, record, kKillFileMode, nullptr)) return std::nullopt;
   }
-  return KillEntryTexts{std::string(line),
+  return KillEntryTexts{std::string(offender),
                         duration == KillDuration::kOneMonth ? "    30" : "    --",
                         type == KillType::kDontIndex ? "  Kill" : "  Iggy"};
 }
 
 bool AddFilterExpression(const std::string& path, std::string_view expression) {
-  if (expression.empty() || expression.size() > kExpressionMax ||
-      expression.find_first_of("\r\n") != std::string_view::npos) {
-    return false;
-  }
+  if (!IsFilterExpression(expression)) return false;
+  std::lock_guard<std::mutex> lock(KillFilesMutex());
   return AppendToFile(path, std::string(expression) + "\n", kKillFileMode, nullptr);
 }
 
@@ -297,6 +319,7 @@ KillPurge PurgeKillText(std::string_view text, long today) {
 
 KillFilePurge PurgeKillFile(const std::string& path, const std::tm& today) {
   KillFilePurge purge;
+  std::lock_guard<std::mutex> lock(KillFilesMutex());
   if (access(path.c_str(), F_OK) != 0) return purge;
   purge.fileFound = true;
   const long stamp = std::strtol(DayStamp(today).c_str(), nullptr, 10);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <ctime>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,11 +14,27 @@ inline constexpr char kKillFileName[] = "Killfile";
 inline constexpr char kFilterFileName[] = "Filterfile";
 inline constexpr char kKillTempFileName[] = "Ftemp";
 
-// Offenders of 2 characters or fewer are refused; longer than 255 are cut to 255.
+// Offenders of 2 characters or fewer, and longer than 255, are refused.
 inline constexpr size_t kOffenderMin = 3;
 inline constexpr size_t kOffenderMax = 255;
 // Expressions of 1 to 128 characters are taken.
 inline constexpr size_t kExpressionMax = 128;
+
+// Whether `offender` can be written as one kill record: 3 to 255 characters, none of them CR,
+// LF or NUL.
+bool IsKillableOffender(std::string_view offender);
+// Whether `expression` can be written as one filter line: 1 to 128 characters, none of them CR,
+// LF or NUL.
+bool IsFilterExpression(std::string_view expression);
+
+// Held by every change to the Killfile and the Filterfile (adds, removals, the purge) and by
+// ReadKillRules, so that a removal or a purge never loses a record added while it copied the
+// file, and a reader never sees an append half written.
+std::mutex& KillFilesMutex();
+
+// The whole Killfile or Filterfile at `path`, read under KillFilesMutex; nothing when it is
+// missing, not a plain file or longer than `maxBytes`.
+std::optional<std::string> ReadKillRules(const std::string& path, size_t maxBytes);
 
 enum class KillDuration { kOneMonth, kForever };
 enum class KillType { kMarkAsRead, kDontIndex };
@@ -38,16 +55,16 @@ struct KillEntryTexts {
   std::string type;  // "  Kill" for "Don't Index", "  Iggy" for "Mark As Read"
 };
 
-// Appends a kill record to the Killfile at `path` (created when missing). Nothing for an
-// offender of 2 characters or fewer, or when the file cannot be written; a symbolic link or
-// anything but a plain file at `path` is never written through.
+// Appends a kill record to the Killfile at `path` (created when missing) in one write. Nothing
+// for an offender IsKillableOffender refuses, or when the file cannot be written; a symbolic
+// link or anything but a plain file at `path` is never written through.
 std::optional<KillEntryTexts> AddKillRecord(const std::string& path, std::string_view offender,
                                             KillDuration duration, KillType type,
                                             const std::tm& today);
 
-// Appends an expression to the Filterfile at `path`; false (nothing written) for an empty one,
-// one longer than 128 characters or holding a LF, or when the file cannot be written (a link
-// at `path` is not written through).
+// Appends an expression to the Filterfile at `path` in one write; false (nothing written) for
+// one IsFilterExpression refuses, or when the file cannot be written (a link at `path` is not
+// written through).
 bool AddFilterExpression(const std::string& path, std::string_view expression);
 
 // `text` without the first kill record whose offender line is `offender` (whole,

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "index/DateStamp.h"
@@ -60,19 +61,28 @@ TEST_F(KillFileTest, OneMonthStamps) {
   EXPECT_EQ(OneMonthStamp(FixedClock(2026, 12, 31).Now()), "270131");
 }
 
-// One offender is one line: a LF typed or pasted into it must not make a record of four lines.
-TEST_F(KillFileTest, OffenderIsOneLineAndAtMost255) {
+// One offender is one line of at most 255 characters: text that would make a record of more
+// lines, or one the readers cannot hold, is refused rather than cut into another offender.
+TEST_F(KillFileTest, OffendersThatCannotBeOneRecordAreRefused) {
   std::tm today = FixedClock(2026, 3, 7).Now();
-  ASSERT_TRUE(
-      AddKillRecord(kill_, "ann@x\n000000", KillDuration::kForever, KillType::kDontIndex, today));
-  ASSERT_TRUE(AddKillRecord(kill_, std::string(300, 'o'), KillDuration::kForever,
+  for (const std::string& offender : {std::string("ann@x\n000000"), std::string("ann@x\r"),
+                                      std::string("ann\0@x", 7), std::string(256, 'o')}) {
+    EXPECT_FALSE(
+        AddKillRecord(kill_, offender, KillDuration::kForever, KillType::kDontIndex, today));
+  }
+  EXPECT_FALSE(Exists(kill_));
+  ASSERT_TRUE(AddKillRecord(kill_, std::string(255, 'o'), KillDuration::kForever,
                             KillType::kDontIndex, today));
-  EXPECT_EQ(Read(kill_), "ann@x\n000000\n1\n" + std::string(255, 'o') + "\n000000\n1\n");
+  EXPECT_EQ(Read(kill_), std::string(255, 'o') + "\n000000\n1\n");
 }
 
 TEST_F(KillFileTest, FilterExpressionLengths) {
   EXPECT_FALSE(AddFilterExpression(filter_, ""));
   EXPECT_FALSE(AddFilterExpression(filter_, std::string(129, 'x')));
+  EXPECT_FALSE(Exists(filter_));
+  EXPECT_FALSE(AddFilterExpression(filter_, "Re:\nx"));
+  EXPECT_FALSE(AddFilterExpression(filter_, "Re:\r"));
+  EXPECT_FALSE(AddFilterExpression(filter_, std::string("Re\0:", 4)));
   EXPECT_FALSE(Exists(filter_));
   EXPECT_TRUE(AddFilterExpression(filter_, std::string(128, 'x')));
   EXPECT_TRUE(AddFilterExpression(filter_, "Re:"));
@@ -253,6 +263,50 @@ TEST_F(KillFileTest, RemovalReplacesALinkAtItsTemporaryName) {
   EXPECT_FALSE(std::filesystem::is_symlink(kill_));
   EXPECT_EQ(Read(kill_), "b@x\n000000\n0\n");
   EXPECT_FALSE(Exists(temp_));
+}
+
+// The one-record shortcut must not delete a file whose only record is another offender's of
+// the same length.
+TEST_F(KillFileTest, RemovingComparesTheOffenderNotTheSize) {
+  Write(kill_, "bob@y\n000000\n1\n");
+  EXPECT_EQ(RemoveKillRecord(kill_, temp_, "ann@x"), Removal::kNotInFile);
+  EXPECT_EQ(Read(kill_), "bob@y\n000000\n1\n");
+  Write(filter_, "abc\n");
+  EXPECT_EQ(RemoveFilterExpression(filter_, temp_, "xyz"), Removal::kNotInFile);
+  EXPECT_EQ(Read(filter_), "abc\n");
+}
+
+// Records added while removals and purges rewrite the file are never lost, and a reader sees
+// whole records only.
+TEST_F(KillFileTest, AddsDuringRewritesAreKept) {
+  std::tm today = FixedClock(2026, 3, 7).Now();
+  std::string seed;
+  for (int i = 0; i < 200; ++i) seed += "gone" + std::to_string(i) + "@x\n000000\n1\n";
+  Write(kill_, seed);
+  constexpr int kAdds = 200;
+  std::thread adder([&] {
+    for (int i = 0; i < kAdds; ++i) {
+      AddKillRecord(kill_, "new" + std::to_string(i) + "@x", KillDuration::kForever,
+                    KillType::kMarkAsRead, today);
+    }
+  });
+  std::thread remover([&] {
+    for (int i = 0; i < 200; ++i) {
+      RemoveKillRecord(kill_, temp_, "gone" + std::to_string(i) + "@x");
+      PurgeKillFile(kill_, today);
+      if (auto text = ReadKillRules(kill_, size_t{1} << 20)) {
+        EXPECT_TRUE(text->empty() || text->back() == '\n');
+        size_t lines = 0;
+        for (char c : *text) lines += c == '\n';
+        EXPECT_EQ(lines % 3, 0u);
+      }
+    }
+  });
+  adder.join();
+  remover.join();
+  std::string expected;
+  for (int i = 0; i < kAdds; ++i) expected += "new" + std::to_string(i) + "@x\n000000\n0\n";
+  EXPECT_EQ(Read(kill_), expected);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "compose/BeNewMail.h"
 #include "compose/BeNewPost.h"
 #include "index/GroupFileStore.h"
+#include "kill/BKillControl.h"
 #include "nntp/ResponseText.h"
 #include "platform/interface/Button.h"
 #include "platform/interface/Font.h"
@@ -344,7 +345,10 @@ void OrvikRead::MessageReceived(BMessage* message) {
       break;
 
     case kMplk:
-      // The kill control window opens here, for this article only.
+      // The address belongs to the article shown; without one there is no offender to offer.
+      if (articleShown_ && !SenderAddress.empty()) {
+        (new BKillControl(SenderAddress.c_str(), window_))->Show();
+      }
       break;
 
     default:
