@@ -17,6 +17,7 @@
 #include "kill/BKillControl.h"
 #include "reader/ManualFileDecode.h"
 #include "reader/OrvikRead.h"
+#include "tools/BeMainFind.h"
 #include "tools/BeRot13.h"
 
 void OrvikWin::MessageReceived(BMessage* message) {
@@ -144,6 +145,11 @@ void OrvikWin::MessageReceived(BMessage* message) {
 
     case kMplk:
       (new BKillControl(nullptr, this))->Show();
+      break;
+
+    case kMfnd:
+      if (SubscribedList == nullptr || SubscribedList->CurrentSelection() < 0) break;
+      (new BeMainFind(BRect(x, y, x + 300, y + 78), this))->Show();
       break;
 
     case kMfgr:
