@@ -332,6 +332,9 @@ TEST_F(ScriptEndTest, TheEndAnswersAWaitingQuestionWithEscapeAndEndsUnattended) 
   std::istringstream in("start\n");
   std::ostringstream out;
   EXPECT_EQ(driver_->Run(in, out), 0) << out.str();
+  status_t ignored;
+  EXPECT_EQ(wait_for_thread(asker_, &ignored), B_OK);
+  asker_ = -1;
   EXPECT_EQ(answer.load(), 0) << "Escape chose the first button";
   EXPECT_GE(ends_.load(), 1);
   EXPECT_EQ(quits_.load(), 0) << "nobody is asked at the end";
