@@ -18,6 +18,7 @@
 #include "platform/interface/TextView.h"
 #include "platform/storage/AtomicFile.h"
 #include "reader/ArticleFetch.h"
+#include "spell/BeSpellcheck.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ void BeNewMail::MessageReceived(BMessage* message) {
       AddSignature = !AddSignature;
       break;
     case kMchk:
-      // The spell checker opens here once it is part of the program.
+      BeSpellcheck::Open(this, body_);
       break;
     default:
       BWindow::MessageReceived(message);

@@ -27,6 +27,7 @@
 #include "reader/ArticleFetch.h"
 #include "reader/OrvikRead.h"
 #include "tools/BeRot13.h"
+#include "spell/BeSpellcheck.h"
 
 namespace {
 
@@ -319,7 +320,7 @@ void BeNewPost::MessageReceived(BMessage* message) {
       (new BeRot13())->Show();
       break;
     case kMchk:
-      // The spell checker opens here once it is part of the program.
+      BeSpellcheck::Open(this, body_);
       break;
     case kMpbf:
       BinaryAttached = true;
