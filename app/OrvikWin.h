@@ -160,10 +160,11 @@ class OrvikWin : public BWindow {
   void SKViewWin();
 
   // Binaries (reader/).
-  // Decodes the first uuencoded, yEnc or MIME-attached file in the file at `path` into the
-  // attached directory and asks whether to launch it (reader/BinaryDecode.cpp); true when a file
-  // was saved. A file found damaged or incomplete, or one that cannot be saved, is shown in an
-  // alert, or said in `*failure` instead when failure is given; finding nothing says nothing.
+  // Decodes the first uuencoded or yEnc file, or every attachment of a MIME article, in the file
+  // at `path` into the attached directory and asks whether to launch it (reader/BinaryDecode.cpp);
+  // true when a file was saved. A file found damaged or incomplete, or one that cannot be saved,
+  // is shown in an alert, or said in `*failure` instead when failure is given (also beside files
+  // that were saved); finding nothing says nothing.
   bool BinaryDecode(const char* path, std::string* failure = nullptr);
   // Joins the bodies of the kept parts kept/k0 (or k1), k1, k2 ... into kept/knitted
   // (reader/Knit.cpp).

@@ -1,14 +1,16 @@
 // The main window's decoder: from an article file (Currentarticle, a kept or sent article) or a
-// file the user picked, to a new file in the attached directory and the question whether to
-// launch it.
+// file the user picked, to new files in the attached directory (a uuencoded or yEnc file, or every
+// attachment of a MIME article) and the question whether to launch them.
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "app/OrvikWin.h"
 #include "platform/app/Roster.h"
 #include "platform/interface/Alert.h"
 #include "platform/storage/AtomicFile.h"
+#include "reader/MimeAttachment.h"
 #include "reader/UUDecode.h"
 
 namespace {
@@ -44,40 +46,71 @@ bool OrvikWin::BinaryDecode(const char* path, std::string* failure) {
     if (failure) *failure = "the file cannot be read";
     return false;
   }
-  DecodeResult found = DecodeBinary(text);
+  // A MIME article's named parts are its files; any other text is searched for a uuencoded or
+  // yEnc file.
+  MimeAttachments mime = FindMimeAttachments(text);
+  std::vector<DecodeResult> found = std::move(mime.files);
+  if (found.empty()) found.push_back(DecodeBinary(text));
   text.clear();
   text.shrink_to_fit();
-  switch (found.status) {
-    case DecodeStatus::kDecoded:
-      break;
-    case DecodeStatus::kNothing:
-    case DecodeStatus::kNoData:
-      // Nothing to decode is no news worth an alert.
-      if (failure) *failure = found.status == DecodeStatus::kNothing ? "no encoded file found"
-                                                                     : found.problem;
-      return false;
-    case DecodeStatus::kDamaged:
-    case DecodeStatus::kIncomplete:
-      return report(SanitizeAttachmentName(found.name) + ": " + found.problem +
-                    "; it was not saved.");
-  }
   mkdir(DataDirectory().c_str(), 0700);
   const std::string directory = DataPath("attached");
-  std::string savedName, why;
-  if (!SaveDecodedFile(directory, found.name, found.bytes, &savedName, &why)) {
-    return report("The binary could not be saved: " + why);
+  std::vector<std::string> saved;
+  std::string problems;
+  auto addProblem = [&problems](const std::string& problem) {
+    problems += (problems.empty() ? "" : " ") + problem;
+  };
+  for (const DecodeResult& file : found) {
+    switch (file.status) {
+      case DecodeStatus::kDecoded: {
+        std::string savedName, why;
+        if (SaveDecodedFile(directory, file.name, file.bytes, &savedName, &why)) {
+          saved.push_back(std::move(savedName));
+        } else {
+          addProblem("The binary could not be saved: " + why);
+        }
+        break;
+      }
+      case DecodeStatus::kNothing:
+      case DecodeStatus::kNoData:
+        break;
+      case DecodeStatus::kDamaged:
+      case DecodeStatus::kIncomplete:
+        addProblem(SanitizeAttachmentName(file.name) + ": " + file.problem + "; it was not saved.");
+        break;
+    }
   }
-  const std::string question =
-      CountCharacters(savedName) <= 19
-          ? "The binary has been decoded and saved as \"" + savedName +
-                "\", do you which to launch it?"
-          : std::string("The binary has been decoded and saved, do you which to launch it?");
+  if (mime.leftOut > 0) {
+    addProblem(std::to_string(mime.leftOut) + " more attachments were not saved.");
+  }
+  if (saved.empty()) {
+    if (!problems.empty()) return report(problems);
+    // Nothing to decode is no news worth an alert.
+    if (failure) {
+      *failure = found.front().status == DecodeStatus::kNothing ? "no encoded file found"
+                                                                : found.front().problem;
+    }
+    return false;
+  }
+  if (!problems.empty()) report(problems);
+  std::string question;
+  if (saved.size() > 1) {
+    question = "The " + std::to_string(saved.size()) +
+               " binaries have been decoded and saved, do you which to launch them?";
+  } else if (CountCharacters(saved.front()) <= 19) {
+    question = "The binary has been decoded and saved as \"" + saved.front() +
+               "\", do you which to launch it?";
+  } else {
+    question = "The binary has been decoded and saved, do you which to launch it?";
+  }
   BAlert* alert = new BAlert("Attachment Launch", question.c_str(), "Yes, Launch.", "No!");
   // Launching a file that came with an article is never what Escape does.
   alert->SetShortcut(1, B_ESCAPE);
   if (alert->Go() == 0) {
-    entry_ref ref(directory + "/" + savedName);
-    be_roster->Launch(&ref);
+    for (const std::string& name : saved) {
+      entry_ref ref(directory + "/" + name);
+      be_roster->Launch(&ref);
+    }
   }
   return true;
 }

@@ -79,17 +79,15 @@ void ManualFileDecode::MessageReceived(BMessage* message) {
     case kMdcd: {
       bool decoded = false;
       message->FindBool("decoded", &decoded);
-      if (decoded) {
-        status_->SetText("Decode & Saved to \\home\\orvik\\attached");
-      } else {
-        const char* problem = nullptr;
-        std::string text = "Sorry, UUDecode Failed!";
-        if (message->FindString("problem", &problem) == B_OK && problem && *problem) {
-          text += " ";
-          text += problem;
-        }
-        status_->SetText(text.c_str());
+      // A MIME article may have some files saved and others found damaged: both are said.
+      std::string text =
+          decoded ? "Decode & Saved to \\home\\orvik\\attached" : "Sorry, UUDecode Failed!";
+      const char* problem = nullptr;
+      if (message->FindString("problem", &problem) == B_OK && problem && *problem) {
+        text += " ";
+        text += problem;
       }
+      status_->SetText(text.c_str());
       done_->SetEnabled(true);
       break;
     }

@@ -1,11 +1,11 @@
 #include "reader/MimeText.h"
 
-#include <gmime/gmime.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+
+#include "reader/GMimeLock.h"
 
 // How this works. The stored article is put back together as a message GMime can parse: the
 // header lines, an empty line and the body, each line ending in a bare LF. The stored file keeps
@@ -15,15 +15,8 @@
 // charset is unknown or undeclared goes through GMime's 8-bit guess, which keeps valid UTF-8 and
 // reads anything else as windows-1252.
 
-namespace {
-
-// Every use of GMime holds this lock. GMime's own locks are invisible to ThreadSanitizer, and
-// articles are decoded one at a time anyway.
-std::mutex gmimeLock;
-
-// Parser options shared by every call: GMime is set up once per process and these options are
-// only read after that.
-GMimeParserOptions* Options() {
+// The process's one GMime set-up and lock, for every file that uses GMime.
+GMimeParserOptions* GMimeOptions() {
   static GMimeParserOptions* options = nullptr;
   static std::once_flag once;
   std::call_once(once, [] {
@@ -34,6 +27,23 @@ GMimeParserOptions* Options() {
   });
   return options;
 }
+
+std::mutex& GMimeMutex() {
+  static std::mutex lock;
+  return lock;
+}
+
+GMimeMessage* ParseGMimeMessage(std::string_view text, GMimeParserOptions* options) {
+  GMimeStream* stream = g_mime_stream_mem_new_with_buffer(text.data(), text.size());
+  GMimeParser* parser = g_mime_parser_new_with_stream(stream);
+  g_mime_parser_set_format(parser, GMIME_FORMAT_MESSAGE);
+  GMimeMessage* message = g_mime_parser_construct_message(parser, options);
+  g_object_unref(parser);
+  g_object_unref(stream);
+  return message;
+}
+
+namespace {
 
 bool IsLineEndBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -79,7 +89,8 @@ std::string AsUtf8(std::string_view bytes) {
   if (g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr)) {
     return std::string(bytes);
   }
-  std::string text = TakeString(g_mime_utils_decode_8bit(Options(), bytes.data(), bytes.size()));
+  std::string text =
+      TakeString(g_mime_utils_decode_8bit(GMimeOptions(), bytes.data(), bytes.size()));
   if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return text;
   return TakeString(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
 }
@@ -162,8 +173,8 @@ std::string DecodedContent(GMimePart* part) {
 }  // namespace
 
 std::string BodyForDisplay(std::string_view headerText, std::string_view bodyText) {
-  GMimeParserOptions* options = Options();
-  std::lock_guard<std::mutex> hold(gmimeLock);
+  GMimeParserOptions* options = GMimeOptions();
+  GMimeHold hold;
   std::string body;
   AppendLines(WithoutStoredMarks(bodyText), false, body);
   std::string article;
@@ -172,12 +183,7 @@ std::string BodyForDisplay(std::string_view headerText, std::string_view bodyTex
   article += '\n';
   article += body;
 
-  GMimeStream* stream = g_mime_stream_mem_new_with_buffer(article.data(), article.size());
-  GMimeParser* parser = g_mime_parser_new_with_stream(stream);
-  g_mime_parser_set_format(parser, GMIME_FORMAT_MESSAGE);
-  GMimeMessage* message = g_mime_parser_construct_message(parser, options);
-  g_object_unref(parser);
-  g_object_unref(stream);
+  GMimeMessage* message = ParseGMimeMessage(article, options);
 
   constexpr int kMaxDepth = 32;
   GMimePart* part = message == nullptr
@@ -201,8 +207,8 @@ std::string DecodeHeaderText(std::string_view value) {
   for (char c : value) {
     if (c != '\0') plain += c;
   }
-  GMimeParserOptions* options = Options();
-  std::lock_guard<std::mutex> hold(gmimeLock);
+  GMimeParserOptions* options = GMimeOptions();
+  GMimeHold hold;
   std::string text = TakeString(g_mime_utils_header_decode_text(options, plain.c_str()));
   text = AsUtf8(text);
   // A row or a field shows one line: control characters a decoded word may hold become blanks.
