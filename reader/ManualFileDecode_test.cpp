@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "platform/app/Looper.h"
 #include "reader/UUDecode.h"
 #include "tests/support/BinaryFixtures.h"
+#include "tests/support/MimeFixtures.h"
 #include "tests/support/ProgramHarness.h"
 #include "tests/support/TimeScale.h"
 
@@ -125,6 +127,68 @@ TEST_F(ManualFileDecodeTest, FailuresAreSaidInTheWindowAndNothingIsSaved) {
   }
   EXPECT_EQ(Attached("bad.bin"), "<missing>");
   EXPECT_EQ(program_.Run("alerts\n").find("alert"), std::string::npos);
+}
+
+// A mail or news message file with CR LF lines: every attachment is saved (a name given twice
+// the second time as a copy), one question asks for all, and Yes opens each.
+TEST_F(ManualFileDecodeTest, EveryMimeAttachmentIsSavedAndLaunchedTogether) {
+  const std::string one = Bytes(4000, 4), two = Bytes(77, 5);
+  std::string message = "From: a@example.org\nSubject: files\n" +
+                        mime_fixtures::MixedMessage("Two files.\n", {{"pic.jpg", one},
+                                                                      {"pic.jpg", two}});
+  std::string crlf;
+  for (char c : message) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  std::string out = Decode(WriteHomeFile("in.eml", crlf), "Yes, Launch.");
+  EXPECT_NE(out.find("text=\"The 2 binaries have been decoded and saved, do you which to launch "
+                     "them?\""),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("text=\"Decode & Saved to \\\\home\\\\orvik\\\\attached\""),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(Attached("pic.jpg"), one);
+  EXPECT_EQ(Attached("pic.jpg copy 1"), two);
+  const std::string dir = program_.DataDir() + "/attached/";
+  // Each file is opened by an xdg-open of its own, not waited for.
+  const auto deadline = std::chrono::steady_clock::now() + Scaled(std::chrono::milliseconds(5000));
+  std::string launched = Launched(true);
+  while (std::count(launched.begin(), launched.end(), '\n') < 2 &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    launched = Launched(true);
+  }
+  EXPECT_NE(launched.find(dir + "pic.jpg\n"), std::string::npos) << launched;
+  EXPECT_NE(launched.find(dir + "pic.jpg copy 1\n"), std::string::npos) << launched;
+}
+
+// A damaged attachment is said in the window, beside the good one that was saved, or as the
+// failure when it was the only one; it is never saved.
+TEST_F(ManualFileDecodeTest, ADamagedMimeAttachmentIsSaidAndNotSaved) {
+  const std::string good = Bytes(600, 6);
+  std::string both = mime_fixtures::MixedMessage("Files.\n", {{"good.bin", good},
+                                                               {"bad.bin", Bytes(600, 7)}});
+  // The second attachment loses three characters from the middle of its first line.
+  both.erase(both.find("\n\n", both.find("filename=\"bad.bin\"")) + 30, 3);
+  std::string out = Decode(WriteHomeFile("both.eml", "Subject: two\n" + both), "No!");
+  EXPECT_NE(out.find("text=\"Decode & Saved to \\\\home\\\\orvik\\\\attached bad.bin: its "
+                     "base64 stops inside a group of four"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(Attached("good.bin"), good);
+  EXPECT_EQ(Attached("bad.bin"), "<missing>");
+  EXPECT_EQ(program_.Run("click " + std::string(kWindow) + " QButton\n"), "ok\n");
+
+  std::string only = mime_fixtures::MixedMessage("File.\n", {{"only.bin", "abcdefgh"}});
+  only.replace(only.find("YWJjZGVmZ2g="), 4, "YW*j");
+  out = program_.Run("menu Orvik Tools \"UUDecode a File\"\nfile \"" +
+                     WriteHomeFile("only.eml", "Subject: one\n" + only) + "\"\nwait\nprint " +
+                     kWindow + "\n");
+  EXPECT_NE(out.find("text=\"Sorry, UUDecode Failed! only.bin: its base64 holds characters that "
+                     "are not base64; it was not saved."),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(Attached("only.bin"), "<missing>");
+  EXPECT_EQ(program_.Run("alerts\n").find("Attachment Failed"), std::string::npos);
 }
 
 TEST_F(ManualFileDecodeTest, CancelShowsTheWindowAgain) {

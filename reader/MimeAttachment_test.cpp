@@ -1,7 +1,6 @@
 #include "reader/MimeAttachment.h"
 
 #include <dirent.h>
-#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -9,20 +8,12 @@
 
 #include "platform/storage/ScratchDirectory.h"
 #include "tests/support/BinaryFixtures.h"
+#include "tests/support/MimeFixtures.h"
 
 namespace {
 
 using binary_fixtures::Bytes;
-
-// base64 in lines of 76 characters, as mail and news software writes it.
-std::string Base64(const std::string& bytes) {
-  gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
-  std::string one(encoded);
-  g_free(encoded);
-  std::string lines;
-  for (size_t at = 0; at < one.size(); at += 76) lines += one.substr(at, 76) + "\n";
-  return lines;
-}
+using mime_fixtures::Base64Lines;
 
 // The three forms a decoder meets: the stored article (header lines, ". ", body lines each with
 // a blank where CR was, a line of two blanks), the message with LF ends and with CR LF ends.
@@ -65,7 +56,7 @@ std::string Multipart(std::initializer_list<std::string> parts, bool closed = tr
 
 std::string Base64Part(const std::string& headers, const std::string& bytes) {
   return "Content-Type: application/octet-stream\n" + headers +
-         "Content-Transfer-Encoding: base64\n\n" + Base64(bytes);
+         "Content-Transfer-Encoding: base64\n\n" + Base64Lines(bytes);
 }
 
 const std::string kTextPart =
@@ -77,7 +68,7 @@ TEST(MimeAttachment, TextAndBase64ImageInEveryForm) {
       Multipart({kTextPart,
                  "Content-Type: image/png; name=\"photo.png\"\nContent-Disposition: attachment; "
                  "filename=\"photo.png\"\nContent-Transfer-Encoding: base64\n\n" +
-                     Base64(image)});
+                     Base64Lines(image)});
   for (Form form : {Form::kStored, Form::kLf, Form::kCrLf}) {
     SCOPED_TRACE(static_cast<int>(form));
     MimeAttachments found = FindMimeAttachments(InForm(message, form));
@@ -112,7 +103,8 @@ TEST(MimeAttachment, TheNameComesFromTheDispositionOrElseTheContentType) {
   const std::string bytes = "some bytes\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.headers);
-    const std::string part = c.headers + "Content-Transfer-Encoding: base64\n\n" + Base64(bytes);
+    const std::string part =
+        c.headers + "Content-Transfer-Encoding: base64\n\n" + Base64Lines(bytes);
     MimeAttachments found =
         FindMimeAttachments(InForm(Multipart({kTextPart, part}), Form::kStored));
     ASSERT_EQ(found.files.size(), 1u);
@@ -123,7 +115,7 @@ TEST(MimeAttachment, TheNameComesFromTheDispositionOrElseTheContentType) {
   EXPECT_TRUE(FindMimeAttachments(Multipart({kTextPart,
                                              "Content-Disposition: attachment\n"
                                              "Content-Transfer-Encoding: base64\n\n" +
-                                                 Base64(bytes)}))
+                                                 Base64Lines(bytes)}))
                   .files.empty());
 }
 
@@ -220,11 +212,11 @@ TEST(MimeAttachment, EveryAttachmentInTheArticlesOrderAlsoNestedAndForwarded) {
 }
 
 TEST(MimeAttachment, BrokenBase64IsReportedNotDecoded) {
-  const std::string good = Base64(Bytes(1000, 9));
+  const std::string good = Base64Lines(Bytes(1000, 9));
   std::string badCharacter = good;
   badCharacter[100] = '!';
   const std::string cutInGroup = good.substr(0, 77 + 5) + "\n";
-  const std::string afterEnd = Base64("ab") + Base64("cd");
+  const std::string afterEnd = Base64Lines("ab") + Base64Lines("cd");
   struct Case {
     std::string body;
     DecodeStatus status;
@@ -258,7 +250,7 @@ TEST(MimeAttachment, BrokenBase64IsReportedNotDecoded) {
 TEST(MimeAttachment, AnArticleEndingInsideItsLastPartReportsThatPart) {
   const std::string first = Bytes(57 * 4, 4);
   const std::string second = Bytes(57 * 40, 5);
-  const std::string full = Base64(second);
+  const std::string full = Base64Lines(second);
   const std::string message =
       Multipart({Base64Part("Content-Disposition: attachment; filename=first.bin\n", first),
                  "Content-Type: application/octet-stream; name=second.bin\n"
