@@ -1,11 +1,13 @@
 // The connection as today's servers speak it, against INN's TLS reader ports: login and header
-// fetch over nntps://, over STARTTLS and over the IPv6 loopback, each compressed; certificates
-// that do not verify bring the alert, which cancels, lets through once or trusts for good; the
-// password never crosses in clear when TLS was asked for.
+// fetch over nntps://, over STARTTLS and over the IPv6 loopback, each compressed; an article
+// read in the reader window and a follow-up posted over each; certificates that do not verify
+// bring the alert, which cancels, lets through once or trusts for good; the password never
+// crosses in clear when TLS was asked for.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,13 +29,15 @@ class TlsScenario : public ::testing::Test {
  protected:
   void SetUp() override { StartInnTls(); }
 
-  void Configure(const std::string& server, const std::string& group = "") {
+  void Configure(const std::string& server, const std::string& group = "",
+                 const std::string& from = "Ann Lee <ann@example.com>") {
     SettingsRecord settings;
     settings.NewsServer = server;
     settings.AuthNeeded = true;
     settings.UserName = kUser;
     settings.Password = kPassword;
     settings.NewGroupFetch = 3;
+    settings.FromLine = from;
     program_.WriteDataFile(".orvikConfig", FormatSettingsFile(settings));
     if (!group.empty()) program_.WriteDataFile("Subscribed", "1\n" + group + " y\nQX00.ngf\n");
   }
@@ -54,20 +58,32 @@ struct FormCase {
   bool starttls;  // TLS comes by STARTTLS, not from the first byte
   bool tls;
 };
+// gtest would print the bytes of the case; its name says it all.
+void PrintTo(const FormCase& c, std::ostream* out) { *out << c.name << " " << c.server; }
+
+// A group of INN's with `count` articles fed to it, named after the test case.
+std::vector<InnArticle> FeedGroup(const std::string& group, int count) {
+  std::vector<InnArticle> articles;
+  for (int i = 0; i < count; ++i) {
+    articles.push_back({"Ann Lee <ann@example.com>", "Layer " + std::to_string(i),
+                        "layer" + std::to_string(i) + "." + group + "@orvik.test", ""});
+  }
+  FeedInn(group, articles);
+  return articles;
+}
+
+std::string GroupTag(const std::string& prefix, const char* name) {
+  std::string tag = prefix + name;
+  for (char& ch : tag) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return tag;
+}
 
 class TlsFetchTest : public TlsScenario, public ::testing::WithParamInterface<FormCase> {};
 
 TEST_P(TlsFetchTest, LogsInAndFetchesHeadersCompressed) {
   const FormCase& c = GetParam();
-  std::string tag = std::string("tls.") + c.name;
-  for (char& ch : tag) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  const std::string group = NewInnGroupName(tag);
-  std::vector<InnArticle> articles;
-  for (int i = 0; i < 30; ++i) {
-    articles.push_back({"Ann Lee <ann@example.com>", "Layer " + std::to_string(i),
-                        "layer" + std::to_string(i) + "." + group + "@orvik.test", ""});
-  }
-  FeedInn(group, articles);
+  const std::string group = NewInnGroupName(GroupTag("tls.", c.name));
+  const std::vector<InnArticle> articles = FeedGroup(group, 30);
   Configure(c.server, group);
   ASSERT_TRUE(program_.Start());
   ASSERT_TRUE(status_.WaitFor("i: Compression on.", 30s * TestTimeScale())) << status_.Text();
@@ -81,7 +97,9 @@ TEST_P(TlsFetchTest, LogsInAndFetchesHeadersCompressed) {
   ASSERT_GE(greeting, 0) << status_.Text();
   int tlsOn = status_.Find("i: TLS on (TLSv1.3).", greeting);
   EXPECT_EQ(tlsOn >= 0, c.starttls) << status_.Text();
-  if (c.starttls) EXPECT_LT(tlsOn, status_.Find("c> AUTHINFO", greeting)) << status_.Text();
+  if (c.starttls) {
+    EXPECT_LT(tlsOn, status_.Find("c> AUTHINFO", greeting)) << status_.Text();
+  }
   int login = status_.Find("i: Authenicated.", greeting);
   EXPECT_GT(login, greeting) << status_.Text();
   EXPECT_GT(status_.Find("i: Compression on.", login), login) << status_.Text();
@@ -90,19 +108,75 @@ TEST_P(TlsFetchTest, LogsInAndFetchesHeadersCompressed) {
   EXPECT_TRUE(program_.Quit());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Forms, TlsFetchTest,
-    ::testing::Values(
-        FormCase{"Nntps", "nntps://127.0.0.1:" + std::to_string(InnTlsPort("tlsPort")), false,
-                 true},
-        FormCase{"Starttls", "127.0.0.1:" + std::to_string(InnTlsPort("starttlsPort")), true,
-                 true},
-        FormCase{"Ipv6Starttls", "[::1]:" + std::to_string(InnTlsPort("ipv6Port")), true, true},
-        FormCase{"Ipv6Nntps", "nntps://[::1]:" + std::to_string(InnTlsPort("ipv6TlsPort")),
-                 false, true},
-        // INN's password port offers STARTTLS but cannot start it: plain, compressed.
-        FormCase{"PlainCompressed", "127.0.0.1:1119", false, false}),
-    [](const ::testing::TestParamInfo<FormCase>& info) { return info.param.name; });
+// The server forms with TLS: from the first byte and by STARTTLS, on IPv4 and on ::1.
+std::vector<FormCase> TlsForms() {
+  return {
+      FormCase{"Nntps", "nntps://127.0.0.1:" + std::to_string(InnTlsPort("tlsPort")), false,
+               true},
+      FormCase{"Starttls", "127.0.0.1:" + std::to_string(InnTlsPort("starttlsPort")), true, true},
+      FormCase{"Ipv6Starttls", "[::1]:" + std::to_string(InnTlsPort("ipv6Port")), true, true},
+      FormCase{"Ipv6Nntps", "nntps://[::1]:" + std::to_string(InnTlsPort("ipv6TlsPort")), false,
+               true},
+  };
+}
+
+std::vector<FormCase> FetchForms() {
+  std::vector<FormCase> forms = TlsForms();
+  // INN's password port offers STARTTLS but cannot start it: plain, compressed.
+  forms.push_back(FormCase{"PlainCompressed", "127.0.0.1:1119", false, false});
+  return forms;
+}
+
+std::string FormName(const ::testing::TestParamInfo<FormCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Forms, TlsFetchTest, ::testing::ValuesIn(FetchForms()), FormName);
+
+// Reading and posting through the layers: an article opened in the reader window shows the
+// body INN holds, and a follow-up written from it goes out over the same connection and comes
+// back in the next update of the group.
+class TlsReadPostTest : public TlsScenario, public ::testing::WithParamInterface<FormCase> {};
+
+TEST_P(TlsReadPostTest, ReadsAnArticleAndPostsAFollowUp) {
+  const FormCase& c = GetParam();
+  const std::string group = NewInnGroupName(GroupTag("tlspost.", c.name));
+  const std::vector<InnArticle> articles = FeedGroup(group, 1);
+  // Message-IDs are made from the second and the From line: cases posting at once differ in it.
+  Configure(c.server, group, "Ann Lee <" + GroupTag("ann.", c.name) + "@example.com>");
+  ASSERT_TRUE(program_.Start());
+  ASSERT_TRUE(status_.WaitFor("i: Compression on.", 30s * TestTimeScale())) << status_.Text();
+  std::string out = program_.Run(
+      WaitLine(60) + "select Orvik \"Subscribed Groups\" 0\n" + WaitLine(30) +
+      "menu Orvik Group \"Update Group\"\n" + WaitLine(60) + "invoke Orvik \"Thread View\" 0\n" +
+      WaitLine(30) + "select Orvik \"Thread View\" 0\ninvoke Orvik \"Thread View\" 0\n" +
+      WaitLine(30) + "print Orvik-Reader\n");
+  EXPECT_EQ(out.find("error"), std::string::npos) << out << status_.Text();
+  EXPECT_NE(out.find("text=\"Body of " + articles[0].id + "\\n\""), std::string::npos)
+      << out << status_.Text();
+  EXPECT_NE(out.find("text=\"Layer 0\""), std::string::npos) << out;
+
+  out = program_.Run("click Orvik-Reader FButton\n" + WaitLine(30) +
+                     "click Orvk-Poster FButton\n" + WaitLine(30) + "windows\n");
+  EXPECT_EQ(out.find("Orvk-Poster"), std::string::npos) << out << status_.Text();
+  const std::string sent = program_.ReadDataFile("sent/qxSent-0");
+  const size_t idAt = sent.find("\r\nMessage-ID: ");
+  ASSERT_NE(idAt, std::string::npos) << sent << status_.Text();
+  const std::string id = sent.substr(idAt + 15, sent.find("\r\n", idAt + 2) - idAt - 15);
+  EXPECT_NE(sent.find("\r\nReferences: <" + articles[0].id + ">\r\n"), std::string::npos)
+      << sent;
+
+  // The server took it: the next update brings it into the group file.
+  out = program_.Run("menu Orvik Group \"Update Group\"\n" + WaitLine(60));
+  EXPECT_EQ(out.find("error"), std::string::npos) << out;
+  EXPECT_NE(program_.ReadDataFile("QX00.ngf").find(id), std::string::npos)
+      << id << "\n" << status_.Text();
+  int post = status_.Find("c> POST");
+  ASSERT_GE(post, 0) << status_.Text();
+  EXPECT_GT(post, status_.Find("i: Compression on.")) << status_.Text();
+  EXPECT_FALSE(status_.AnyLineHolds(kPassword)) << status_.Text();
+  EXPECT_TRUE(program_.Quit());
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, TlsReadPostTest, ::testing::ValuesIn(TlsForms()), FormName);
 
 struct CertificateCase {
   const char* name;
