@@ -16,6 +16,8 @@ packages=(
   xdg-utils desktop-file-utils appstream openbox
   # The mail system: its sendmail takes the e-mails, delivering to local mailboxes.
   exim4-daemon-light
+  # An English word list, the spelling benchmark's lexicon (scripts/lexicon-from-wordlist.sh).
+  wamerican
 )
 
 SUDO=""
