@@ -26,7 +26,7 @@
 #include "index/OverviewLine.h"
 #include "index/ServerRecords.h"
 #include "index/XoverBatches.h"
-#include "platform/storage/AtomicFile.h"
+#include "kill/KillFile.h"
 
 namespace {
 
@@ -52,13 +52,6 @@ unsigned long WordNumber(const char* line, int n) {
 
 unsigned long SaturatingAdd(unsigned long a, unsigned long b) {
   return a > ~0UL - b ? ~0UL : a + b;
-}
-
-// A rule file read whole, or nothing when it is absent or cannot be read.
-std::optional<std::string> ReadRuleFile(const std::string& path) {
-  std::string text;
-  if (!ReadFileLimited(path, kMaxRuleFileBytes, &text)) return std::nullopt;
-  return text;
 }
 
 struct Batch {
@@ -261,8 +254,11 @@ FetchResult HeaderFetch::Run(const std::string& group, const std::string& fileNa
 
   report_.Info(options.useXover ? "Fetching Headers - [XOVER]" : "Fetching Headers - [HEAD]");
   report_.SetEcho(false);
-  const std::optional<std::string> killText = ReadRuleFile(store_.PathOf("Killfile"));
-  const std::optional<std::string> filterText = ReadRuleFile(store_.PathOf("Filterfile"));
+  // Read under the lock of the kill control window's edits, so that no append is half seen.
+  const std::optional<std::string> killText =
+      ReadKillRules(store_.PathOf("Killfile"), kMaxRuleFileBytes);
+  const std::optional<std::string> filterText =
+      ReadKillRules(store_.PathOf("Filterfile"), kMaxRuleFileBytes);
 
   Miniheader record;
   char email[kEmailCapacity];
