@@ -1,23 +1,41 @@
 #!/usr/bin/env python3
 """Header fetch over the connection's layers: "Update Group" of the 100,000-article group of
-bench/header_fetch_bench.py, logged in, over INN's TLS reader ports (tests/support/inn/
-inn-tls-start.sh) beside the plain password port, in one run side by side:
+bench/header_fetch_bench.py over INN's TLS reader ports (tests/support/inn/inn-tls-start.sh)
+beside the plain ports, in one run side by side. Two parts:
 
-  plain+deflate   127.0.0.1:1119 (INN offers COMPRESS after the login)
-  nntps+deflate   nntps://127.0.0.1:1563
+On loopback, three forms of the server setting take turns:
 
-The server is set through the server dialog as a user would, the test authority is the
-certificate store (SSL_CERT_FILE). Reports each fetch's time, records and peak memory (VmHWM),
-and with --relay the same through bench/delay_proxy.py. Not run by ./test.sh.
+  plain           127.0.0.1 (port 119, no login: no CAPABILITIES, no compression)
+  plain+deflate   127.0.0.1:1119 (logged in; INN offers COMPRESS after the login)
+  nntps+deflate   nntps://127.0.0.1:1563 (logged in, TLS from the first byte, compressed)
 
-  python3 bench/tls_fetch_bench.py [--orvik build/orvik] [--runs 3]
+and beside them a minimal compressed client (raw+deflate: login, GROUP, COMPRESS DEFLATE and
+one XOVER on port 1119, inflated with Python's zlib), which shows what the server's own
+compressor costs on a link as fast as loopback.
+
+Through bench/delay_proxy.py as a link of 20 Mbit/s each way with a 25 ms round trip
+(--rate-mbit 20 --delay-ms 12.5), the minimal client bench/xover_raw.c reads the overview
+uncompressed with one XOVER (port 119), and Orvik fetches plain+deflate and nntps+deflate
+through a relay of the same kind; the relay counts the bytes that crossed, which gives the
+compression ratio of the fetch (the minimal client's bytes over Orvik's).
+
+A login is set through the server dialog as a user would, the test authority is the certificate
+store (SSL_CERT_FILE). Every fetch is checked to have written one record per article. Reports
+each fetch's time and the peak memory (VmHWM) of the Orvik process, and the medians' ratios.
+Not run by ./test.sh.
+
+  python3 bench/tls_fetch_bench.py [--orvik build/orvik] [--runs 3] [--skip-loopback]
+      [--skip-relay]
 """
 import argparse
 import os
+import socket
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -26,14 +44,18 @@ import header_fetch_bench as plain  # noqa: E402
 INN = plain.INN
 
 
-def update_logged_in(binary, server, group):
-    o = plain.Orvik(binary, "", group)
+def update(binary, server, group, login):
+    """One "Update Group" as (seconds, records, peak KB); with `login` the user name and
+    password are set through the server dialog, otherwise `server` is the setting at start."""
+    o = plain.Orvik(binary, "" if login else server, group)
     try:
-        steps = ["start", "wait 120", 'menu Orvik Config "Server and Auth."',
-                 "type Config INewsServer " + server, "click Config IAuth",
-                 "type Config IUserName orvik", "type Config IPassWord orvikpass",
-                 "click Config AButton", "wait 120", 'select Orvik "Subscribed Groups" 0',
-                 "wait 60"]
+        steps = ["start", "wait 120"]
+        if login:
+            steps += ['menu Orvik Config "Server and Auth."',
+                      "type Config INewsServer " + server, "click Config IAuth",
+                      "type Config IUserName orvik", "type Config IPassWord orvikpass",
+                      "click Config AButton", "wait 120"]
+        steps += ['select Orvik "Subscribed Groups" 0', "wait 60"]
         for line in steps:
             out = o.run(line)
             if out[-1] != "ok\n":
@@ -44,10 +66,139 @@ def update_logged_in(binary, server, group):
         t1 = time.monotonic()
         if out[-1] != "ok\n":
             raise RuntimeError("Update Group: " + "".join(out))
-        status = ""
-        return t1 - t0, o.records(), o.peak_kb(), status
+        return t1 - t0, o.records(), o.peak_kb()
     finally:
         o.close()
+
+
+def raw_compressed_xover(group, port=1119):
+    """The minimal compressed fetch: (seconds of the XOVER, overview lines)."""
+    with socket.create_connection(("127.0.0.1", port), timeout=60) as s:
+        f = s.makefile("rb")
+        f.readline()
+        for command in (b"AUTHINFO USER orvik", b"AUTHINFO PASS orvikpass",
+                        b"GROUP " + group.encode(), b"COMPRESS DEFLATE"):
+            s.sendall(command + b"\r\n")
+            reply = f.readline()
+        if not reply.startswith(b"206"):
+            raise RuntimeError("COMPRESS: %r" % reply)
+        inflater = zlib.decompressobj(-15)
+        deflater = zlib.compressobj(6, zlib.DEFLATED, -15)
+        t0 = time.monotonic()
+        s.sendall(deflater.compress(b"XOVER 1-\r\n") + deflater.flush(zlib.Z_SYNC_FLUSH))
+        lines = -1  # the status line
+        tail = b""
+        while not tail.endswith(b"\r\n.\r\n"):
+            s.setsockopt(socket.IPPROTO_TCP, socket.TCP_QUICKACK, 1)
+            got = s.recv(1 << 20)
+            if not got:
+                break
+            text = inflater.decompress(got)
+            lines += text.count(b"\n")
+            tail = (tail + text)[-5:]
+        return time.monotonic() - t0, lines - 1  # nor the "." line
+
+
+class Relay:
+    """bench/delay_proxy.py in front of INN's `upstream` port as a 20 Mbit/s link with a 25 ms
+    round trip, counting what crosses each connection."""
+
+    def __init__(self, listen, upstream):
+        self.port = listen
+        self.stats = tempfile.mktemp(prefix="orvik-relay-stats-")
+        self.proc = subprocess.Popen([sys.executable, os.path.join(HERE, "delay_proxy.py"),
+                                      "--listen", str(listen), "--upstream", str(upstream),
+                                      "--delay-ms", "12.5", "--rate-mbit", "20",
+                                      "--lifetime", "3600", "--stats", self.stats])
+        time.sleep(1.0)
+
+    def downstream_bytes(self):
+        """Server-to-client bytes of the connections that ended since the last call."""
+        total = 0
+        try:
+            with open(self.stats) as f:
+                for line in f:
+                    total += int(line.split()[-1])
+            os.unlink(self.stats)
+        except FileNotFoundError:
+            pass
+        return total
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=30)
+        if os.path.exists(self.stats):
+            os.unlink(self.stats)
+
+
+def check(label, records, articles):
+    if records != articles:
+        sys.exit("%s: %d records for %d articles" % (label, records, articles))
+
+
+def loopback(binary, group, articles, runs):
+    forms = [("plain", "127.0.0.1", False), ("plain+deflate", "127.0.0.1:1119", True),
+             ("nntps+deflate", "nntps://127.0.0.1:1563", True)]
+    forms.append(("raw+deflate", None, True))
+    results = {label: [] for label, _, _ in forms}
+    for i in range(runs):
+        order = forms if i % 2 == 0 else list(reversed(forms))
+        for label, server, login in order:
+            if server is None:
+                s, records = raw_compressed_xover(group)
+                peak = 0
+            else:
+                s, records, peak = update(binary, server, group, login)
+            check(label, records, articles)
+            results[label].append((s, peak))
+            print("loopback %s run %d: %.3f s, %d records, peak %.1f MB"
+                  % (label, i + 1, s, records, peak / 1024.0), flush=True)
+    medians = {}
+    for label, rows in results.items():
+        medians[label] = statistics.median(r[0] for r in rows)
+        print("loopback %s median %.3f s, peak %.1f MB"
+              % (label, medians[label], max(r[1] for r in rows) / 1024.0))
+    print("loopback ratio nntps+deflate / plain %.2f, nntps+deflate / plain+deflate %.2f"
+          % (medians["nntps+deflate"] / medians["plain"],
+             medians["nntps+deflate"] / medians["plain+deflate"]), flush=True)
+
+
+def relayed(binary, group, articles, runs):
+    raw = plain.build_xover_raw()
+    relays = {"xover_raw": Relay(11190, 119), "plain+deflate": Relay(11191, 1119),
+              "nntps+deflate": Relay(11192, 1563)}
+    servers = {"plain+deflate": "127.0.0.1:11191", "nntps+deflate": "nntps://127.0.0.1:11192"}
+    results = {label: [] for label in relays}
+    try:
+        for i in range(runs):
+            order = list(relays) if i % 2 == 0 else list(reversed(list(relays)))
+            for label in order:
+                if label == "xover_raw":
+                    s, lines = plain.raw_one_xover(raw, group, relays[label].port)
+                    check(label, lines, articles)
+                    peak = 0
+                else:
+                    s, records, peak = update(binary, servers[label], group, True)
+                    check(label, records, articles)
+                time.sleep(0.5)  # the relay writes a connection's count once it has ended
+                down = relays[label].downstream_bytes()
+                results[label].append((s, peak, down))
+                print("20 Mbit/s 25 ms %s run %d: %.3f s, %.1f MB from the server, peak %.1f MB"
+                      % (label, i + 1, s, down / 1e6, peak / 1024.0), flush=True)
+    finally:
+        for relay in relays.values():
+            relay.close()
+    raw_s = statistics.median(r[0] for r in results["xover_raw"])
+    raw_bytes = statistics.median(r[2] for r in results["xover_raw"])
+    print("20 Mbit/s 25 ms xover_raw one XOVER median %.3f s, %.1f MB" % (raw_s, raw_bytes / 1e6))
+    for label in ("plain+deflate", "nntps+deflate"):
+        rows = results[label]
+        s = statistics.median(r[0] for r in rows)
+        down = statistics.median(r[2] for r in rows)
+        print("20 Mbit/s 25 ms %s median %.3f s, ratio to xover_raw %.2f, %.1f MB from the "
+              "server (compression %.2f to 1), peak %.1f MB"
+              % (label, s, s / raw_s, down / 1e6, raw_bytes / down,
+                 max(r[1] for r in rows) / 1024.0), flush=True)
 
 
 def main():
@@ -55,25 +206,18 @@ def main():
     p.add_argument("--orvik", default=os.path.join(plain.ROOT, "build", "orvik"))
     p.add_argument("--group", default="orvik.bench.fetch100k")
     p.add_argument("--runs", type=int, default=3)
+    p.add_argument("--skip-loopback", action="store_true")
+    p.add_argument("--skip-relay", action="store_true")
     args = p.parse_args()
     subprocess.run([os.path.join(INN, "inn-tls-start.sh")], check=True, timeout=300,
                    stdout=subprocess.DEVNULL)
     os.environ["SSL_CERT_FILE"] = "/etc/news/orvik-tls/ca.pem"
     found = plain.ensure_group(args.group, 100000)
-    forms = [("plain+deflate", "127.0.0.1:1119"), ("nntps+deflate", "nntps://127.0.0.1:1563")]
-    results = {label: [] for label, _ in forms}
-    for i in range(args.runs):
-        order = forms if i % 2 == 0 else list(reversed(forms))
-        for label, server in order:
-            s, records, peak, status = update_logged_in(args.orvik, server, args.group)
-            if records != found[0]:
-                sys.exit("%s: %d records for %d articles\n%s" % (label, records, found[0], status))
-            results[label].append((s, peak))
-            print("%s run %d: %.3f s, %d records, peak %.1f MB"
-                  % (label, i + 1, s, records, peak / 1024.0), flush=True)
-    for label, rows in results.items():
-        print("%s median %.3f s, peak %.1f MB" % (label, statistics.median(r[0] for r in rows),
-                                                 max(r[1] for r in rows) / 1024.0))
+    print("group %s: %d articles" % (args.group, found[0]), flush=True)
+    if not args.skip_loopback:
+        loopback(args.orvik, args.group, found[0], args.runs)
+    if not args.skip_relay:
+        relayed(args.orvik, args.group, found[0], args.runs)
 
 
 if __name__ == "__main__":
