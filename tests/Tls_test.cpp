@@ -87,9 +87,9 @@ TEST_P(TlsFetchTest, LogsInAndFetchesHeadersCompressed) {
   Configure(c.server, group);
   ASSERT_TRUE(program_.Start());
   ASSERT_TRUE(status_.WaitFor("i: Compression on.", 30s * TestTimeScale())) << status_.Text();
-  std::string out = program_.Run(WaitLine(60) + "select Orvik \"Subscribed Groups\" 0\n" +
-                                 WaitLine(30) + "menu Orvik Group \"Update Group\"\n" +
-                                 WaitLine(120));
+  std::string out =
+      program_.Run(WaitLine(60) + "select Orvik \"Subscribed Groups\" 0\n" + WaitLine(30) +
+                   "menu Orvik Group \"Update Group\"\n" + WaitLine(120));
   EXPECT_EQ(out.find("error"), std::string::npos) << out << status_.Text();
   EXPECT_EQ(RecordCount(), articles.size()) << status_.Text();
 
@@ -111,8 +111,7 @@ TEST_P(TlsFetchTest, LogsInAndFetchesHeadersCompressed) {
 // The server forms with TLS: from the first byte and by STARTTLS, on IPv4 and on ::1.
 std::vector<FormCase> TlsForms() {
   return {
-      FormCase{"Nntps", "nntps://127.0.0.1:" + std::to_string(InnTlsPort("tlsPort")), false,
-               true},
+      FormCase{"Nntps", "nntps://127.0.0.1:" + std::to_string(InnTlsPort("tlsPort")), false, true},
       FormCase{"Starttls", "127.0.0.1:" + std::to_string(InnTlsPort("starttlsPort")), true, true},
       FormCase{"Ipv6Starttls", "[::1]:" + std::to_string(InnTlsPort("ipv6Port")), true, true},
       FormCase{"Ipv6Nntps", "nntps://[::1]:" + std::to_string(InnTlsPort("ipv6TlsPort")), false,
@@ -154,21 +153,20 @@ TEST_P(TlsReadPostTest, ReadsAnArticleAndPostsAFollowUp) {
       << out << status_.Text();
   EXPECT_NE(out.find("text=\"Layer 0\""), std::string::npos) << out;
 
-  out = program_.Run("click Orvik-Reader FButton\n" + WaitLine(30) +
-                     "click Orvk-Poster FButton\n" + WaitLine(30) + "windows\n");
+  out = program_.Run("click Orvik-Reader FButton\n" + WaitLine(30) + "click Orvk-Poster FButton\n" +
+                     WaitLine(30) + "windows\n");
   EXPECT_EQ(out.find("Orvk-Poster"), std::string::npos) << out << status_.Text();
   const std::string sent = program_.ReadDataFile("sent/qxSent-0");
   const size_t idAt = sent.find("\r\nMessage-ID: ");
   ASSERT_NE(idAt, std::string::npos) << sent << status_.Text();
   const std::string id = sent.substr(idAt + 15, sent.find("\r\n", idAt + 2) - idAt - 15);
-  EXPECT_NE(sent.find("\r\nReferences: <" + articles[0].id + ">\r\n"), std::string::npos)
-      << sent;
+  EXPECT_NE(sent.find("\r\nReferences: <" + articles[0].id + ">\r\n"), std::string::npos) << sent;
 
   // The server took it: the next update brings it into the group file.
   out = program_.Run("menu Orvik Group \"Update Group\"\n" + WaitLine(60));
   EXPECT_EQ(out.find("error"), std::string::npos) << out;
-  EXPECT_NE(program_.ReadDataFile("QX00.ngf").find(id), std::string::npos)
-      << id << "\n" << status_.Text();
+  EXPECT_NE(program_.ReadDataFile("QX00.ngf").find(id), std::string::npos) << id << "\n"
+                                                                           << status_.Text();
   int post = status_.Find("c> POST");
   ASSERT_GE(post, 0) << status_.Text();
   EXPECT_GT(post, status_.Find("i: Compression on.")) << status_.Text();
@@ -224,12 +222,10 @@ TEST_P(CertificateAlertTest, CancelConnectsNothingAndTrustIsRemembered) {
 
 INSTANTIATE_TEST_SUITE_P(
     Certificates, CertificateAlertTest,
-    ::testing::Values(CertificateCase{"WrongHost", "wrongHostPort", "wronghost",
-                                      "IP address mismatch"},
-                      CertificateCase{"Expired", "expiredPort", "expired",
-                                      "certificate has expired"},
-                      CertificateCase{"SelfSigned", "selfSignedPort", "selfsigned",
-                                      "self-signed certificate"}),
+    ::testing::Values(
+        CertificateCase{"WrongHost", "wrongHostPort", "wronghost", "IP address mismatch"},
+        CertificateCase{"Expired", "expiredPort", "expired", "certificate has expired"},
+        CertificateCase{"SelfSigned", "selfSignedPort", "selfsigned", "self-signed certificate"}),
     [](const ::testing::TestParamInfo<CertificateCase>& info) { return info.param.name; });
 
 // A trusted certificate connects without a question on the next run; another certificate for
@@ -244,12 +240,13 @@ TEST_F(TlsScenario, TrustedCertificateIsQuietAndAChangedOneAsksAgain) {
   EXPECT_TRUE(program_.Display().Alerts().empty());
 
   ASSERT_TRUE(program_.Display().QueueAlertAnswer("Connect this once"));
-  std::string out = program_.Run(WaitLine(60) + "menu Orvik Config \"Server and Auth.\"\n"
-               "type Config INewsServer nntps://127.0.0.1:" +
-               std::to_string(InnTlsPort("expiredPort")) +
-               "\nclick Config AButton\n"
-               "menu Orvik Ctrl \"(Re)Connect\"\n" +
-               WaitLine(60));
+  std::string out = program_.Run(WaitLine(60) +
+                                 "menu Orvik Config \"Server and Auth.\"\n"
+                                 "type Config INewsServer nntps://127.0.0.1:" +
+                                 std::to_string(InnTlsPort("expiredPort")) +
+                                 "\nclick Config AButton\n"
+                                 "menu Orvik Ctrl \"(Re)Connect\"\n" +
+                                 WaitLine(60));
   auto alerts = program_.Display().Alerts();
   ASSERT_EQ(alerts.size(), 1u) << out << status_.Text();
   EXPECT_NE(alerts[0].text.find("not the one you trusted before"), std::string::npos)
