@@ -68,8 +68,10 @@ bool ConnectWithin(int fd, const sockaddr* address, socklen_t length,
 }
 
 // The addresses of `host`: a dotted IPv4 or an IPv6 address as it stands, otherwise what the
-// resolver gives, in its order. Null when there are none.
-addrinfo* Addresses(const std::string& host, int port) {
+// resolver gives, in its order. Null when there are none, with the resolver's answer in
+// `*lookup` (0 when nothing was looked up).
+addrinfo* Addresses(const std::string& host, int port, int* lookup) {
+  *lookup = 0;
   if (host.empty()) return nullptr;
   const std::string service = std::to_string(port);
   addrinfo hints{};
@@ -84,8 +86,31 @@ addrinfo* Addresses(const std::string& host, int port) {
   }
   hints.ai_flags = AI_NUMERICSERV;
   found = nullptr;
-  if (getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0) return nullptr;
+  *lookup = getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
+  if (*lookup != 0) return nullptr;
   return found;
+}
+
+// Why no address of `host` was found, in the words the status panel shows.
+std::string LookupProblem(const std::string& host, int lookup) {
+  if (host.empty()) return "No news server is set.";
+  if (lookup == EAI_NONAME || lookup == EAI_NODATA || lookup == 0) {
+    return "No such host: " + host + ".";
+  }
+  return "Cannot look up " + host + ": " + gai_strerror(lookup) + ".";
+}
+
+// Why connecting to `host` failed, from the errno of the last address tried.
+std::string ConnectProblem(const std::string& host, int port, int error) {
+  const std::string server = host + " port " + std::to_string(port);
+  switch (error) {
+    case ECONNREFUSED:
+      return "Connection refused by " + server + ".";
+    case ETIMEDOUT:
+      return "Connection to " + server + " timed out.";
+    default:
+      return "Cannot connect to " + server + ": " + std::strerror(error) + ".";
+  }
 }
 
 // Connects to every address of `host` in turn until one answers, all before `deadline`; each
@@ -93,9 +118,10 @@ addrinfo* Addresses(const std::string& host, int port) {
 // leaves time for the next. The connected socket, or -1 with the reason in `*error`.
 int ConnectToServer(const std::string& host, int port,
                     std::chrono::steady_clock::time_point deadline, std::string* error) {
-  addrinfo* addresses = Addresses(host, port);
+  int lookup = 0;
+  addrinfo* addresses = Addresses(host, port, &lookup);
   if (addresses == nullptr) {
-    *error = host.empty() ? "no news server is set" : "no address found for " + host;
+    *error = LookupProblem(host, lookup);
     return -1;
   }
   int left = 0;
@@ -121,10 +147,7 @@ int ConnectToServer(const std::string& host, int port,
     }
   }
   freeaddrinfo(addresses);
-  if (fd < 0) {
-    *error = host + ": " +
-             (lastErrno == ETIMEDOUT ? std::string("no answer in time") : std::strerror(lastErrno));
-  }
+  if (fd < 0) *error = ConnectProblem(host, port, lastErrno);
   return fd;
 }
 

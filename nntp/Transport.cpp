@@ -5,6 +5,7 @@
 // the status panel shows, when a silent command is sent again and when the connection is made
 // anew. One exchange, a command with its answer, holds the connection; a reconnection holds it
 // from the old socket's close to the last command of the new session.
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <cstring>
@@ -24,8 +25,9 @@
 
 namespace {
 
-// The pause after QUIT before the reply is collected, without any further waiting.
-constexpr bigtime_t kQuitPause = 300000;
+// How long QUIT waits for the server's goodbye; a server that says nothing in that time is left
+// without one.
+constexpr std::chrono::milliseconds kQuitReplyLimit{2000};
 
 }  // namespace
 
@@ -37,8 +39,10 @@ bool OrvikWin::GetaSocket() {
   }
   News.SetCertificatePolicy(DataPath("TrustedCertificates"), AskAboutCertificate);
   if (News.Open(server)) return true;
-  // A refused or failed TLS handshake is told in words; a plain connection keeps its one line.
-  if (server.tls && !News.LastError().empty()) StatusPanel->NSStat(2, News.LastError().c_str());
+  // Why there is no connection goes on the line above the caller's "No Network.": refused, no
+  // such host, timed out, a failed TLS handshake. With no server named there is nothing to add.
+  const std::string why = News.LastError();
+  if (!server.host.empty() && !why.empty()) StatusPanel->NSStat(2, why.c_str());
   return false;
 }
 
@@ -139,9 +143,9 @@ void OrvikWin::NQuit() {
   ResponseLine[0] = '\0';
   exchange.Send("QUIT\r\n");
   StatusPanel->NSStat(0, "QUIT");
-  snooze(kQuitPause);
-  // Only what has arrived by now: a limit of zero never waits.
-  exchange.ReadLine(ResponseLine, sizeof ResponseLine, std::chrono::milliseconds(0), nullptr);
+  // The reply as soon as it comes, within the limit; a connection shut down at quitting time
+  // ends the wait at once.
+  exchange.ReadLine(ResponseLine, sizeof ResponseLine, kQuitReplyLimit, nullptr);
   size_t length = std::strlen(ResponseLine);
   if (length > 0 && ResponseLine[length - 1] == '\r') ResponseLine[--length] = '\0';
   // A plain lookup: at the end of the session an odd reply must not start a reconnection.

@@ -182,6 +182,34 @@ TEST_F(TransportTest, QuitSendsQuitAndShowsTheReply) {
   EXPECT_STREQ(window_->ResponseLine, "205 closing connection");
 }
 
+// QUIT once waited a fixed 0.3 s and then took only what had come; a goodbye that comes later
+// is now waited for (within a short limit) and shown.
+TEST_F(TransportTest, QuitWaitsForALateReply) {
+  ScriptedServer server({script::Expect("QUIT"), script::Silence(800ms),
+                         script::SendLine("205 closing connection")});
+  ConnectTo(server);
+  window_->NQuit();
+  EXPECT_EQ(Socket, -1);
+  EXPECT_TRUE(server.WaitDone(5s));
+  EXPECT_TRUE(status_->Contains("s< 205: Bye.")) << status_->Text();
+  EXPECT_STREQ(window_->ResponseLine, "205 closing connection");
+}
+
+// A server that never says goodbye does not hold the program's end: QUIT gives up at its limit,
+// shows no reply and closes the connection.
+TEST_F(TransportTest, QuitToASilentServerClosesWithoutAReply) {
+  ScriptedServer server({script::Expect("QUIT"), script::Silence(30s)});
+  ConnectTo(server);
+  auto started = std::chrono::steady_clock::now();
+  window_->NQuit();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);  // a watchdog, not a measurement
+  EXPECT_EQ(Socket, -1);
+  std::vector<std::string> shown = status_->Lines();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), "c> QUIT") << status_->Text();
+  EXPECT_STREQ(window_->ResponseLine, "");
+}
+
 // At quitting time an odd reply is only shown; it must not lead to a new connection.
 TEST_F(TransportTest, QuitWithAnOddReplyDoesNotReconnect) {
   ScriptedServer server({script::Expect("QUIT"), script::SendLine("bye now")});
@@ -216,37 +244,95 @@ TEST_F(TransportTest, ClosedPortIsNoNetwork) {
   EXPECT_FALSE(window_->GetaSocket());
 }
 
-// A server that never completes the TCP handshake gives up at the connect time limit instead
-// of the system's minutes. A listener whose backlog is full drops further handshakes.
-TEST_F(TransportTest, UnansweredConnectGivesUpAtTheLimit) {
-  int listener = socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener, 0), 0);
-  socklen_t length = sizeof address;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-  int port = ntohs(address.sin_port);
-  // Fill the backlog with connections nobody accepts.
-  std::vector<int> fillers;
-  for (int i = 0; i < 4; ++i) {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    fillers.push_back(fd);
+// A loopback port whose listener never completes another TCP handshake: its backlog is full
+// of connections nobody accepts. Closes its sockets when it goes.
+class UnansweringPort {
+ public:
+  UnansweringPort() {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (listener_ < 0 ||
+        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener_, 0) != 0) {
+      return;
+    }
+    socklen_t length = sizeof address;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    for (int i = 0; i < 4; ++i) {
+      int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+      fillers_.push_back(fd);
+    }
+    usleep(100000);
   }
-  usleep(100000);
+  ~UnansweringPort() {
+    for (int fd : fillers_) close(fd);
+    if (listener_ >= 0) close(listener_);
+  }
+  int Port() const { return port_; }
 
+ private:
+  int listener_ = -1;
+  int port_ = 0;
+  std::vector<int> fillers_;
+};
+
+// A server that never completes the TCP handshake gives up at the connect time limit instead
+// of the system's minutes.
+TEST_F(TransportTest, UnansweredConnectGivesUpAtTheLimit) {
+  UnansweringPort silent;
+  ASSERT_NE(silent.Port(), 0);
   window_->News.SetConnectTimeLimit(300ms);
-  UseServer("127.0.0.1:" + std::to_string(port));
+  UseServer("127.0.0.1:" + std::to_string(silent.Port()));
   auto started = std::chrono::steady_clock::now();
   bool connected = window_->GetaSocket();
   EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);  // a watchdog, not a measurement
   EXPECT_FALSE(connected);
   EXPECT_EQ(Socket, -1);
-  for (int fd : fillers) close(fd);
-  close(listener);
+}
+
+// "No Network." alone left the user guessing; the line above it now says why: refused, no such
+// host, or no answer in time. Nothing is added when no server is named at all.
+TEST_F(TransportTest, NoNetworkSaysWhyOnTheLineAbove) {
+  UnansweringPort silent;
+  ASSERT_NE(silent.Port(), 0);
+  const std::string unanswering = "127.0.0.1:" + std::to_string(silent.Port());
+  struct Case {
+    std::string server;
+    std::vector<std::string> reasons;  // one of these, as the panel shows it
+  };
+  const std::vector<Case> cases = {
+      {"127.0.0.1:1", {"i: Connection refused by 127.0.0.1 port 1."}},
+      // A resolver that cannot be reached answers with a failed lookup, not with "no such host".
+      {"no-such-host.invalid",
+       {"i: No such host: no-such-host.invalid.", "i: Cannot look up no-such-host.invalid: "}},
+      {unanswering, {"i: Connection to 127.0.0.1 port " + std::to_string(silent.Port()) +
+                     " timed out."}},
+  };
+  window_->News.SetConnectTimeLimit(300ms);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.server);
+    UseServer(c.server);
+    const size_t before = status_->Lines().size();
+    EXPECT_FALSE(window_->ReIntConnect());
+    EXPECT_EQ(Socket, -1);
+    std::vector<std::string> shown = status_->Lines();
+    ASSERT_EQ(shown.size(), before + 2) << status_->Text();
+    EXPECT_EQ(shown.back(), "i: No Network.");
+    const std::string& why = shown[shown.size() - 2];
+    bool known = false;
+    for (const std::string& reason : c.reasons) known |= why.rfind(reason, 0) == 0;
+    EXPECT_TRUE(known) << why;
+  }
+
+  UseServer("");
+  const size_t before = status_->Lines().size();
+  EXPECT_FALSE(window_->ReIntConnect());
+  EXPECT_EQ(status_->Lines().size(), before + 1) << status_->Text();
+  EXPECT_EQ(status_->Lines().back(), "i: No Network.");
 }
 
 struct AddressCase {

@@ -135,7 +135,9 @@ TEST_F(ConnectionScenario, StartupAgainstInnConnectsAndEnablesTheButtons) {
 TEST_F(ConnectionScenario, ClosedPortIsNoNetworkAndApplyRetries) {
   UseSettings("127.0.0.1:1");
   ASSERT_TRUE(program_.Start());
-  ExpectInOrder({"i: Orvik 1.0b Initialising.", "i: No Network."});
+  // The line above "No Network." says why.
+  ExpectInOrder({"i: Orvik 1.0b Initialising.", "i: Connection refused by 127.0.0.1 port 1.",
+                 "i: No Network."});
   EXPECT_TRUE(Enabled("MgButton"));
 
   std::string out = program_.Run(
@@ -146,7 +148,9 @@ TEST_F(ConnectionScenario, ClosedPortIsNoNetworkAndApplyRetries) {
   EXPECT_EQ(out, "ok\nok\nok\nok\n");
   int retry = status_.Find("i: Rechecking Network.");
   ASSERT_GE(retry, 0) << status_.Text();
-  EXPECT_EQ(status_.Find("i: No Network.", retry), retry + 1) << status_.Text();
+  EXPECT_EQ(status_.Find("i: Connection refused by 127.0.0.1 port 2.", retry), retry + 1)
+      << status_.Text();
+  EXPECT_EQ(status_.Find("i: No Network.", retry), retry + 2) << status_.Text();
   EXPECT_EQ(program_.Display().FindWindow("Config"), nullptr);
   EXPECT_NE(program_.ReadDataFile(".orvikConfig").find("127.0.0.1:2\n"), std::string::npos);
 
