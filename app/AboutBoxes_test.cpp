@@ -1,4 +1,4 @@
-// The About and Help boxes reached from the "Help" menu, and "Orvik Home" opening the home page.
+// The About and Help boxes reached from the "Help" menu, and "Orvik Home" opening the README.
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -37,7 +37,10 @@ class LauncherInUse {
   ~LauncherInUse() { SetLauncher(nullptr); }
 };
 
-TEST(AboutBoxes, HelpMenuItemsShowTheBoxesAndOrvikHomeOpensTheHomePage) {
+TEST(AboutBoxes, HelpMenuItemsShowTheBoxesAndOrvikHomeOpensTheReadme) {
+  // The test program runs from the build folder: the README is the source tree's.
+  const std::string readme = std::string(ORVIK_SOURCE_DIR) + "/README.md";
+  ASSERT_EQ(OrvikHomeDocument(), readme);
   struct Case {
     const char* item;
     const char* answer;
@@ -76,7 +79,7 @@ TEST(AboutBoxes, HelpMenuItemsShowTheBoxesAndOrvikHomeOpensTheHomePage) {
     ASSERT_GE(box.answer, 0);
     EXPECT_EQ(box.buttons[box.answer], c.answer);
     EXPECT_EQ(launcher.Opened(),
-              c.opensHome ? std::vector<std::string>{kOrvikHomePage} : std::vector<std::string>{});
+              c.opensHome ? std::vector<std::string>{readme} : std::vector<std::string>{});
   }
   EXPECT_TRUE(program.Running());
   EXPECT_TRUE(program.Quit());

@@ -1,11 +1,11 @@
 #include "app/AboutText.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
 #include "platform/interface/TextView.h"
-
-// Both texts name the home page; spelling it once keeps them and the button in step.
-#define ORVIK_HOME_PAGE "https://www.example.org/orvik/"
-
-const char kOrvikHomePage[] = ORVIK_HOME_PAGE;
 
 const char STR_ABOUT[] =
     " Orvik - Usenet Newsreader.\n"
@@ -20,7 +20,8 @@ const char STR_ABOUT[] =
     "Orvik 1.0b\n"
     "Linux Binary.\n"
     "\n"
-    "Download:\n" ORVIK_HOME_PAGE;
+    "Download:\n"
+    "No download address: Orvik is built from its sources, see README.md (Orvik Home).";
 
 const char STR_HELP[] =
     " Orvik - Usenet Newsreader.\n"
@@ -35,9 +36,31 @@ const char STR_HELP[] =
     "\n"
     "For real detailed help, read the manual page orvik(1) (man orvik) it should have come with "
     "Orvik\n"
-    "A copy of it, and the latest version of Orvik, can be had from " ORVIK_HOME_PAGE;
+    "Orvik Home opens its README.md, which came with it too and says how to build and install "
+    "Orvik.";
 
-#undef ORVIK_HOME_PAGE
+std::string FindHomeDocument(const std::string& programPath) {
+  namespace fs = std::filesystem;
+  if (programPath.empty()) return "";
+  const fs::path folder = fs::path(programPath).parent_path();
+  // Installed (<prefix>/bin/orvik), then run from a build folder inside the source tree.
+  for (const fs::path& candidate :
+       {folder / ".." / "share" / "doc" / "orvik" / "README.md", folder / ".." / "README.md"}) {
+    std::error_code error;
+    if (fs::is_regular_file(candidate, error)) {
+      fs::path found = fs::weakly_canonical(candidate, error);
+      return error ? candidate.lexically_normal().string() : found.string();
+    }
+  }
+  return "";
+}
+
+std::string OrvikHomeDocument() {
+  char self[4096];
+  ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) return "";
+  return FindHomeDocument(std::string(self, static_cast<size_t>(length)));
+}
 
 namespace {
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -11,9 +12,13 @@
 
 class BTextView;
 
-// The program's home page; "Orvik Home" opens it and the About text gives it as the download
-// address.
-extern const char kOrvikHomePage[];
+// Orvik has no home page on the web: "Orvik Home" opens the README that comes with it, found
+// beside the program that runs: `<prefix>/share/doc/orvik/README.md` for an installed orvik in
+// `<prefix>/bin`, the source tree's README.md for one run from its build folder. "" when there
+// is none. `programPath` is the running program's own path.
+std::string FindHomeDocument(const std::string& programPath);
+// The same for the program running now.
+std::string OrvikHomeDocument();
 
 inline constexpr char STR_ABOUT_TITLE[] = "About Orvik";
 inline constexpr char STR_HELP_TITLE[] = "Orvik Help";

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,7 +22,11 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-TEST(AboutText, AboutTextLinesInOrderEndingWithTheHomePage) {
+// The Download line once gave a placeholder address; Orvik has none, and says where to look.
+constexpr char kDownloadLine[] =
+    "No download address: Orvik is built from its sources, see README.md (Orvik Home).";
+
+TEST(AboutText, AboutTextLinesInOrderEndingWithWhereToGetOrvik) {
   const std::vector<std::string> expected = {
       " Orvik - Usenet Newsreader.",
       "",
@@ -33,13 +41,17 @@ TEST(AboutText, AboutTextLinesInOrderEndingWithTheHomePage) {
       "Linux Binary.",
       "",
       "Download:",
-      kOrvikHomePage,
+      kDownloadLine,
   };
   EXPECT_EQ(Lines(STR_ABOUT), expected);
-  EXPECT_NE(std::string(kOrvikHomePage).find("://"), std::string::npos);
+  // No address that leads nowhere, in either text.
+  for (const char* text : {STR_ABOUT, STR_HELP}) {
+    EXPECT_EQ(std::string(text).find("example."), std::string::npos) << text;
+    EXPECT_EQ(std::string(text).find("http"), std::string::npos) << text;
+  }
 }
 
-TEST(AboutText, HelpTextLinesInOrderEndingWithTheHomePage) {
+TEST(AboutText, HelpTextLinesInOrderEndingWithTheReadme) {
   std::vector<std::string> lines = Lines(STR_HELP);
   const std::vector<std::string> expected = {
       " Orvik - Usenet Newsreader.",
@@ -57,9 +69,42 @@ TEST(AboutText, HelpTextLinesInOrderEndingWithTheHomePage) {
   };
   ASSERT_EQ(lines.size(), expected.size() + 1);
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end() - 1), expected);
-  const std::string& last = lines.back();
-  EXPECT_NE(last.find("latest version"), std::string::npos) << last;
-  EXPECT_EQ(last.substr(last.size() - std::string(kOrvikHomePage).size()), kOrvikHomePage);
+  EXPECT_EQ(lines.back(),
+            "Orvik Home opens its README.md, which came with it too and says how to build and "
+            "install Orvik.");
+}
+
+// "Orvik Home" opens the README found beside the program: the installed one under
+// <prefix>/share/doc/orvik first, then the source tree's for a program in its build folder.
+TEST(AboutText, HomeDocumentIsTheReadmeBesideTheProgram) {
+  namespace fs = std::filesystem;
+  char pattern[] = "/tmp/orvik-home-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path root = pattern;
+  auto touch = [](const fs::path& file) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "# Orvik\n";
+  };
+  const fs::path installed = root / "usr/share/doc/orvik/README.md";
+  touch(root / "usr/bin/orvik");
+  touch(installed);
+  const fs::path source = root / "src/README.md";
+  touch(root / "src/build/orvik");
+  touch(source);
+  touch(root / "bare/bin/orvik");
+  // A folder of that name is no README.
+  fs::create_directories(root / "odd/share/doc/orvik/README.md");
+  touch(root / "odd/bin/orvik");
+
+  EXPECT_EQ(FindHomeDocument((root / "usr/bin/orvik").string()), installed.string());
+  EXPECT_EQ(FindHomeDocument((root / "src/build/orvik").string()), source.string());
+  EXPECT_EQ(FindHomeDocument((root / "bare/bin/orvik").string()), "");
+  EXPECT_EQ(FindHomeDocument((root / "odd/bin/orvik").string()), "");
+  EXPECT_EQ(FindHomeDocument(""), "");
+  // Both layouts: the installed README wins.
+  touch(root / "usr/README.md");
+  EXPECT_EQ(FindHomeDocument((root / "usr/bin/orvik").string()), installed.string());
+  fs::remove_all(root);
 }
 
 struct SpanText {
@@ -98,7 +143,7 @@ TEST(AboutText, AboutSpansOfTheRealText) {
       {"Version:", PlainSize(), kRed},
       {"\nOrvik 1.0b\nLinux Binary.", PlainSize(), kBlue},
       {"Download:", PlainSize(), kRed},
-      {"\n" + std::string(kOrvikHomePage), PlainSize(), kBlue},
+      {"\n" + std::string(kDownloadLine), PlainSize(), kBlue},
   };
   EXPECT_EQ(Covered(STR_ABOUT, AboutTextRuns(STR_ABOUT)), expected);
   std::vector<SpanText> help = {{" Orvik - Usenet Newsreader.", 11, kBlue}};
@@ -157,7 +202,7 @@ TEST(AboutText, ApplyingTheSpansStylesTheTextView) {
   const Probe probes[] = {
       {"Orvik - Usenet", 11, kBlue},    {"\nOrvik 1.0b", PlainSize(), kBlue},
       {"Version:", PlainSize(), kRed},  {"Linux Binary", PlainSize(), kBlue},
-      {"Download:", PlainSize(), kRed}, {kOrvikHomePage, PlainSize(), kBlue},
+      {"Download:", PlainSize(), kRed}, {kDownloadLine, PlainSize(), kBlue},
   };
   for (const Probe& p : probes) {
     SCOPED_TRACE(p.at);

@@ -14,7 +14,8 @@ root="$scratch/install/usr"
 for f in bin/orvik share/applications/org.orvik.Orvik.desktop \
          share/metainfo/org.orvik.Orvik.metainfo.xml share/man/man1/orvik.1 \
          share/icons/hicolor/scalable/apps/org.orvik.Orvik.svg \
-         share/icons/hicolor/{48x48,64x64,128x128,256x256}/apps/org.orvik.Orvik.png; do
+         share/icons/hicolor/{48x48,64x64,128x128,256x256}/apps/org.orvik.Orvik.png \
+         share/doc/orvik/README.md; do
   [ -s "$root/$f" ] || { echo "check-packaging: $f was not installed" >&2; exit 1; }
 done
 desktop-file-validate "$root/share/applications/org.orvik.Orvik.desktop"
@@ -27,6 +28,9 @@ deb="$(ls "$scratch"/package/orvik_*.deb)"
 dpkg-deb --field "$deb" Package Version Depends | sed 's/^/check-packaging: /'
 dpkg-deb -x "$deb" "$scratch/root"
 orvik="$scratch/root/usr/bin/orvik"
+# "Orvik Home" opens the README beside the installed program.
+[ -s "$scratch/root/usr/share/doc/orvik/README.md" ] \
+  || { echo "check-packaging: the package has no README" >&2; exit 1; }
 version="$("$orvik" --version)"
 [ "$version" = "orvik $(sed -n 's/^project(Orvik VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)" ] \
   || { echo "check-packaging: --version printed '$version'" >&2; exit 1; }
@@ -34,4 +38,14 @@ version="$("$orvik" --version)"
 status=0
 "$orvik" --no-such-option 2>/dev/null || status=$?
 [ "$status" -eq 2 ] || { echo "check-packaging: an unknown option exited $status" >&2; exit 1; }
+# The installed program's "Orvik Home" opens that README, through xdg-open.
+mkdir -p "$scratch/bin" "$scratch/home"
+printf '#!/bin/sh\nprintf "%%s\\n" "$@" > "%s/opened"\n' "$scratch" > "$scratch/bin/xdg-open"
+chmod +x "$scratch/bin/xdg-open"
+printf 'start\nalert "Orvik Home"\nmenu Orvik Help "Using Orvik"\nquit\n' \
+  | HOME="$scratch/home" PATH="$scratch/bin:$PATH" "$orvik" --headless >/dev/null
+for i in $(seq 50); do [ -s "$scratch/opened" ] && break; sleep 0.1; done
+opened="$(cat "$scratch/opened" 2>/dev/null || true)"
+[ "$opened" = "$(realpath "$scratch/root/usr/share/doc/orvik/README.md")" ] \
+  || { echo "check-packaging: Orvik Home opened '$opened'" >&2; exit 1; }
 echo "check-packaging: $version installs and runs from the package"
