@@ -19,6 +19,7 @@
 #include "config/SettingsFile.h"
 #include "nntp/LineReader.h"
 #include "tests/support/BinaryFixtures.h"
+#include "tests/support/InnReading.h"
 #include "tests/support/InnServer.h"
 #include "tests/support/ProgramHarness.h"
 #include "tests/support/StatusHistory.h"
@@ -87,19 +88,7 @@ class DecodeScenario : public ::testing::Test {
   }
 
   // Starts the program on the group and fetches its headers.
-  void StartOnGroup() {
-    SettingsRecord settings;
-    settings.NewsServer = "127.0.0.1";
-    settings.NewGroupFetch = 3;  // a new group: every article, without asking
-    program_.WriteDataFile(".orvikConfig", FormatSettingsFile(settings));
-    program_.WriteDataFile("Subscribed", "1\n" + group_ + " y\nQX00.ngf\n");
-    ASSERT_TRUE(program_.Start());
-    ASSERT_TRUE(status_.WaitFor("i: Network - Ready", 30s)) << status_.Text();
-    std::string out = program_.Run(WaitLine(60) + "select Orvik \"Subscribed Groups\" 0\n" +
-                                   WaitLine(30) + "menu Orvik Group \"Update Group\"\n" +
-                                   WaitLine(120));
-    ASSERT_EQ(out.find("error"), std::string::npos) << out << status_.Text();
-  }
+  void StartOnGroup() { StartOnInnGroup(program_, status_, group_); }
 
   // Opens the article of the thread with `subject` in the reader window and keeps it.
   void ReadAndKeep(const std::string& subject) {
