@@ -1,6 +1,6 @@
 // The connection as today's servers speak it, against INN's TLS reader ports: login and header
 // fetch over nntps://, over STARTTLS and over the IPv6 loopback, each compressed; an article
-// read in the reader window and a follow-up posted over each; certificates that do not verify
+// read in the reader window and one posted over each; certificates that do not verify
 // bring the alert, which cancels, lets through once or trusts for good; the password never
 // crosses in clear when TLS was asked for.
 #include <gtest/gtest.h>
@@ -131,11 +131,11 @@ std::string FormName(const ::testing::TestParamInfo<FormCase>& info) { return in
 INSTANTIATE_TEST_SUITE_P(Forms, TlsFetchTest, ::testing::ValuesIn(FetchForms()), FormName);
 
 // Reading and posting through the layers: an article opened in the reader window shows the
-// body INN holds, and a follow-up written from it goes out over the same connection and comes
-// back in the next update of the group.
+// body INN holds, and a new article posted to the group goes out over the same connection and
+// comes back in the next update of the group.
 class TlsReadPostTest : public TlsScenario, public ::testing::WithParamInterface<FormCase> {};
 
-TEST_P(TlsReadPostTest, ReadsAnArticleAndPostsAFollowUp) {
+TEST_P(TlsReadPostTest, ReadsAnArticleAndPostsOne) {
   const FormCase& c = GetParam();
   const std::string group = NewInnGroupName(GroupTag("tlspost.", c.name));
   const std::vector<InnArticle> articles = FeedGroup(group, 1);
@@ -153,14 +153,18 @@ TEST_P(TlsReadPostTest, ReadsAnArticleAndPostsAFollowUp) {
       << out << status_.Text();
   EXPECT_NE(out.find("text=\"Layer 0\""), std::string::npos) << out;
 
-  out = program_.Run("click Orvik-Reader FButton\n" + WaitLine(30) + "click Orvk-Poster FButton\n" +
-                     WaitLine(30) + "windows\n");
+  // A new article from the main window, posted to the group over the same connection.
+  out = program_.Run("close Orvik-Reader\n" + WaitLine(10) + "click Orvik NArt_butn\n" +
+                     "type Orvk-Poster Subject \"Posted over " + std::string(c.name) + "\"\n" +
+                     "type Orvk-Poster Body \"Sent through the layers.\"\n" +
+                     "click Orvk-Poster FButton\n" + WaitLine(30) + "windows\n");
+  EXPECT_EQ(out.find("error"), std::string::npos) << out << status_.Text();
   EXPECT_EQ(out.find("Orvk-Poster"), std::string::npos) << out << status_.Text();
   const std::string sent = program_.ReadDataFile("sent/qxSent-0");
   const size_t idAt = sent.find("\r\nMessage-ID: ");
   ASSERT_NE(idAt, std::string::npos) << sent << status_.Text();
   const std::string id = sent.substr(idAt + 15, sent.find("\r\n", idAt + 2) - idAt - 15);
-  EXPECT_NE(sent.find("\r\nReferences: <" + articles[0].id + ">\r\n"), std::string::npos) << sent;
+  EXPECT_NE(sent.find("\r\nNewsgroups: " + group + "\r\n"), std::string::npos) << sent;
 
   // The server took it: the next update brings it into the group file.
   out = program_.Run("menu Orvik Group \"Update Group\"\n" + WaitLine(60));
