@@ -53,7 +53,6 @@ bool OrvikWin::BinaryDecode(const char* path, std::string* failure) {
   if (found.empty()) found.push_back(DecodeBinary(text));
   text.clear();
   text.shrink_to_fit();
-  mkdir(DataDirectory().c_str(), 0700);
   const std::string directory = DataPath("attached");
   std::vector<std::string> saved;
   std::string problems;
@@ -63,6 +62,7 @@ bool OrvikWin::BinaryDecode(const char* path, std::string* failure) {
   for (const DecodeResult& file : found) {
     switch (file.status) {
       case DecodeStatus::kDecoded: {
+        mkdir(DataDirectory().c_str(), 0700);
         std::string savedName, why;
         if (SaveDecodedFile(directory, file.name, file.bytes, &savedName, &why)) {
           saved.push_back(std::move(savedName));
