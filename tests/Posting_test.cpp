@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -83,8 +85,16 @@ void ExpectServedAsSent(const std::string& sent, const std::string& served) {
 class PostingScenario : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A Message-ID is made of the second it was posted in and the From line: two tests posting
+    // within one second would post the same Message-ID, which the server refuses the second
+    // time. Each test starts in a second of its own (a bounded wait, at most one second).
+    for (int i = 0; i < 60 && std::time(nullptr) == lastTestEnd_; ++i) {
+      std::this_thread::sleep_for(20ms);
+    }
     StartInn();
-    group_ = NewInnGroupName("post");
+    // A group of its own for every test: the names of one second are alike otherwise.
+    static int tests = 0;
+    group_ = NewInnGroupName("post" + std::to_string(++tests));
     run_ = group_.substr(group_.rfind('.') + 1);
     const std::string make = "timeout 60 " ORVIK_SOURCE_DIR
                              "/tests/support/inn/inn-make-group.sh " + group_ + " y >/dev/null";
@@ -130,6 +140,9 @@ class PostingScenario : public ::testing::Test {
     return access((program_.DataDir() + "/" + name).c_str(), F_OK) == 0;
   }
 
+  void TearDown() override { lastTestEnd_ = std::time(nullptr); }
+
+  static inline std::time_t lastTestEnd_ = 0;
   std::string group_, run_;
   ProgramHarness program_;
   StatusHistory status_{program_.Display()};
@@ -182,12 +195,43 @@ TEST_F(PostingScenario, FollowUpFromTheReaderQuotesAndReferencesTheArticle) {
                      " and\\n> more words here\\n> \\n"),
             std::string::npos)
       << out;
-  out = program_.Run("click Orvk-Poster FButton\n" + WaitLine(30) + "windows\n");
+  out = program_.Run("click Orvk-Poster FButton\n" + WaitLine(30) + "windows\nalerts\n");
   EXPECT_EQ(out.find("Orvk-Poster"), std::string::npos) << out;
   EXPECT_EQ(out.find("hidden"), std::string::npos) << out;
   const std::string sent = program_.ReadDataFile("sent/qxSent-0");
   EXPECT_EQ(HeaderOf(sent, "References: "), root + " " + parent) << sent;
   EXPECT_EQ(HeaderOf(sent, "Subject: "), "Re: Question " + run_);
+  ExpectServedAsSent(sent, InnArticle(HeaderOf(sent, "Message-ID: ")));
+  EXPECT_TRUE(program_.Quit());
+}
+
+// A binary is uuencoded behind the text and its lines counted by the Lines rule; a stale
+// encoding is never posted, and a file that is too large posts nothing.
+TEST_F(PostingScenario, BinaryIsPostedUuencoded) {
+  StartProgram("Ann Poster <ann@example.org>");
+  std::string bytes;
+  for (int i = 0; i < 100; ++i) bytes += static_cast<char>(i * 7);
+  program_.WriteDataFile("picture.bin", bytes);
+  program_.WriteDataFile("big.bin", std::string(7900 * 48, 'x'));
+  program_.WriteDataFile("BBinary", "\nbegin 664 stale\n");
+  std::string out = OpenNewArticle("Binary " + run_, "A file.");
+  out += program_.Run("click Orvk-Poster BButton\nfile " + program_.DataDir() + "/big.bin\n" +
+                      WaitLine(30) + "alerts\nalert Done\nwindows\n");
+  EXPECT_NE(out.find("too large"), std::string::npos) << out;
+  EXPECT_NE(out.find("window \"Orvk-Poster\""), std::string::npos) << out;
+  EXPECT_FALSE(Exists("BBinary"));
+  EXPECT_FALSE(Exists(kNewArticleName));
+  out = program_.Run("click Orvk-Poster BButton\nfile " + program_.DataDir() + "/picture.bin\n" +
+                     WaitLine(30) + "windows\n");
+  EXPECT_EQ(out.find("Orvk-"), std::string::npos) << out;
+  const std::string sent = program_.ReadDataFile("sent/qxSent-0");
+  // One body line, and 100 / 48 + 1 + 5 for the binary.
+  EXPECT_EQ(HeaderOf(sent, "Lines: "), "9");
+  EXPECT_NE(sent.find("\r\n\r\nA file.\r\nbegin 664 picture.bin\r\nP"), std::string::npos)
+      << sent;
+  EXPECT_EQ(sent.find("stale"), std::string::npos);
+  EXPECT_NE(sent.find("\r\n '\r\nend\r\n.\r\n"), std::string::npos) << sent;
+  EXPECT_FALSE(Exists("BBinary"));
   ExpectServedAsSent(sent, InnArticle(HeaderOf(sent, "Message-ID: ")));
   EXPECT_TRUE(program_.Quit());
 }
