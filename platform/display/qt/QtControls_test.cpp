@@ -288,7 +288,10 @@ TEST_F(QtControlsTest, MenuShortcutsAndItemsSendTheirMessages) {
   EXPECT_TRUE(items[1]->isSeparator());
   EXPECT_FALSE(items[2]->isEnabled());
 
+  // Shortcuts work in the active window; on a real X server it becomes active some time after it
+  // was asked to.
   shown->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
   QTest::keyClick(shown, Qt::Key_N, Qt::ControlModifier);
   ASSERT_TRUE(PumpUntil([&] { return window_->Count(kMenuNew) == 1; }));
   QTest::keyClick(shown, Qt::Key_U, Qt::ControlModifier);
@@ -346,6 +349,50 @@ TEST_F(QtControlsTest, FocusMovesBothWays) {
     window_->Unlock();
     return focused;
   }));
+}
+
+// A window that becomes active gets a focus from Qt (its first field), which once went to the
+// program as the user's: it overrode a focus the program had set meanwhile, and the program's
+// field lost it. The program's focus stands.
+TEST_F(QtControlsTest, ActivationKeepsTheProgramsFocus) {
+  auto* first = new BTextControl(BRect(10, 10, 309, 30), "first", "First:", "", nullptr);
+  auto* second = new BTextControl(BRect(10, 40, 309, 60), "second", "Second:", "", nullptr);
+  window_->AddChild(first);
+  window_->AddChild(second);
+  display::QtWindow* shown = Open(window_);
+  auto* firstEdit = Widget<QLineEdit>(shown, "first-field");
+  auto* secondEdit = Widget<QLineEdit>(shown, "second-field");
+  ASSERT_TRUE(firstEdit && secondEdit);
+  shown->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
+  // The program's first field had the focus, then none; Qt keeps it in the first field.
+  Change(window_, [&] { first->MakeFocus(true); });
+  ASSERT_TRUE(PumpUntil([&] { return firstEdit->hasFocus(); }));
+  Change(window_, [&] { first->MakeFocus(false); });
+  PumpFor(100);
+  // Another window takes the activation away.
+  QWidget other;
+  other.setWindowTitle("Other");
+  other.setGeometry(500, 50, 100, 100);
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+
+  // The window is activated while its thread cannot take input yet; the program then moves its
+  // focus, and only afterwards gets to what the activation did.
+  window_->Lock();
+  shown->activateWindow();
+  bool active = QTest::qWaitForWindowActive(shown);
+  second->MakeFocus(true);
+  window_->Unlock();
+  ASSERT_TRUE(active);
+  EXPECT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == secondEdit; }));
+  PumpFor(200);
+  EXPECT_EQ(QApplication::focusWidget(), secondEdit);
+  window_->Lock();
+  EXPECT_TRUE(second->IsFocus());
+  EXPECT_FALSE(first->IsFocus());
+  window_->Unlock();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QResizeEvent>
 #include <algorithm>
 #include <cmath>
@@ -46,6 +47,8 @@ QtWindow::QtWindow(uint64_t windowId) : QWidget(nullptr), windowId_(windowId) {
   setAttribute(Qt::WA_DeleteOnClose, false);
   QObject::connect(qApp, &QApplication::focusChanged, this,
                    [this](QWidget*, QWidget* now) { FocusMoved(now); });
+  // Qt sends the focus-in event, with its reason, before it tells of the move.
+  qApp->installEventFilter(this);
 }
 
 // Children go first, so that no control deletes a widget Qt has deleted with its parent.
@@ -189,8 +192,28 @@ void QtWindow::ApplyFocus(uint64_t focusId) {
   if (QWidget* widget = found->second->FocusWidget()) widget->setFocus(Qt::OtherFocusReason);
 }
 
+bool QtWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusIn && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->window() == this) {
+    focusReason_ = static_cast<QFocusEvent*>(event)->reason();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
 void QtWindow::FocusMoved(QWidget* now) {
   if (applying_ || now == nullptr || now->window() != this) return;
+  // A window that becomes active gets from Qt the focus it had, or its first field. That is not
+  // the user's doing, and the window may have moved its focus meanwhile (its picture on the way):
+  // the program's focus is shown again instead of being overridden.
+  if (focusReason_ == Qt::ActiveWindowFocusReason) {
+    auto program = controls_.find(appliedFocus_);
+    if (program == controls_.end()) return;
+    QWidget* widget = program->second->FocusWidget();
+    if (widget == nullptr || widget == now || widget->isAncestorOf(now)) return;
+    ApplyingScope applying(applying_);
+    widget->setFocus(Qt::OtherFocusReason);
+    return;
+  }
   for (const QWidget* widget = now; widget != nullptr && widget != this;
        widget = widget->parentWidget()) {
     auto owner = owners_.find(widget);

@@ -36,6 +36,8 @@ class QtWindow : public QWidget, public QtControlHost {
   void closeEvent(QCloseEvent* event) override;
   // The user's resizing goes to the program, which lays out the window's views again.
   void resizeEvent(QResizeEvent* event) override;
+  // Notes why a widget of this window is getting the focus, before Qt says that it moved.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void ApplyWindow(const WindowState& picture);
@@ -52,6 +54,8 @@ class QtWindow : public QWidget, public QtControlHost {
   uint64_t rootId_ = 0;
   uint64_t appliedFocus_ = 0;
   uint64_t sentFocus_ = 0;
+  // Why the focus last came to a widget of this window.
+  Qt::FocusReason focusReason_ = Qt::OtherFocusReason;
   bool applying_ = false;
   bool placed_ = false;
   uint64_t placement_ = 0;  // the picture's placement applied last
