@@ -230,7 +230,12 @@ bool BeNewPost::PostNewArticle() {
   const std::string bodyText = body_->Text();
   f.date = FormatArticleDate(now.utc);
   f.lines = ArticleLineCount(bodyText, signature.lines, BinaryAttached ? BinaryLines : 0);
-  f.messageID = MakeMessageID(now.local, settings.FromLine, NewsServer);
+  std::string server;
+  {
+    std::lock_guard<std::mutex> lock(window_->SettingsMutex);  // the server dialog writes it
+    server = NewsServer;
+  }
+  f.messageID = MakeMessageID(now.local, settings.FromLine, server);
   if (!IsNewPost) f.references = FollowUpReferences(reply_.references, reply_.messageID);
   f.noArchive = NoArchive;
   f.body = bodyText + signature.text + binary;

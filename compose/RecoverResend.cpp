@@ -37,9 +37,14 @@ bool OrvikWin::RecoverResend() {
   }
   const SettingsRecord settings = CurrentSettings();
   const PostingTime now = SystemPostingClock().Now();
+  std::string server;
+  {
+    std::lock_guard<std::mutex> lock(SettingsMutex);  // the server dialog writes it
+    server = NewsServer;
+  }
   std::string rewritten;
   const ResendCheck check =
-      PrepareResend(article, MakeMessageID(now.local, settings.FromLine, NewsServer), &rewritten);
+      PrepareResend(article, MakeMessageID(now.local, settings.FromLine, server), &rewritten);
   if (check != ResendCheck::kReady) {
     StatusPanel->NSStat(2, ResendCheckText(check));
     return false;
