@@ -12,6 +12,7 @@
 
 #include "index/ArticleLookups.h"
 #include "threads/ThreadIndex.h"
+#include "threads/ThreadMembers.h"
 
 std::string ShownSubject(std::string_view subject) {
   if (subject.size() <= kShownSubjectLength) return std::string(subject);
@@ -118,30 +119,22 @@ void AppendCutShortRows(size_t visited, size_t size, std::vector<ArticleRowText>
 ArticleListRows BuildArticleList(const char* area, size_t size, std::string_view rootID,
                                  bool unreadOnly, std::vector<int32_t>* posIndex, int* posEnd) {
   ArticleListRows list;
+  ThreadMembers members(area, rootID, unreadOnly);
   size_t pos = 0;
-  int record = 0;
   RecordLines lines;
   while (size - pos > 1) {
     // Offsets beyond what the reader's table holds cannot be listed.
     if (!ReadRecordAt(area, size, pos, &lines) || pos > static_cast<size_t>(INT32_MAX)) break;
-    std::string_view id = lines.Line(area, kMessageIDLine);
-    std::string_view references = lines.Line(area, kReferencesLine);
-    if ((FirstReference(references) == rootID || id == rootID) &&
-        (!unreadOnly || IsUnread(lines.Line(area, kReadFlagLine)))) {
-      int depth = static_cast<int>(std::count(references.begin(), references.end(), '>'));
-      list.rows.push_back(ArticleRow{static_cast<uint32_t>(pos), static_cast<uint32_t>(record),
-                                     depth, id == rootID});
-      if (posIndex->size() <= static_cast<size_t>(list.articles)) {
-        posIndex->resize(std::max<size_t>(posIndex->size() * 2, 6000));
-      }
-      (*posIndex)[list.articles] = static_cast<int32_t>(pos);
-      ++list.articles;
-    }
-    ++record;
+    members.Visit(pos, lines);
     pos = lines.next;
   }
-  if (posIndex->size() <= static_cast<size_t>(list.articles)) {
-    posIndex->resize(list.articles + 1);
+  list.rows = members.Rows(size);
+  list.articles = static_cast<int>(list.rows.size());
+  if (posIndex->size() <= list.rows.size()) {
+    posIndex->resize(std::max<size_t>(posIndex->size() * 2, std::max<size_t>(6000, list.rows.size() + 1)));
+  }
+  for (size_t i = 0; i < list.rows.size(); ++i) {
+    (*posIndex)[i] = static_cast<int32_t>(list.rows[i].offset);
   }
   (*posIndex)[list.articles] = 0;
   *posEnd = list.articles - 1;

@@ -48,7 +48,8 @@ ThreadRowText RowText(const ThreadRow& row);
 
 // Builds the thread list over `area` (the group file after its stamp line). The counting blanks
 // lines of the area, which is the caller's copy. `unreadOnly` lists unread articles only;
-// `noCount` skips counting (every row counts 1).
+// `noCount` skips counting (every row counts 1). A first reference that names a reply counts
+// with the thread key it leads to (see CutReferences).
 ThreadListRows BuildThreadList(char* area, size_t size, bool unreadOnly, bool noCount);
 
 // A row of the article list of one thread as the list item shows it.
@@ -80,7 +81,8 @@ struct ArticleListRows {
 // with the date, and the record index.
 ArticleRowText RowText(const char* area, size_t size, const ArticleRow& row);
 
-// Lists the articles whose thread key or Message-ID is `rootID`, unread ones only when
+// Lists the articles whose thread key (first references followed as the thread list follows
+// them) or Message-ID is the thread `rootID` leads to, unread ones only when
 // `unreadOnly` is set, and fills `posIndex` (grown as needed) with each article row's record
 // offset from the start of the area, the entry after the last row 0, and `posEnd` with the last
 // row's index.

@@ -187,6 +187,54 @@ TEST(BuildArticleList, TheTableGrowsBeyond5999Rows) {
   EXPECT_EQ(result.posIndex[6501], 0);
 }
 
+// A reply whose References were cut to its parent (C names only B, itself a reply to A), and a
+// loop of replies naming each other (L1, L2): every article is reached from one row.
+TEST(BuildThreadList, FollowsAFirstReferenceThatNamesAReply) {
+  const std::string area = RecordAreaText(
+      {Rec("A", "<a@x>", "1", "0"), Rec("C", "<c@x>", "1", "<b@x>"),
+       Rec("B", "<b@x>", "1", "<a@x>"), Rec("L1", "<l1@x>", "1", "<l2@x>"),
+       Rec("L2", "<l2@x>", "1", "<l1@x> <a@x>")});
+  EXPECT_EQ(Rows(area, false, false),
+            (std::vector<ThreadRowText>{{"A", "3", "Author of A", "0", true},
+                                        {"L1", "2", "Author of L1", "3", true}}));
+  EXPECT_EQ(Articles(area, 1, false).rows.size(), 3u);  // C's row opens A's thread
+  EXPECT_EQ(Articles(area, 3, false).rows.size(), 2u);
+  EXPECT_EQ(Articles(area, 3, false).rows[0].marker, ">");  // the loop starts at L1
+}
+
+// Over group files of unique Message-IDs whose references name any article, present or not
+// (cut References, loops, an article naming itself): in the all view every record is counted in
+// exactly one row and listed in that row's article list.
+TEST(BuildThreadList, EveryRecordIsInExactlyOneRow) {
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    std::mt19937 random(seed);
+    const int records = 1 + static_cast<int>(random() % 40);
+    std::vector<TestRecord> group;
+    for (int i = 0; i < records; ++i) {
+      std::string references = "0";
+      if (random() % 4 != 0) {
+        references.clear();
+        for (int d = 1 + static_cast<int>(random() % 3); d > 0; --d) {
+          references += (references.empty() ? "<" : " <") + std::to_string(random() % 50) + "@x>";
+        }
+      }
+      group.push_back(Rec("S" + std::to_string(i), "<" + std::to_string(i) + "@x>",
+                          random() % 2 ? "1" : "0", references));
+    }
+    const std::string area = RecordAreaText(group);
+    std::string copy = area + std::string("\n", 2);
+    ThreadListRows list = BuildThreadList(copy.data(), area.size(), false, false);
+    EXPECT_EQ(list.total, records) << "seed " << seed;
+    std::vector<int> listed(records, 0);
+    for (const ThreadRow& row : list.rows) {
+      ArticleResult articles = Articles(area, static_cast<int>(row.record), false);
+      EXPECT_EQ(articles.articles, row.count) << "seed " << seed << " row " << row.record;
+      for (const ArticleRowText& article : articles.rows) ++listed[std::stoi(article.index)];
+    }
+    for (int i = 0; i < records; ++i) EXPECT_EQ(listed[i], 1) << "seed " << seed << " record " << i;
+  }
+}
+
 // A decoded subject is cut by characters: two- to four-byte characters are never split.
 TEST(Utf8PrefixLength, CountsCharactersNotBytes) {
   EXPECT_EQ(Utf8PrefixLength("abc", 39), 3u);

@@ -5,6 +5,8 @@
 // the area holds at that moment, so the blanking done by one count is seen by the next lookup.
 #include "tests/support/ReferenceThreads.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string_view>
 
 namespace reference {
@@ -136,6 +138,94 @@ bool UIDHaveFirst(const std::string& key, const char* area, const std::vector<Re
   return true;
 }
 
+// Following first references, plainly: a record whose first reference is the Message-ID of a
+// reply (the first record from `from` on with that well-formed Message-ID, whose own first
+// reference is "<...>") takes the thread key that reply leads to, reply by reply. A loop of
+// replies starts its thread at its earliest record, which counts as having no references; the
+// others lead to its Message-ID. Each record's chain is walked afresh.
+bool WellFormed(std::string_view id) {
+  return id.size() >= 2 && id[0] == '<' && id.find('>') == id.size() - 1;
+}
+
+bool FollowsOn(const std::string& reference) {
+  return reference.size() >= 2 && reference[0] == '<' && reference.back() == '>';
+}
+
+struct Follower {
+  const char* area;
+  const std::vector<Record>& records;
+  size_t from;
+
+  std::string FirstOf(size_t i) const {
+    return FirstReferenceOf(Field(area, records[i], kReferences));
+  }
+  // The record a reply's first reference names when that record is a reply too, or SIZE_MAX.
+  size_t NamedReply(const std::string& reference) const {
+    if (!FollowsOn(reference)) return SIZE_MAX;
+    for (size_t i = from; i < records.size(); ++i) {
+      std::string_view id = Field(area, records[i], kMessageID);
+      if (WellFormed(id) && id == reference) return FollowsOn(FirstOf(i)) ? i : SIZE_MAX;
+    }
+    return SIZE_MAX;
+  }
+  // The first reference record `i` counts with.
+  std::string Resolved(size_t i) const {
+    std::vector<size_t> path = {i};
+    size_t x = i;
+    while (true) {
+      if (!FollowsOn(FirstOf(x))) return FirstOf(i);
+      size_t next = NamedReply(FirstOf(x));
+      if (next == SIZE_MAX) return FirstOf(x);
+      for (size_t p = 0; p < path.size(); ++p) {
+        if (path[p] != next) continue;
+        size_t earliest = next;
+        for (size_t q = p; q < path.size(); ++q) earliest = std::min(earliest, path[q]);
+        return earliest == i ? "0" : std::string(Field(area, records[earliest], kMessageID));
+      }
+      path.push_back(next);
+      x = next;
+    }
+  }
+  // The thread a key leads to.
+  std::string Lead(const std::string& key) const {
+    size_t named = NamedReply(key);
+    if (named == SIZE_MAX) return key;
+    std::string resolved = Resolved(named);
+    return resolved == "0" ? std::string(Field(area, records[named], kMessageID)) : resolved;
+  }
+  // The area with the References line of every record whose first reference was followed
+  // replaced by the key it leads to; empty when no record's changed.
+  std::string Corrected(size_t size) const {
+    std::string corrected;
+    bool changed = false;
+    size_t pos = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+      const Record& record = records[i];
+      std::string references(Field(area, record, kReferences));
+      if (i >= from) {
+        std::string resolved = Resolved(i);
+        if (resolved != FirstOf(i)) {
+          references = resolved;
+          changed = true;
+        }
+      }
+      corrected.append(area + pos, record.begin[kReferences] - pos);
+      corrected += references;
+      pos = record.begin[kReferences] + record.length[kReferences];
+    }
+    corrected.append(area + pos, size - pos);
+    return changed ? corrected : std::string();
+  }
+};
+
+size_t LeadingRead(const char* area, const std::vector<Record>& records) {
+  size_t first = 0;
+  while (first < records.size() && !Unread(area, records[first])) ++first;
+  return first;
+}
+
+ThreadListResult CountThreads(char* area, size_t size, bool unreadOnly, bool noCount);
+
 }  // namespace
 
 std::ostream& operator<<(std::ostream& out, const ThreadRow& row) {
@@ -149,6 +239,29 @@ std::ostream& operator<<(std::ostream& out, const ArticleRow& row) {
 }
 
 ThreadListResult BuildThreadList(char* area, size_t size, bool unreadOnly, bool noCount) {
+  const std::vector<Record> records = Records(area, size);
+  const Follower follower{area, records, unreadOnly ? LeadingRead(area, records) : 0};
+  std::string corrected = follower.Corrected(size);
+  if (corrected.empty()) return CountThreads(area, size, unreadOnly, noCount);
+  std::vector<bool> replaced(records.size());
+  for (size_t i = follower.from; i < records.size(); ++i) {
+    replaced[i] = follower.Resolved(i) != follower.FirstOf(i);
+  }
+  const size_t correctedSize = corrected.size();
+  corrected.append("\n", 2);
+  ThreadListResult result = CountThreads(corrected.data(), correctedSize, unreadOnly, noCount);
+  // The counting's blanks go back to the caller's copy, except on the replaced lines.
+  const std::vector<Record> counted = Records(corrected.data(), correctedSize);
+  for (size_t i = 0; i < records.size(); ++i) {
+    area[records[i].begin[kMessageID]] = corrected[counted[i].begin[kMessageID]];
+    if (!replaced[i]) area[records[i].begin[kReferences]] = corrected[counted[i].begin[kReferences]];
+  }
+  return result;
+}
+
+namespace {
+
+ThreadListResult CountThreads(char* area, size_t size, bool unreadOnly, bool noCount) {
   ThreadListResult result;
   const std::vector<Record> records = Records(area, size);
   size_t first = 0;
@@ -185,6 +298,8 @@ ThreadListResult BuildThreadList(char* area, size_t size, bool unreadOnly, bool 
   return result;
 }
 
+}  // namespace
+
 bool SelectedRecordKeys(const char* area, size_t size, int selectedRow, std::string* threadKey,
                         std::string* messageID) {
   threadKey->clear();
@@ -203,6 +318,9 @@ bool SelectedRecordKeys(const char* area, size_t size, int selectedRow, std::str
 ArticleListResult BuildArticleList(const char* area, size_t size, const std::string& rootID,
                                    bool unreadOnly, std::vector<int32_t>* posIndex, int* posEnd) {
   ArticleListResult list;
+  const std::vector<Record> records = Records(area, size);
+  const Follower follower{area, records, unreadOnly ? LeadingRead(area, records) : 0};
+  const std::string thread = follower.Lead(rootID);
   int row = 1;
   int n = 0;
   size_t pos = 0;
@@ -213,9 +331,12 @@ ArticleListResult BuildArticleList(const char* area, size_t size, const std::str
     const std::string_view references = Field(area, record, kReferences);
     int depth = 0;
     for (char c : references) depth += c == '>';
-    const bool member = FirstReferenceOf(references) == rootID || id == rootID;
+    const std::string first = static_cast<size_t>(n) >= follower.from
+                                  ? FirstReferenceOf(follower.Resolved(n))
+                                  : FirstReferenceOf(references);
+    const bool member = first == thread || id == thread;
     if (member && (!unreadOnly || Unread(area, record))) {
-      std::string marker = id == rootID ? ">" : "+";
+      std::string marker = id == thread ? ">" : "+";
       if (depth > 1) marker += std::string(depth - 1, ' ') + "+";
       list.rows.push_back(
           ArticleRow{marker, "  " + std::string(Field(area, record, kSubject)) + "     ",
