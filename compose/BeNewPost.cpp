@@ -150,6 +150,15 @@ void BeNewPost::FillFollowUp(const std::string& article) {
   if (reader_ != nullptr) reader_->Hide();
 }
 
+void BeNewPost::ShowReader() {
+  if (reader_ == nullptr) return;
+  // Shown by its own thread: this window never takes the reader's lock while it holds its own,
+  // since the reader made this window while holding its lock.
+  OrvikRead* reader = reader_;
+  reader->PostTask([reader] { reader->Show(); });
+  reader_ = nullptr;
+}
+
 void BeNewPost::EnablePostButtons(bool enabled) {
   post_->SetEnabled(enabled);
   postBinary_->SetEnabled(enabled);
@@ -186,7 +195,7 @@ void BeNewPost::Post() {
     EnablePostButtons(true);
     return;
   }
-  if (reader_ != nullptr) reader_->Show();
+  ShowReader();
   PostMessage(B_QUIT_REQUESTED);
 }
 
@@ -305,7 +314,7 @@ void BeNewPost::MessageReceived(BMessage* message) {
       Post();
       break;
     case kMqqq:
-      if (reader_ != nullptr) reader_->Show();
+      ShowReader();
       PostMessage(B_QUIT_REQUESTED);
       break;
     case kMxna:

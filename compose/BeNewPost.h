@@ -43,6 +43,8 @@ class BeNewPost : public BWindow {
  private:
   void FillFollowUp(const std::string& article);
   void EnablePostButtons(bool enabled);
+  // Shows the reader window of a follow-up again (once).
+  void ShowReader();
   void Post();
   void CloseWait();
   // Shows an alert with `text` in this window's thread.
