@@ -39,8 +39,25 @@ std::string ProgressLine(int step) {
 }
 
 void StatusLog::Add(int kind, std::string_view text) {
-  std::rotate(lines_.begin(), lines_.begin() + 1, lines_.end());
-  lines_.back() = ComposeStatusLine(kind, text);
+  lines_.push_back(ComposeStatusLine(kind, text));
+  if (lines_.size() > kStatusLinesKept) lines_.pop_front();
 }
 
 void StatusLog::SetProgress(int step) { lines_.back() = ProgressLine(step); }
+
+const std::string& StatusLog::Line(size_t index) const {
+  return lines_.at(lines_.size() - kStatusLineCount + index);
+}
+
+std::array<std::string, kStatusLineCount> StatusLog::Lines() const {
+  std::array<std::string, kStatusLineCount> four;
+  for (size_t i = 0; i < kStatusLineCount; ++i) four[i] = Line(i);
+  return four;
+}
+
+const std::string& StatusLog::Earlier(size_t back) const {
+  static const std::string kNone;
+  const size_t above = lines_.size() - kStatusLineCount;
+  if (back == 0 || back > above) return kNone;
+  return lines_[above - back];
+}

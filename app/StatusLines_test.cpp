@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 
 namespace {
 
@@ -80,6 +81,23 @@ TEST(StatusLinesTest, FiveLinesScrollTheOldestAway) {
   log.Add(2, "E");
   const std::array<std::string, 4> expected = {"s< B", "i: C", "i: D", "i: E"};
   EXPECT_EQ(log.Lines(), expected);
+}
+
+// The lines above the four are kept for a taller panel, up to kStatusLinesKept in all.
+TEST(StatusLinesTest, EarlierLinesAreKeptUpToTheLimit) {
+  StatusLog log;
+  EXPECT_EQ(log.Earlier(1), "");
+  for (size_t i = 1; i <= kStatusLinesKept + 5; ++i) log.Add(2, std::to_string(i));
+  EXPECT_EQ(log.Line(3), "i: " + std::to_string(kStatusLinesKept + 5));
+  EXPECT_EQ(log.Line(0), "i: " + std::to_string(kStatusLinesKept + 2));
+  EXPECT_EQ(log.Earlier(1), "i: " + std::to_string(kStatusLinesKept + 1));
+  // The oldest kept is the 6th: the first five have gone.
+  const size_t deepest = kStatusLinesKept - kStatusLineCount;
+  EXPECT_EQ(log.Earlier(deepest), "i: 6");
+  EXPECT_EQ(log.Earlier(deepest + 1), "");
+  EXPECT_EQ(log.Earlier(0), "");
+  log.SetProgress(3);
+  EXPECT_EQ(log.Earlier(1), "i: " + std::to_string(kStatusLinesKept + 1));
 }
 
 TEST(StatusLinesTest, ProgressReplacesNewestLineUntilTheNextMessage) {
