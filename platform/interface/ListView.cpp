@@ -216,6 +216,23 @@ void BListView::SetFont(const BFont* font, uint32_t mask) {
   ItemsMoved(0);
 }
 
+void BListView::FrameResized(float width, float height) {
+  BView::FrameResized(width, height);
+  if (drawnCount_ == 0) return;
+  // A row's drawing is made for the width it had: every drawn row is drawn again when asked for.
+  bool changed = false;
+  for (size_t i = 0; i < items_.size(); ++i) {
+    BListItem* item = items_[i];
+    if (!item->drawn_ || item->drawn_->frame.right == Bounds().right) continue;
+    item->stale_ = true;
+    changed = true;
+  }
+  if (!changed) return;
+  allChunksDirty_ = true;
+  for (int32_t selected : selection_) DrawRow(selected);
+  StateChanged();
+}
+
 void BListView::DrawRow(int32_t index) {
   BListItem* item = ItemAt(index);
   if (item == nullptr) return;

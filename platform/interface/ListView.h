@@ -61,6 +61,9 @@ class BListView : public BView, public BInvoker {
   BRect ItemFrame(int32_t index);
 
   void SetFont(const BFont* font, uint32_t mask = B_FONT_ALL) override;
+  // A list made wider or narrower draws its rows again at the new width when they are next
+  // shown; a selected row at once.
+  void FrameResized(float width, float height) override;
   void HandleInput(const display::InputEvent& event) override;
 
   // Draws rows first to last (inclusive, clamped) that have no current drawing.

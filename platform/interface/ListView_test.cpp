@@ -102,6 +102,49 @@ TEST_F(ListViewTest, RowsAreNotDrawnUntilTheDisplayAsksForThem) {
   EXPECT_EQ(log_.draws.load(), 3) << "rows already drawn were drawn again";
 }
 
+// Rows drawn before the user widened the window kept their old width (a thread row's dates
+// stayed cut off). A change of width draws them again when they are next shown, the selected
+// row at once; a change of height alone leaves them as they were.
+TEST_F(ListViewTest, RowsDrawnBeforeAResizeAreDrawnAgainAtTheNewWidth) {
+  list_->SetResizingMode(B_FOLLOW_ALL_SIDES);
+  AddRows(10);
+  Show();
+  ASSERT_TRUE(RequestRows(0, 4));
+  ASSERT_TRUE(display::DeliverInput(windowId_, Selecting({2})));
+  ASSERT_TRUE(platform::WaitUntilIdle(kSettleLimit));
+  const int drawnBefore = log_.draws.load();
+  auto rightOf = [this](int index) {
+    auto row = Shown(list_)->rows->Row(index);
+    return row ? row->frame.right : -1.0f;
+  };
+  ASSERT_EQ(rightOf(0), 300);
+
+  auto resize = [this](int width, int height) {
+    InputEvent event;
+    event.type = InputEvent::Type::kResize;
+    event.value = width;
+    event.value2 = height;
+    return Deliver(std::move(event));
+  };
+  ASSERT_TRUE(resize(400, 300));  // the window grows by 0 across and 0 down: nothing to do
+  EXPECT_EQ(log_.draws.load(), drawnBefore);
+  ASSERT_TRUE(resize(400, 350));  // taller only
+  EXPECT_EQ(log_.draws.load(), drawnBefore);
+  EXPECT_EQ(rightOf(0), 300);
+
+  ASSERT_TRUE(resize(500, 350));  // 100 wider
+  ASSERT_NE(Shown(list_), nullptr);
+  EXPECT_EQ(Shown(list_)->frame.Width(), 400);
+  // No row shows its old width: the selected one is drawn anew, the others wait to be asked for.
+  EXPECT_EQ(rightOf(2), 400);
+  EXPECT_TRUE(Shown(list_)->rows->Row(2)->selected);
+  for (int row : {0, 1, 3, 4}) EXPECT_EQ(RowText(row), "(not drawn)") << row;
+  ASSERT_TRUE(RequestRows(0, 4));
+  for (int row = 0; row <= 4; ++row) EXPECT_EQ(rightOf(row), 400) << row;
+  EXPECT_EQ(RowText(4), "row 4");
+  EXPECT_EQ(RowText(5), "(not drawn)") << "rows never drawn are still left for later";
+}
+
 // What a row records while it is drawn selected must be in place before the next message.
 TEST_F(ListViewTest, SelectingARowDrawsItBeforeTheNextMessage) {
   AddRows(10);
