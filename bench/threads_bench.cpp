@@ -24,6 +24,7 @@
 #include "platform/kernel/Activity.h"
 #include "tests/support/GroupFiles.h"
 #include "tests/support/ProgramHarness.h"
+#include "tests/support/RandomGroupFiles.h"
 #include "tests/support/ReferenceThreads.h"
 #include "threads/ThreadBuilder.h"
 #include "threads/ThreadItem.h"
@@ -81,6 +82,16 @@ const std::string& Area(size_t records) {
   return it->second;
 }
 
+// A group file whose replies keep only their last five References, as much news software does.
+const std::string& CutReferencesArea(size_t records) {
+  static std::map<size_t, std::string> areas;
+  auto it = areas.find(records);
+  if (it == areas.end()) {
+    it = areas.emplace(records, GenerateCutReferencesArea(records, kSeed)).first;
+  }
+  return it->second;
+}
+
 OrvikWin* MainWindow() {
   for (BWindow* window : BApplication::Windows()) {
     if (auto* main = dynamic_cast<OrvikWin*>(window)) return main;
@@ -125,9 +136,8 @@ class Program {
   size_t fileSize_ = 0;
 };
 
-void BM_ThreadViewWin(benchmark::State& state) {
-  const size_t records = static_cast<size_t>(state.range(0));
-  Program program(Area(records));
+void ThreadViewWinOver(benchmark::State& state, const std::string& area) {
+  Program program(area);
   if (!program.Ok()) {
     state.SkipWithError("the program did not start");
     return;
@@ -154,7 +164,21 @@ void BM_ThreadViewWin(benchmark::State& state) {
   state.counters["peak_heap_x_file"] = static_cast<double>(peak) / program.FileSize();
   state.counters["file_MB"] = program.FileSize() / 1e6;
 }
+
+void BM_ThreadViewWin(benchmark::State& state) {
+  ThreadViewWinOver(state, Area(static_cast<size_t>(state.range(0))));
+}
 BENCHMARK(BM_ThreadViewWin)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+void BM_ThreadViewWinCutReferences(benchmark::State& state) {
+  ThreadViewWinOver(state, CutReferencesArea(static_cast<size_t>(state.range(0))));
+}
+BENCHMARK(BM_ThreadViewWinCutReferences)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond);
+
+void MakeThreadOver(benchmark::State& state, Program& program, int32_t row);
 
 void BM_MakeThread(benchmark::State& state) {
   const size_t thread = static_cast<size_t>(state.range(0));
@@ -185,6 +209,40 @@ void BM_MakeThread(benchmark::State& state) {
     state.SkipWithError("the thread has no row");
     return;
   }
+  MakeThreadOver(state, program, row);
+}
+BENCHMARK(BM_MakeThread)->Args({10'000, 0})->Args({10'000, 90'000})->Unit(benchmark::kMillisecond);
+
+// The largest thread of a group file with cut References.
+void BM_MakeThreadCutReferences(benchmark::State& state) {
+  Program program(CutReferencesArea(static_cast<size_t>(state.range(0))));
+  if (!program.Ok()) {
+    state.SkipWithError("the program did not start");
+    return;
+  }
+  OrvikWin* main = program.Main();
+  main->Lock();
+  main->ThreadViewWin();
+  int32_t row = -1;
+  int largest = 0;
+  for (int32_t i = 0; i < main->ThreadList->CountItems(); ++i) {
+    auto* item = dynamic_cast<ThreadItem*>(main->ThreadList->ItemAt(i));
+    if (item != nullptr && std::atoi(item->Count()) > largest) {
+      largest = std::atoi(item->Count());
+      row = i;
+    }
+  }
+  main->Unlock();
+  if (row < 0) {
+    state.SkipWithError("the group has no thread");
+    return;
+  }
+  MakeThreadOver(state, program, row);
+}
+BENCHMARK(BM_MakeThreadCutReferences)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+void MakeThreadOver(benchmark::State& state, Program& program, int32_t row) {
+  OrvikWin* main = program.Main();
   long long peak = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -209,7 +267,6 @@ void BM_MakeThread(benchmark::State& state) {
   state.counters["rows"] = PosEnd + 1;
   state.counters["peak_heap_x_file"] = static_cast<double>(peak) / program.FileSize();
 }
-BENCHMARK(BM_MakeThread)->Args({10'000, 0})->Args({10'000, 90'000})->Unit(benchmark::kMillisecond);
 
 // The indexed builder alone, over a copy in memory.
 void BM_BuildThreadList(benchmark::State& state) {
