@@ -2,6 +2,7 @@
 
 #include "app/OrvikApp.h"
 #include "app/ProgramCommands.h"
+#include "app/QuitQuestion.h"
 #include "platform/app/AppDefs.h"
 
 display::ScriptDriver::Hooks AppRunner::DriverHooks() {
@@ -16,6 +17,12 @@ display::ScriptDriver::Hooks AppRunner::DriverHooks() {
   hooks.quit = [this] {
     std::lock_guard<std::mutex> lock(mutex_);
     application_.SendMessage(B_QUIT_REQUESTED);
+  };
+  // When the script has ended nobody is there to answer "stop the fetch and quit?", on any
+  // display: the jobs are stopped without asking.
+  hooks.end = [quit = hooks.quit] {
+    QuitQuestion::QuitWithoutAsking = true;
+    quit();
   };
   return hooks;
 }

@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "app/AppRunner.h"
-#include "app/QuitQuestion.h"
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/display/script/ScriptDriver.h"
 
@@ -15,13 +14,7 @@ int RunHeadless(std::istream& in, std::ostream& out) {
   display::SetBackend(&headless);
 
   AppRunner program;
-  display::ScriptDriver::Hooks hooks = program.DriverHooks();
-  // When the script has ended nobody is there to answer "stop the fetch and quit?".
-  hooks.end = [quit = hooks.quit] {
-    QuitQuestion::QuitWithoutAsking = true;
-    if (quit) quit();
-  };
-  display::ScriptDriver driver(headless, hooks);
+  display::ScriptDriver driver(headless, program.DriverHooks());
   program.AddCommands(driver, headless);
 
   int status = 0;

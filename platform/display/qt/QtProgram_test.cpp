@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "config/SettingsFile.h"
 #include "platform/display/qt/QtProgramRun.h"
+#include "tests/support/ScriptedServer.h"
 
 namespace {
 
@@ -48,6 +50,29 @@ TEST_F(QtProgramTest, ScriptTakesScreenshotsOfTheStatusPanelAndTheMainWindow) {
     }
     EXPECT_TRUE(varied);
   }
+}
+
+// A script that ended while the start-up job waited on a silent server left the Qt program
+// asking "Stop the fetch and quit?" of nobody, for ever. It ends as the headless one does: the
+// job is stopped without a question, and the program ends.
+TEST_F(QtProgramTest, ScriptEndingDuringAJobEndsTheProgramWithoutAQuestion) {
+  ScriptedServer server({script::Silence(std::chrono::seconds(60))});
+  ASSERT_TRUE(server.Listening());
+  SettingsRecord settings;
+  settings.NewsServer = server.Address();
+  fs::create_directories(scratch_ / "home" / "orvik");
+  std::ofstream(scratch_ / "home" / "orvik" / ".orvikConfig") << FormatSettingsFile(settings);
+  std::ofstream(scratch_ / "script") << "start\nstatus\n";
+  ProcessRun run = RunOrvik({"--script", (scratch_ / "script").string()},
+                            {"QT_QPA_PLATFORM=offscreen", "HOME=" + (scratch_ / "home").string()},
+                            {}, scratch_, 60);
+  ASSERT_FALSE(run.timedOut) << run.output;
+  EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+  EXPECT_EQ(run.output.find("did not quit"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("Stop the fetch and quit?"), std::string::npos) << run.output;
+  // The start-up job was waiting for the greeting when the script ended.
+  EXPECT_NE(run.output.find("line4 \"i: Network - Ready\""), std::string::npos) << run.output;
+  EXPECT_EQ(server.Connections(), 1);
 }
 
 TEST_F(QtProgramTest, WithoutADisplayItSaysHowToRunOrvik) {
