@@ -1,5 +1,7 @@
 #include "config/OrvikConfig.h"
 
+#include <unistd.h>
+
 #include <cstring>
 
 #include "app/CommandCodes.h"
@@ -7,6 +9,7 @@
 #include "app/Nstat.h"
 #include "app/OrvikWin.h"
 #include "config/ServerField.h"
+#include "groups/GroupList.h"
 #include "platform/interface/Button.h"
 #include "platform/interface/CheckBox.h"
 #include "platform/interface/StringView.h"
@@ -117,7 +120,7 @@ void OrvikConfig::Apply() {
   bool serverChanged = false;
   {
     std::lock_guard<std::mutex> lock(window_->SettingsMutex);
-    serverChanged = std::strncmp(NewsServer, server_->Text(), kNewsServerMax) != 0;
+    serverChanged = !SameServer(NewsServer, server_->Text());
     std::strncpy(NewsServer, server_->Text(), kNewsServerMax);
     NewsServer[kNewsServerMax] = '\0';
     SettingsRecord& settings = window_->Settings;
@@ -133,6 +136,13 @@ void OrvikConfig::Apply() {
   if (userMissing) {
     userName_->MakeFocus(true);
     return;
+  }
+  // The group list is the old server's: without it the next start-up job fetches the new
+  // server's whole list instead of taking the old one for it. The same server keeps its list.
+  if (serverChanged) {
+    for (const char* name : {kNewsGroupsFileName, kLatestGroupsFileName}) {
+      unlink(OrvikWin::DataPath(name).c_str());
+    }
   }
   // Another server than the one connected: the connection to the old one is closed, so that
   // writing the settings connects to the new one and starts the start-up job on it.

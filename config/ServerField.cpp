@@ -65,3 +65,15 @@ std::string ServerFieldProblem(std::string_view text) {
   }
   return "";
 }
+
+bool SameServer(std::string_view one, std::string_view other) {
+  auto normal = [](std::string_view text) {
+    ServerAddress address = SplitServerAddress(std::string(text).c_str(), 119);
+    for (char& c : address.host) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return address;
+  };
+  const ServerAddress a = normal(one), b = normal(other);
+  return a.host == b.host && a.port == b.port && a.tls == b.tls;
+}

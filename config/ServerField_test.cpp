@@ -44,4 +44,32 @@ TEST(ServerFieldTest, TextsThatCannotNameAServerAreRefusedWithTheReason) {
   }
 }
 
+// Applying the dialog keeps the group list only for the same server, however it is written.
+TEST(ServerFieldTest, SameServerHoweverItIsWritten) {
+  struct Case {
+    const char* one;
+    const char* other;
+    bool same;
+  };
+  const Case cases[] = {
+      {"news.example.com", "news.example.com", true},
+      {"news.example.com", "NEWS.Example.COM", true},
+      {"news.example.com", "news.example.com:119", true},
+      {"nntp://news.example.com", "news.example.com", true},
+      {"nntps://news.example.com", "nntps://news.example.com:563", true},
+      {"[::1]", "::1", true},
+      {"news.example.com", "news.example.org", false},
+      {"news.example.com", "news.example.com:8119", false},
+      {"news.example.com", "nntps://news.example.com", false},
+      {"nntps://news.example.com:119", "news.example.com", false},
+      {"127.0.0.1:1", "127.0.0.1:2", false},
+      {"", "news.example.com", false},
+      {"", "", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SameServer(c.one, c.other), c.same) << c.one << " / " << c.other;
+    EXPECT_EQ(SameServer(c.other, c.one), c.same) << c.other << " / " << c.one;
+  }
+}
+
 }  // namespace

@@ -183,9 +183,13 @@ TEST_F(ConnectionScenario, ApplyWhileDisconnectedStartsTheJobWhenTheServerAnswer
 // connection is closed and the start-up job runs on the new server.
 TEST_F(ConnectionScenario, ApplyingAnotherServerWhileConnectedMovesToIt) {
   ScriptedServer first(StartupConversation({}, "200 first ready"));
-  // The group list from the first server is kept: the second is asked only for new groups.
+  // The first server's group list is not taken for the second's: the second is asked for its
+  // whole list, then for new groups.
   ScriptedServer second({script::Accept(), script::SendLine("200 second ready"),
                          script::Expect("MODE READER"), script::SendLine("200 ok"),
+                         script::Expect("LIST"),
+                         script::Send("215 list follows\r\nsecond.only 0000000010 0000000001 y\r\n"
+                                      ".\r\n"),
                          script::Expect("NEWGROUPS *"),
                          script::Send("231 new groups follow\r\n.\r\n")});
   ASSERT_TRUE(second.Listening());
@@ -203,6 +207,35 @@ TEST_F(ConnectionScenario, ApplyingAnotherServerWhileConnectedMovesToIt) {
   EXPECT_EQ(first.Connections(), 1) << "nothing more went to the old server";
   EXPECT_TRUE(second.Errors().empty()) << second.Errors().front();
   EXPECT_EQ(program_.Display().FindWindow("Config"), nullptr);
+  const std::string list = program_.ReadDataFile("NewsGroups");
+  EXPECT_NE(list.find("\nsecond.only y\n"), std::string::npos) << list;
+  EXPECT_EQ(list.find("misc.test"), std::string::npos) << list;
+  EXPECT_TRUE(program_.Quit());
+}
+
+// The group list belongs to the server it came from. Applying the same server, however it is
+// written, keeps it; applying another one drops it (with the new groups), so that the next
+// start-up job fetches the new server's list.
+TEST_F(ConnectionScenario, ApplyingAnotherServerDropsTheOldServersGroupList) {
+  UseSettings("127.0.0.1:1");
+  const std::string list = "250101 120000\nmisc.test y\n1 Groups listed.";
+  program_.WriteDataFile("NewsGroups", list);
+  program_.WriteDataFile("LatestGroups", "250101 120000\n0 Groups listed.\n");
+  ASSERT_TRUE(program_.Start());
+  auto apply = [this](const std::string& server) {
+    return program_.Run("menu Orvik Config \"Server and Auth.\"\ntype Config INewsServer " +
+                        server + "\nclick Config AButton\n" + WaitLine(10));
+  };
+  EXPECT_EQ(apply("127.0.0.1:1"), "ok\nok\nok\nok\n");
+  EXPECT_EQ(program_.ReadDataFile("NewsGroups"), list);
+  EXPECT_EQ(apply("nntp://127.0.0.1:1"), "ok\nok\nok\nok\n");
+  EXPECT_EQ(program_.ReadDataFile("NewsGroups"), list);
+  EXPECT_FALSE(program_.ReadDataFile("LatestGroups").empty());
+
+  EXPECT_EQ(apply("127.0.0.1:2"), "ok\nok\nok\nok\n");
+  EXPECT_EQ(program_.ReadDataFile("NewsGroups"), "");
+  EXPECT_EQ(program_.ReadDataFile("LatestGroups"), "");
+  EXPECT_NE(program_.ReadDataFile(".orvikConfig").find("127.0.0.1:2\n"), std::string::npos);
   EXPECT_TRUE(program_.Quit());
 }
 
