@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -42,6 +43,11 @@ ssize_t ReadAt(int fd, char* into, size_t size, off_t at) {
   return static_cast<ssize_t>(done);
 }
 
+struct Closer {
+  int fd;
+  ~Closer() { close(fd); }
+};
+
 // The Message-ID of a status line: from its first "<" to its first ">" after it.
 std::string StatusMessageID(const char* line) {
   const char* open = std::strchr(line, '<');
@@ -53,9 +59,9 @@ std::string StatusMessageID(const char* line) {
 // What one walk over a group file's records found.
 struct RecordWalk {
   bool found = false;
-  size_t index = 0;                 // records before the one found (all records when not found)
-  uint64_t offset = 0;              // file offset of the record found
-  std::deque<std::string> newest;   // Message-IDs of the last records walked, newest last
+  size_t index = 0;                // records before the one found (all records when not found)
+  uint64_t offset = 0;             // file offset of the record found
+  std::deque<std::string> newest;  // Message-IDs of the last records walked, newest last
 };
 
 // Walks the records of `fd` from byte 14 until the one whose Message-ID is `id`.
@@ -105,8 +111,9 @@ bool WalkRecords(int fd, const std::string& id, RecordWalk* walk) {
   }
 }
 
-// Copies the stamp line and the bytes of `fd` from `from` on into a replacement of `path`.
-bool CopyKeptPart(int fd, uint64_t from, const std::string& path, std::string* copied) {
+// Copies the stamp line and the bytes of `fd` from `from` on into a replacement of `path`;
+// `copied` is the number of bytes copied after the stamp line.
+bool CopyKeptPart(int fd, uint64_t from, const std::string& path, uint64_t* copied) {
   AtomicFileWriter writer;
   std::string err;
   if (!writer.Open(path, kGroupFileMode, &err)) return false;
@@ -121,7 +128,7 @@ bool CopyKeptPart(int fd, uint64_t from, const std::string& path, std::string* c
     if (got == 0) break;
     std::string_view bytes(piece.data(), static_cast<size_t>(got));
     if (!writer.Write(bytes)) return false;
-    copied->append(bytes);
+    *copied += bytes.size();
     at += static_cast<uint64_t>(got);
   }
   return writer.Commit(&err);
@@ -176,10 +183,7 @@ GroupPurge::Outcome GroupPurge::Purge(const std::string& group, const std::strin
   const std::string path = store_.PathOf(fileName);
   int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return Outcome::kSkipped;
-  struct Closer {
-    int fd;
-    ~Closer() { close(fd); }
-  } closer{fd};
+  Closer closer{fd};
   struct stat info;
   char stampLine[kStampLineBytes];
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 15 ||
@@ -204,21 +208,31 @@ GroupPurge::Outcome GroupPurge::Purge(const std::string& group, const std::strin
   }
   if (walk.found) {
     if (walk.index < 2) return Outcome::kUnchanged;
-    std::string copied;
+    uint64_t copied = 0;
     if (!CopyKeptPart(fd, walk.offset, path, &copied)) return Outcome::kUnchanged;
     if (onReplaced) onReplaced();
-    // Flags marked in the old file after their part was copied go into the new file.
-    std::vector<char> piece(kPieceBytes);
-    for (uint64_t done = 0; done < copied.size();) {
-      ssize_t got = ReadAt(fd, piece.data(), std::min<uint64_t>(piece.size(), copied.size() - done),
-                           static_cast<off_t>(walk.offset + done));
-      if (got <= 0) break;
-      for (ssize_t i = 0; i < got; ++i) {
-        if (piece[i] == '0' && copied[done + i] == '1') {
-          store_.MarkReadAt(fileName, kStampLineBytes + done + i);
+    // Flags marked in the old file after their part was copied go into the new file. The new
+    // file is read back rather than kept in memory: the kept part of a large group is many
+    // megabytes, and pieces that match whole are passed over with one comparison.
+    int copyFd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (copyFd < 0) return Outcome::kCut;
+    Closer copyCloser{copyFd};
+    std::vector<char> piece(kPieceBytes), copyPiece(kPieceBytes);
+    for (uint64_t done = 0; done < copied;) {
+      const size_t want = static_cast<size_t>(std::min<uint64_t>(piece.size(), copied - done));
+      ssize_t got = ReadAt(fd, piece.data(), want, static_cast<off_t>(walk.offset + done));
+      ssize_t gotCopy =
+          ReadAt(copyFd, copyPiece.data(), want, static_cast<off_t>(kStampLineBytes + done));
+      if (got <= 0 || gotCopy <= 0) break;
+      const size_t size = static_cast<size_t>(std::min(got, gotCopy));
+      if (std::memcmp(piece.data(), copyPiece.data(), size) != 0) {
+        for (size_t i = 0; i < size; ++i) {
+          if (piece[i] == '0' && copyPiece[i] == '1') {
+            store_.MarkReadAt(fileName, kStampLineBytes + done + i);
+          }
         }
       }
-      done += static_cast<uint64_t>(got);
+      done += size;
     }
     return Outcome::kCut;
   }
