@@ -18,6 +18,7 @@
 #include "nntp/ServerAddress.h"
 #include "tests/support/InnPosting.h"
 #include "tests/support/InnServer.h"
+#include "tests/support/PostingTurn.h"
 #include "tests/support/ProgramHarness.h"
 #include "tests/support/StatusHistory.h"
 #include "tests/support/TimeScale.h"
@@ -84,18 +85,16 @@ void ExpectServedAsSent(const std::string& sent, const std::string& served) {
 
 class PostingScenario : public ::testing::Test {
  protected:
+  // A Message-ID is made of the second it was posted in and the From line: tests post one at a
+  // time, each in a second of its own, and with a From line of its own.
+  PostingTurn turn_;
   void SetUp() override {
-    // A Message-ID is made of the second it was posted in and the From line: two tests posting
-    // within one second would post the same Message-ID, which the server refuses the second
-    // time. Each test starts in a second of its own (a bounded wait, at most one second).
-    for (int i = 0; i < 60 && std::time(nullptr) == lastTestEnd_; ++i) {
-      std::this_thread::sleep_for(20ms);
-    }
     StartInn();
     // A group of its own for every test: the names of one second are alike otherwise.
     static int tests = 0;
     group_ = NewInnGroupName("post" + std::to_string(++tests));
     run_ = group_.substr(group_.rfind('.') + 1);
+    from_ = "Ann Poster <ann." + run_ + "@example.org>";
     const std::string make = "timeout 60 " ORVIK_SOURCE_DIR
                              "/tests/support/inn/inn-make-group.sh " + group_ + " y >/dev/null";
     ASSERT_EQ(std::system(make.c_str()), 0);
@@ -140,16 +139,14 @@ class PostingScenario : public ::testing::Test {
     return access((program_.DataDir() + "/" + name).c_str(), F_OK) == 0;
   }
 
-  void TearDown() override { lastTestEnd_ = std::time(nullptr); }
 
-  static inline std::time_t lastTestEnd_ = 0;
-  std::string group_, run_;
+  std::string group_, run_, from_;
   ProgramHarness program_;
   StatusHistory status_{program_.Display()};
 };
 
 TEST_F(PostingScenario, NewArticleIsServedAsSentAndFiledInTheSentArchive) {
-  StartProgram("Ann Poster <ann@example.org>");
+  StartProgram(from_);
   std::string out = OpenNewArticle("Posting test " + run_, "Hello group.\\n.a dot line\\n\\nbye");
   out += program_.Run("click Orvk-Poster XNO\nclick Orvk-Poster FButton\n" + WaitLine(30) +
                       "windows\n");
@@ -180,7 +177,7 @@ TEST_F(PostingScenario, FollowUpFromTheReaderQuotesAndReferencesTheArticle) {
   PostToInn({"From: Bob <bob@example.org>\nNewsgroups: " + group_ + "\nSubject: RE: Question " +
              run_ + "\nMessage-ID: " + parent + "\nReferences: " + root +
              "\n\nWhat do you think?\n" + std::string(70, 'w') + " and more words here\n"});
-  StartProgram("Ann Poster <ann@example.org>");
+  StartProgram(from_);
   ASSERT_EQ(program_.Run("menu Orvik Group \"Update Group\"\n" + WaitLine(120) +
                          "invoke Orvik \"Thread View\" 0\n" + WaitLine(30) +
                          "select Orvik \"Thread View\" 0\ninvoke Orvik \"Thread View\" 0\n" +
@@ -208,7 +205,7 @@ TEST_F(PostingScenario, FollowUpFromTheReaderQuotesAndReferencesTheArticle) {
 // A binary is uuencoded behind the text and its lines counted by the Lines rule; a stale
 // encoding is never posted, and a file that is too large posts nothing.
 TEST_F(PostingScenario, BinaryIsPostedUuencoded) {
-  StartProgram("Ann Poster <ann@example.org>");
+  StartProgram(from_);
   std::string bytes;
   for (int i = 0; i < 100; ++i) bytes += static_cast<char>(i * 7);
   program_.WriteDataFile("picture.bin", bytes);
@@ -239,11 +236,11 @@ TEST_F(PostingScenario, BinaryIsPostedUuencoded) {
 // What the server refuses stays in NewArticle, and the window keeps the user's text.
 TEST_F(PostingScenario, RefusedArticleStaysWithTheWindowOpen) {
   struct Case {
-    const char* from;
+    std::string from;
     std::string groups;
   } cases[] = {
       {"Ann <>", ""},  // INN wants an address in From
-      {"Ann Poster <ann@example.org>", "orvik.no-such-group." + std::string("x")},
+      {from_, "orvik.no-such-group." + std::string("x")},
   };
   StartProgram(cases[0].from);
   std::string out = OpenNewArticle("Refused " + run_, "Not for the server.");
@@ -273,7 +270,7 @@ TEST_F(PostingScenario, RefusedArticleStaysWithTheWindowOpen) {
 }
 
 TEST_F(PostingScenario, TooManyGroupsAreRefusedBeforeAnythingIsWritten) {
-  StartProgram("Ann Poster <ann@example.org>");
+  StartProgram(from_);
   std::string out = OpenNewArticle("Crossposted " + run_, "x");
   out += program_.Run("click Orvk-Poster \"EG@Switch to Group(s) Editable\"\n"
                       "type Orvk-Poster where a.a,b.b,c.c,d.d,e.e,f.f,g.g\n"
@@ -288,7 +285,7 @@ TEST_F(PostingScenario, TooManyGroupsAreRefusedBeforeAnythingIsWritten) {
 // the sent index at once (made by a rebuild here, which lists the From line's name part).
 TEST_F(PostingScenario, UnsentArticleIsResentWithANewMessageID) {
   const ArticleFields f =
-      LeaveUnsent("Ann Poster <ann@example.org>", "Resent " + run_, "<old." + run_ + "@orvik.test>");
+      LeaveUnsent(from_, "Resent " + run_, "<old." + run_ + "@orvik.test>");
   ASSERT_TRUE(program_.Start());
   std::string out = program_.Run(WaitLine(60) + "alerts\nalert \"Yes, Resend.\"\n" + WaitLine(60));
   EXPECT_NE(out.find("alert \"RePost/Recovery\""), std::string::npos) << out;

@@ -13,6 +13,7 @@
 
 #include "config/SettingsFile.h"
 #include "tests/support/InnServer.h"
+#include "tests/support/PostingTurn.h"
 #include "tests/support/InnTls.h"
 #include "tests/support/ProgramHarness.h"
 #include "tests/support/StatusHistory.h"
@@ -133,7 +134,10 @@ INSTANTIATE_TEST_SUITE_P(Forms, TlsFetchTest, ::testing::ValuesIn(FetchForms()),
 // Reading and posting through the layers: an article opened in the reader window shows the
 // body INN holds, and a new article posted to the group goes out over the same connection and
 // comes back in the next update of the group.
-class TlsReadPostTest : public TlsScenario, public ::testing::WithParamInterface<FormCase> {};
+class TlsReadPostTest : public TlsScenario, public ::testing::WithParamInterface<FormCase> {
+ protected:
+  PostingTurn turn_;  // posts through the program: one test at a time, each in its own second
+};
 
 TEST_P(TlsReadPostTest, ReadsAnArticleAndPostsOne) {
   const FormCase& c = GetParam();
