@@ -63,6 +63,9 @@ TEST(AboutText, HelpTextLinesInOrderEndingWithTheReadme) {
       "and not do not enter username and pasword unless you know it is required. Enter your name "
       "or nick and a mail address in Config->User ID info",
       "and select groups to read by 'subscribing' them in Config->Groups Control",
+      "Spell Check needs a lexicon, $HOME/orvik/lexicon, one word per line with its first "
+      "letter upper case: make one from Debian's wamerican word list with "
+      "scripts/lexicon-from-wordlist.sh /usr/share/dict/american-english > ~/orvik/lexicon",
       "",
       "For real detailed help, read the manual page orvik(1) (man orvik) it should have come "
       "with Orvik",
