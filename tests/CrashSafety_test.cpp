@@ -592,12 +592,18 @@ TEST_F(CrashSafety, KilledDuringGroupListFetchKeepsWholeLists) {
     const std::vector<std::string> after = InnGroupNames();
     std::set<std::string> listed(report.listedGroups.begin(), report.listedGroups.end());
     std::set<std::string> served(after.begin(), after.end());
+    // Other tests make and remove groups of their own (named by NewInnGroupName, and INN's self
+    // test's) while this one runs: a group of theirs may come or go between the lists.
+    auto madeByATest = [](const std::string& name) {
+      return name.rfind("local.orvik.selftest.", 0) == 0 ||
+             (name.rfind("orvik.", 0) == 0 && name.find(".r1") != std::string::npos);
+    };
     for (const std::string& name : before) {
+      if (madeByATest(name) && !served.count(name)) continue;
       EXPECT_TRUE(listed.count(name)) << story << ": " << name << " not listed";
     }
     for (const std::string& name : listed) {
-      // INN's self test makes and removes a group of its own while other tests run.
-      if (name.rfind("local.orvik.selftest.", 0) == 0) continue;
+      if (madeByATest(name)) continue;
       EXPECT_TRUE(served.count(name)) << story << ": " << name << " listed, not on the server";
     }
   };
