@@ -199,7 +199,11 @@ GroupPurge::Outcome GroupPurge::Purge(const std::string& group, const std::strin
   if (!session_.Command(groupCommand.c_str()) || session_.LastStatus() != 211) {
     return Outcome::kSkipped;
   }
-  if (!session_.Command("STAT") || session_.LastStatus() != 223) return Outcome::kSkipped;
+  if (!session_.Command("STAT")) return Outcome::kSkipped;
+  // A server moves its low mark at its expiry run: until then the article it names may be one
+  // cancelled meanwhile (423), and NEXT gives the oldest one it still holds.
+  if (session_.LastStatus() == 423 && !session_.Command("NEXT")) return Outcome::kSkipped;
+  if (session_.LastStatus() != 223) return Outcome::kSkipped;
   const std::string oldest = StatusMessageID(connection.StatusLine());
 
   RecordWalk walk;

@@ -46,9 +46,12 @@ class InnGroups {
   bool made_ = false;
 };
 
-// Cancels the articles and expires them from `group`'s overview, as a server's expiry does.
-void ExpireOnInn(const std::string& group, const std::vector<std::string>& ids) {
-  std::string command = "timeout 60 " + kInnScripts + "inn-expire-articles.sh " + group;
+// Cancels the articles and expires them from `group`'s overview, as a server's expiry does;
+// with `cancelOnly` the expiry has not run yet, and GROUP still names a cancelled article.
+void ExpireOnInn(const std::string& group, const std::vector<std::string>& ids,
+                 bool cancelOnly = false) {
+  std::string command = "timeout 60 " + kInnScripts + "inn-expire-articles.sh " +
+                        (cancelOnly ? "--cancel-only " : "") + group;
   for (const std::string& id : ids) command += " '" + id + "'";
   ASSERT_EQ(std::system((command + " >/dev/null").c_str()), 0) << command;
 }
@@ -175,16 +178,19 @@ TEST_F(GroupsInnScenario, GroupsControlListsAServerOfThousandsOfGroupsAndSubscri
 // The start-up purge against what INN still holds after cancels and expiry: a file whose oldest
 // articles went loses their records and keeps the rest byte for byte, read flags too; a file
 // none of whose newest articles the server holds keeps only its stamp; a file whose newest
-// article alone went, and whose oldest the server's oldest is not, stays as it was.
+// article alone went, and whose oldest the server's oldest is not, stays as it was; a file whose
+// oldest articles were cancelled but not yet expired is cut as well.
 TEST_F(GroupsInnScenario, StartUpPurgeDropsRecordsOfArticlesCancelledAndExpired) {
-  InnGroups groups("orvik.purge.r" + run_, 3);
+  InnGroups groups("orvik.purge.r" + run_, 4);
   ASSERT_TRUE(groups.Made());
   const std::string cut = groups.Name(0), wiped = groups.Name(1), kept = groups.Name(2);
+  const std::string cancelled = groups.Name(3);
   FeedInn(cut, Articles("c", 0, 14));
   std::vector<InnArticle> wipedArticles = Articles("w", 0, 12);
   wipedArticles.push_back({"Bo <bo@example.com>", "Still here", Id("still"), ""});
   FeedInn(wiped, wipedArticles);
   FeedInn(kept, Articles("k", 0, 6));
+  FeedInn(cancelled, Articles("n", 0, 8));
 
   std::vector<std::string> gone;
   for (int i = 0; i < 4; ++i) gone.push_back("<" + Id("c" + std::to_string(i)) + ">");
@@ -193,14 +199,17 @@ TEST_F(GroupsInnScenario, StartUpPurgeDropsRecordsOfArticlesCancelledAndExpired)
   for (int i = 0; i < 12; ++i) gone.push_back("<" + Id("w" + std::to_string(i)) + ">");
   ExpireOnInn(wiped, gone);
   ExpireOnInn(kept, {"<" + Id("k5") + ">"});
+  ExpireOnInn(cancelled, {"<" + Id("n0") + ">", "<" + Id("n1") + ">", "<" + Id("n2") + ">"}, true);
 
   const std::vector<TestRecord> cutRecords = Records("c", 0, 14, {2, 5, 9});
   program_.WriteDataFile("QX00.ngf", GroupFileText(cutRecords));
   program_.WriteDataFile("QX01.ngf", GroupFileText(Records("w", 0, 12)));
   const std::string keptFile = GroupFileText(Records("k", 1, 6, {3}));
   program_.WriteDataFile("QX02.ngf", keptFile);
-  program_.WriteDataFile("Subscribed", "3\n" + cut + " y\nQX00.ngf\n" + wiped + " y\nQX01.ngf\n" +
-                                           kept + " y\nQX02.ngf\n");
+  const std::vector<TestRecord> cancelledRecords = Records("n", 0, 8, {6});
+  program_.WriteDataFile("QX03.ngf", GroupFileText(cancelledRecords));
+  program_.WriteDataFile("Subscribed", "4\n" + cut + " y\nQX00.ngf\n" + wiped + " y\nQX01.ngf\n" +
+                                           kept + " y\nQX02.ngf\n" + cancelled + " y\nQX03.ngf\n");
   StartOnInn();
 
   EXPECT_EQ(program_.ReadDataFile("QX00.ngf"),
@@ -208,6 +217,11 @@ TEST_F(GroupsInnScenario, StartUpPurgeDropsRecordsOfArticlesCancelledAndExpired)
                 RecordAreaText(std::vector<TestRecord>(cutRecords.begin() + 4, cutRecords.end())));
   EXPECT_EQ(program_.ReadDataFile("QX01.ngf"), "990101 010000\n");
   EXPECT_EQ(program_.ReadDataFile("QX02.ngf"), keptFile);
+  // Before the server's expiry runs, GROUP names the first article cancelled: the purge goes on
+  // to the oldest one still there.
+  EXPECT_EQ(program_.ReadDataFile("QX03.ngf"),
+            "990101 010000\n" + RecordAreaText(std::vector<TestRecord>(cancelledRecords.begin() + 3,
+                                                                       cancelledRecords.end())));
 }
 
 // Rebuilding from the last read record keeps that record and fetches what came after it;
