@@ -52,9 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string stamp = "260308 120000";
   const std::string list = stamp + "\n" + lines + GroupsListedText(count);
   FUZZ_CHECK(GroupListCount(list) == count);
+  // Merged into a list that holds them already, they are not listed twice.
   std::optional<std::string> merged = MergeGroupLists(list, lines, count, stamp);
   FUZZ_CHECK(merged);
-  FUZZ_CHECK(GroupListCount(*merged) == 2 * count);
-  FUZZ_CHECK(*merged == stamp + "\n" + lines + lines + GroupsListedText(2 * count));
+  FUZZ_CHECK(GroupListCount(*merged) <= count);
+  FUZZ_CHECK(merged->compare(0, stamp.size() + 1 + lines.size(), stamp + "\n" + lines) == 0);
   return 0;
 }

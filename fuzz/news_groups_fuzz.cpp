@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!merged) return 0;
   FUZZ_CHECK(merged->compare(0, stamp.size() + 1, stamp + "\n") == 0);
   const std::optional<unsigned> mergedCount = GroupListCount(*merged);
-  FUZZ_CHECK(mergedCount && *mergedCount == *count + 2u);
+  FUZZ_CHECK(mergedCount && *mergedCount <= *count + 2u);
   // The old lines between the stamp line and the trailer stay as they were, the new ones follow.
   const size_t firstLF = file.find('\n');
   std::string_view body = file;
@@ -31,6 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                         ? file.substr(firstLF + 1, trailer - firstLF - 1)
                                         : std::string_view();
   FUZZ_CHECK(merged->compare(stamp.size() + 1, oldLines.size(), oldLines) == 0);
-  FUZZ_CHECK(merged->compare(stamp.size() + 1 + oldLines.size(), newLines.size(), newLines) == 0);
+  // The new ones follow, but for a group the old lines list already.
+  const bool listed = oldLines.find("alt.new ") != std::string_view::npos ||
+                      oldLines.find("comp.new ") != std::string_view::npos;
+  if (!listed) {
+    FUZZ_CHECK(merged->compare(stamp.size() + 1 + oldLines.size(), newLines.size(), newLines) == 0);
+    FUZZ_CHECK(*mergedCount == *count + 2u);
+  }
   return 0;
 }

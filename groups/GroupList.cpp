@@ -1,5 +1,8 @@
 #include "groups/GroupList.h"
 
+#include <algorithm>
+#include <unordered_set>
+
 #include <cstdlib>
 
 namespace {
@@ -71,6 +74,13 @@ bool IsValidGroupList(std::string_view file) {
   return count && *count != 0;
 }
 
+namespace {
+
+// The group name of a group line: the text before its first blank.
+std::string_view GroupNameOfLine(std::string_view line) { return line.substr(0, line.find(' ')); }
+
+}  // namespace
+
 std::optional<std::string> MergeGroupLists(std::string_view list, std::string_view newLines,
                                            unsigned added, const std::string& stamp) {
   std::optional<unsigned> count = GroupListCount(list);
@@ -82,9 +92,27 @@ std::optional<std::string> MergeGroupLists(std::string_view list, std::string_vi
   if (firstLine != std::string_view::npos && firstLine + 1 <= trailer) {
     oldLines = list.substr(firstLine + 1, trailer - firstLine - 1);
   }
+  // NEWGROUPS names the groups made since a stamp of one-second grain, so a group made in the
+  // second of the last list comes again: a group already listed is not listed twice.
+  std::unordered_set<std::string_view> listed;
+  for (std::string_view rest = oldLines; !rest.empty();) {
+    const size_t end = std::min(rest.find('\n'), rest.size());
+    listed.insert(GroupNameOfLine(rest.substr(0, end)));
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
   std::string merged = stamp + "\n";
   merged += oldLines;
-  merged += newLines;
-  merged += GroupsListedText(*count + added);
+  unsigned skipped = 0;
+  for (std::string_view rest = newLines; !rest.empty();) {
+    const size_t end = std::min(rest.find('\n'), rest.size());
+    const std::string_view line = rest.substr(0, std::min(end + 1, rest.size()));
+    if (listed.insert(GroupNameOfLine(rest.substr(0, end))).second) {
+      merged += line;
+    } else {
+      ++skipped;
+    }
+    rest.remove_prefix(line.size());
+  }
+  merged += GroupsListedText(*count + (added > skipped ? added - skipped : 0));
   return merged;
 }

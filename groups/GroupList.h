@@ -32,8 +32,8 @@ std::optional<unsigned> GroupListCount(std::string_view file);
 // whose count is not 0.
 bool IsValidGroupList(std::string_view file);
 
-// `list` (a group list file) with `newLines` (group lines) added before its trailer, the trailer
-// counting `added` more, and its stamp line replaced by `stamp`. Nothing when the trailer's
-// count cannot be read.
+// `list` (a group list file) with `newLines` (group lines, `added` of them) added before its
+// trailer, but for groups it already lists, the trailer counting those added, and its stamp line
+// replaced by `stamp`. Nothing when the trailer's count cannot be read.
 std::optional<std::string> MergeGroupLists(std::string_view list, std::string_view newLines,
                                            unsigned added, const std::string& stamp);

@@ -87,4 +87,13 @@ TEST(GroupListTest, MergeAppendsNewLinesAndRestamps) {
   EXPECT_FALSE(MergeGroupLists("260101 120000\na y\nbroken", "d y\n", 1, "260305 081500"));
 }
 
+// NEWGROUPS answers with groups made in the second of the list's stamp too: those already listed
+// (whatever their status now) are not listed twice.
+TEST(GroupListTest, MergeListsNoGroupTwice) {
+  std::optional<std::string> merged = MergeGroupLists(
+      "260101 120000\na y\nb y\n2 Groups listed.", "b m\nd y\nd y\n", 3, "260305 081500");
+  ASSERT_TRUE(merged);
+  EXPECT_EQ(*merged, "260305 081500\na y\nb y\nd y\n3 Groups listed.");
+}
+
 }  // namespace
