@@ -1,6 +1,7 @@
 // The group list files NewsGroups and LatestGroups from the data directory, whatever they hold:
 // the trailer's count is read without overflow, and merging new group lines into the file keeps
 // its stamp line, every line between stamp and trailer, and a trailer counting what was added.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!merged) return 0;
   FUZZ_CHECK(merged->compare(0, stamp.size() + 1, stamp + "\n") == 0);
   const std::optional<unsigned> mergedCount = GroupListCount(*merged);
-  FUZZ_CHECK(mergedCount && *mergedCount <= *count + 2u);
+  FUZZ_CHECK(mergedCount.has_value());
   // The old lines between the stamp line and the trailer stay as they were, the new ones follow.
   const size_t firstLF = file.find('\n');
   std::string_view body = file;
@@ -31,12 +32,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                         ? file.substr(firstLF + 1, trailer - firstLF - 1)
                                         : std::string_view();
   FUZZ_CHECK(merged->compare(stamp.size() + 1, oldLines.size(), oldLines) == 0);
-  // The new ones follow, but for a group the old lines list already.
-  const bool listed = oldLines.find("alt.new ") != std::string_view::npos ||
-                      oldLines.find("comp.new ") != std::string_view::npos;
-  if (!listed) {
-    FUZZ_CHECK(merged->compare(stamp.size() + 1 + oldLines.size(), newLines.size(), newLines) == 0);
-    FUZZ_CHECK(*mergedCount == *count + 2u);
+  // The new ones follow, but for a group the old lines list already (by the text before a
+  // line's first blank).
+  std::string expected;
+  unsigned added = 0;
+  for (std::string_view line : {std::string_view("alt.new y\n"), std::string_view("comp.new m\n")}) {
+    const std::string_view name = line.substr(0, line.find(' '));
+    bool listed = false;
+    for (std::string_view rest = oldLines; !rest.empty() && !listed;) {
+      const size_t end = std::min(rest.find('\n'), rest.size());
+      listed = rest.substr(0, end).substr(0, rest.substr(0, end).find(' ')) == name;
+      rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    if (!listed) {
+      expected += line;
+      ++added;
+    }
   }
+  FUZZ_CHECK(merged->compare(stamp.size() + 1 + oldLines.size(), expected.size(), expected) == 0);
+  FUZZ_CHECK(*mergedCount == *count + added);
   return 0;
 }
