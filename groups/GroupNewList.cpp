@@ -60,6 +60,11 @@ std::vector<std::string> NewGroupsRows(std::string_view file) {
 GroupNewList::GroupNewList(BRect frame)
     : BWindow(frame, "NewGroups", B_TITLED_WINDOW, B_NOT_ZOOMABLE) {}
 
+// The list does not own its rows; the window's views go with the window.
+GroupNewList::~GroupNewList() {
+  if (list_ != nullptr) list_->DeleteAllItems();
+}
+
 void GroupNewList::Open(BRect frame) {
   std::string file;
   if (!ReadFileLimited(OrvikWin::DataPath(kLatestGroupsFileName), kMaxFileBytes, &file)) return;
@@ -75,11 +80,10 @@ void GroupNewList::Fill(std::string_view file) {
   const float width = Bounds().Width(), height = Bounds().Height();
   view->AddChild(new BStringView(BRect(10, 6, width - 10, 22), "New Group View",
                                  NewGroupsHeading(file).c_str()));
-  BListView* list =
-      new BListView(BRect(10, 28, width - 24, height - 44), "All Groups",
-                    B_MULTIPLE_SELECTION_LIST, B_FOLLOW_ALL);
-  for (const std::string& row : NewGroupsRows(file)) list->AddItem(new GroupItem(row.c_str(), " "));
-  view->AddChild(new BScrollView("scroll_allgroups", list, B_FOLLOW_ALL, 0, false, true));
+  list_ = new BListView(BRect(10, 28, width - 24, height - 44), "All Groups",
+                        B_MULTIPLE_SELECTION_LIST, B_FOLLOW_ALL);
+  for (const std::string& row : NewGroupsRows(file)) list_->AddItem(new GroupItem(row.c_str(), " "));
+  view->AddChild(new BScrollView("scroll_allgroups", list_, B_FOLLOW_ALL, 0, false, true));
   view->AddChild(new BButton(BRect(width - 90, height - 34, width - 10, height - 10), "QButton",
                              "Close", new BMessage(B_QUIT_REQUESTED)));
 }

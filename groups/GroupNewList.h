@@ -17,12 +17,17 @@ std::string NewGroupsHeading(std::string_view stampLine);
 // cut to 255 bytes; a last line without LF is not a row.
 std::vector<std::string> NewGroupsRows(std::string_view file);
 
+class BListView;
+
 class GroupNewList : public BWindow {
  public:
   explicit GroupNewList(BRect frame);
+  ~GroupNewList() override;
   // Opens the view for the data directory's "LatestGroups"; no window when there is none.
   static void Open(BRect frame);
 
  private:
   void Fill(std::string_view file);
+
+  BListView* list_ = nullptr;
 };

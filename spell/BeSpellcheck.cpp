@@ -108,7 +108,10 @@ void BeSpellcheck::Common() {
   PostMessage(kMcks);
 }
 
-BeSpellcheck::~BeSpellcheck() = default;
+// The list does not own its rows; the window's views go with the window.
+BeSpellcheck::~BeSpellcheck() {
+  if (list_ != nullptr) list_->DeleteAllItems();
+}
 
 void BeSpellcheck::MessageReceived(BMessage* message) {
   switch (message->what) {
