@@ -65,13 +65,16 @@ bool BLooper::QuitAndWait(uint64_t looperId, bigtime_t timeout) {
 
 thread_id BLooper::Run() {
   if (running_.exchange(true)) return threadId_;
-  threadId_ = gNextLooperThreadId++;
+  // Once the thread runs, a looper that quits at once may delete itself: nothing of it is read
+  // here after the start.
+  const thread_id id = gNextLooperThreadId++;
+  threadId_ = id;
   std::thread([this] {
     std::string shortName = std::string(Name()).substr(0, 15);
     if (!shortName.empty()) pthread_setname_np(pthread_self(), shortName.c_str());
     Loop();
   }).detach();
-  return threadId_;
+  return id;
 }
 
 void BLooper::Loop() {

@@ -82,13 +82,21 @@ BWindow::~BWindow() {
 }
 
 void BWindow::Show() {
+  if (!everShown_) {
+    // The first time, before the window's thread runs, no one but the caller holds the window:
+    // its state goes to the display without its lock, so that an opener that holds its own lock
+    // never takes this one (this window's thread may later take the opener's).
+    everShown_ = true;
+    hidden_ = false;
+    dirty_ = true;
+    PublishState();
+    Run();
+    return;
+  }
   Lock();
   hidden_ = false;
   dirty_ = true;
-  bool start = !everShown_;
-  everShown_ = true;
   Unlock();
-  if (start) Run();
 }
 
 void BWindow::Hide() {
