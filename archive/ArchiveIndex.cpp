@@ -49,32 +49,7 @@ bool ReadPlainEntry(int dirFd, const char* name, size_t maxBytes, std::string* o
   out->clear();
   int fd = openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return false;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return false;
-  }
-  try {
-    out->reserve(std::min(static_cast<size_t>(st.st_size), maxBytes));
-    char buffer[65536];
-    while (out->size() < maxBytes) {
-      ssize_t n = read(fd, buffer, std::min(sizeof buffer, maxBytes - out->size()));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        close(fd);
-        out->clear();
-        return false;
-      }
-      if (n == 0) break;
-      out->append(buffer, static_cast<size_t>(n));
-    }
-  } catch (const std::bad_alloc&) {
-    close(fd);
-    std::string().swap(*out);
-    return false;
-  }
-  close(fd);
-  return true;
+  return ReadOpenedFileLimited(fd, maxBytes, out);
 }
 
 int OpenDirectory(const std::string& path) {

@@ -36,30 +36,6 @@ constexpr size_t kMaxRecordBytes = size_t{1} << 20;
 constexpr size_t kMaxCheckedBytes = size_t{64} << 20;
 constexpr size_t kMessageIDLine = 3;
 
-bool WriteAllAt(int fd, const char* bytes, size_t size, off_t at) {
-  size_t done = 0;
-  while (done < size) {
-    ssize_t wrote = pwrite(fd, bytes + done, size - done, at + static_cast<off_t>(done));
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
-    done += static_cast<size_t>(wrote);
-  }
-  return true;
-}
-
-// Reads up to `size` bytes at `at`; the count read (short only at the end of the file), or -1.
-ssize_t ReadAllAt(int fd, char* into, size_t size, off_t at) {
-  size_t done = 0;
-  while (done < size) {
-    ssize_t got = pread(fd, into + done, size - done, at + static_cast<off_t>(done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return -1;
-    if (got == 0) break;
-    done += static_cast<size_t>(got);
-  }
-  return static_cast<ssize_t>(done);
-}
-
 // Opens a regular file of the data directory for reading and writing, never through a link.
 int OpenGroupFile(const std::string& path) {
   int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);

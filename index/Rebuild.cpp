@@ -31,18 +31,6 @@ constexpr size_t kMessageIDLine = 3;
 // A Message-ID line longer than any a server may send is no Message-ID.
 constexpr size_t kMaxIDBytes = 1024;
 
-ssize_t ReadAt(int fd, char* into, size_t size, off_t at) {
-  size_t done = 0;
-  while (done < size) {
-    ssize_t got = pread(fd, into + done, size - done, at + static_cast<off_t>(done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return -1;
-    if (got == 0) break;
-    done += static_cast<size_t>(got);
-  }
-  return static_cast<ssize_t>(done);
-}
-
 struct Closer {
   int fd;
   ~Closer() { close(fd); }
@@ -73,7 +61,7 @@ bool WalkRecords(int fd, const std::string& id, RecordWalk* walk) {
   std::string current;
   bool tooLong = false;
   for (;;) {
-    ssize_t got = ReadAt(fd, piece.data(), piece.size(), static_cast<off_t>(at));
+    ssize_t got = ReadAllAt(fd, piece.data(), piece.size(), static_cast<off_t>(at));
     if (got < 0) return false;
     if (got == 0) return true;
     const size_t size = static_cast<size_t>(got);
@@ -118,12 +106,12 @@ bool CopyKeptPart(int fd, uint64_t from, const std::string& path, uint64_t* copi
   std::string err;
   if (!writer.Open(path, kGroupFileMode, &err)) return false;
   std::vector<char> piece(kPieceBytes);
-  if (ReadAt(fd, piece.data(), kStampLineBytes, 0) != static_cast<ssize_t>(kStampLineBytes)) {
+  if (ReadAllAt(fd, piece.data(), kStampLineBytes, 0) != static_cast<ssize_t>(kStampLineBytes)) {
     return false;
   }
   writer.Write(std::string_view(piece.data(), kStampLineBytes));
   for (uint64_t at = from;;) {
-    ssize_t got = ReadAt(fd, piece.data(), piece.size(), static_cast<off_t>(at));
+    ssize_t got = ReadAllAt(fd, piece.data(), piece.size(), static_cast<off_t>(at));
     if (got < 0) return false;
     if (got == 0) break;
     std::string_view bytes(piece.data(), static_cast<size_t>(got));
@@ -187,7 +175,7 @@ GroupPurge::Outcome GroupPurge::Purge(const std::string& group, const std::strin
   struct stat info;
   char stampLine[kStampLineBytes];
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 15 ||
-      ReadAt(fd, stampLine, kStampLineBytes, 0) != static_cast<ssize_t>(kStampLineBytes) ||
+      ReadAllAt(fd, stampLine, kStampLineBytes, 0) != static_cast<ssize_t>(kStampLineBytes) ||
       stampLine[13] != '\n') {
     return Outcome::kSkipped;
   }
@@ -224,9 +212,9 @@ GroupPurge::Outcome GroupPurge::Purge(const std::string& group, const std::strin
     std::vector<char> piece(kPieceBytes), copyPiece(kPieceBytes);
     for (uint64_t done = 0; done < copied;) {
       const size_t want = static_cast<size_t>(std::min<uint64_t>(piece.size(), copied - done));
-      ssize_t got = ReadAt(fd, piece.data(), want, static_cast<off_t>(walk.offset + done));
+      ssize_t got = ReadAllAt(fd, piece.data(), want, static_cast<off_t>(walk.offset + done));
       ssize_t gotCopy =
-          ReadAt(copyFd, copyPiece.data(), want, static_cast<off_t>(kStampLineBytes + done));
+          ReadAllAt(copyFd, copyPiece.data(), want, static_cast<off_t>(kStampLineBytes + done));
       if (got <= 0 || gotCopy <= 0) break;
       const size_t size = static_cast<size_t>(std::min(got, gotCopy));
       if (std::memcmp(piece.data(), copyPiece.data(), size) != 0) {

@@ -271,7 +271,7 @@ DecodeResult YdecodeFrom(std::string_view text, size_t start) {
     return Problem(DecodeStatus::kDamaged, name, "=ybegin gives no size for a multi-part file");
   }
   const uint64_t size = *first.size;
-  // Parts by their first byte; the same part posted twice counts once.
+  // The yEnc pieces by their first byte; a piece posted twice counts once.
   std::map<uint64_t, YBlock> parts;
   std::optional<uint64_t> wholeCrc;
   YBlock block = std::move(first);

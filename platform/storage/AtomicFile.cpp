@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <random>
 
 // How the atomic write works: the new content is written to "<dir>/.<name>.tmp-<pid>-<n>-<r>",
@@ -267,24 +268,58 @@ bool ReadFileLimited(const std::string& path, size_t maxBytes, std::string* out)
   // refused below in any case.
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
+  return ReadOpenedFileLimited(fd, maxBytes, out);
+}
+
+bool ReadOpenedFileLimited(int fd, size_t maxBytes, std::string* out) {
+  out->clear();
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     return false;
   }
-  char buffer[8192];
-  while (out->size() < maxBytes) {
-    size_t want = std::min(sizeof buffer, maxBytes - out->size());
-    ssize_t n = read(fd, buffer, want);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      close(fd);
-      out->clear();
-      return false;
+  try {
+    out->reserve(std::min(static_cast<size_t>(st.st_size), maxBytes));
+    char buffer[65536];
+    while (out->size() < maxBytes) {
+      ssize_t n = read(fd, buffer, std::min(sizeof buffer, maxBytes - out->size()));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        close(fd);
+        out->clear();
+        return false;
+      }
+      if (n == 0) break;
+      out->append(buffer, static_cast<size_t>(n));
     }
-    if (n == 0) break;
-    out->append(buffer, static_cast<size_t>(n));
+  } catch (const std::bad_alloc&) {
+    close(fd);
+    std::string().swap(*out);
+    return false;
   }
   close(fd);
+  return true;
+}
+
+ssize_t ReadAllAt(int fd, char* into, size_t size, off_t at) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t got = pread(fd, into + done, size - done, at + static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+bool WriteAllAt(int fd, const char* bytes, size_t size, off_t at) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t wrote = pwrite(fd, bytes + done, size - done, at + static_cast<off_t>(done));
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return false;
+    done += static_cast<size_t>(wrote);
+  }
   return true;
 }

@@ -74,3 +74,11 @@ bool AppendToFile(const std::string& path, std::string_view bytes, mode_t mode, 
 // content). Returns false, with `*out` empty, when the file is missing, not a regular file or
 // cannot be read.
 bool ReadFileLimited(const std::string& path, size_t maxBytes, std::string* out);
+// The same for a file the caller opened (with the flags it needs); `fd` is closed.
+bool ReadOpenedFileLimited(int fd, size_t maxBytes, std::string* out);
+
+// Reads `size` bytes at offset `at`, coping with short and interrupted reads: the count read
+// (short only at the end of the file), or -1.
+ssize_t ReadAllAt(int fd, char* into, size_t size, off_t at);
+// Writes every byte at offset `at`; false when a write fails.
+bool WriteAllAt(int fd, const char* bytes, size_t size, off_t at);
