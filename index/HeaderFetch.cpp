@@ -39,16 +39,18 @@ constexpr size_t kStartWindow = 64;
 // XOVER commands in flight at most while the newest indexed article is searched for.
 constexpr size_t kMaxSearchWindow = 8;
 
-// The n'th (0-based) blank-separated word of a status line, as a number.
-unsigned long WordNumber(const char* line, int n) {
-  std::string_view rest(line);
+// The n'th (0-based) blank-separated word of a status line; empty when it has none.
+std::string_view StatusWord(std::string_view line, int n) {
   for (int i = 0; i < n; ++i) {
-    size_t blank = rest.find(' ');
-    if (blank == std::string_view::npos) return 0;
-    rest = rest.substr(blank + 1);
+    size_t blank = line.find(' ');
+    if (blank == std::string_view::npos) return {};
+    line.remove_prefix(blank + 1);
   }
-  return OverviewNumber(rest);
+  return line.substr(0, line.find_first_of(" \r"));
 }
+
+// The same word as a number (0 when it has no digits).
+unsigned long WordNumber(const char* line, int n) { return OverviewNumber(StatusWord(line, n)); }
 
 unsigned long SaturatingAdd(unsigned long a, unsigned long b) {
   return a > ~0UL - b ? ~0UL : a + b;
@@ -130,14 +132,7 @@ bool HeaderFetch::StillNamed(const GroupFileStore::Newest& known) {
                 static_cast<unsigned long long>(known.number));
   if (!session_.Command(command) || session_.LastStatus() != 223) return false;
   // "223 n <message-id>": the article under that number is still the one remembered.
-  std::string_view line(session_.Connection().StatusLine());
-  for (int word = 0; word < 2; ++word) {
-    size_t blank = line.find(' ');
-    if (blank == std::string_view::npos) return false;
-    line.remove_prefix(blank + 1);
-  }
-  line = line.substr(0, line.find_first_of(" \r"));
-  return line == known.messageID;
+  return StatusWord(session_.Connection().StatusLine(), 2) == known.messageID;
 }
 
 FetchResult HeaderFetch::Run(const std::string& group, const std::string& fileName,
