@@ -8,13 +8,12 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "fuzz/support/FuzzCheck.h"
+#include "fuzz/support/ScratchFiles.h"
 #include "index/GroupFile.h"
 #include "index/GroupFileStore.h"
 #include "index/Miniheader.h"
@@ -22,17 +21,6 @@
 namespace {
 
 constexpr size_t kNewest = 10;
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void Write(const std::string& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), bytes.size());
-}
 
 // The whole records' lines of `file` after its stamp line, and where the last whole one ends.
 struct PlainRecords {
@@ -58,27 +46,17 @@ PlainRecords ReadPlain(std::string_view file) {
   return plain;
 }
 
-const std::string& Directory() {
-  static const std::string dir = [] {
-    char pattern[] = "/tmp/orvik-fuzz-store-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (made == nullptr) std::abort();
-    return std::string(made);
-  }();
-  return dir;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  GroupFileStore store(Directory());
+  GroupFileStore store(ScratchDirectory("store"));
   const std::string path = store.PathOf("QX00.ngf");
-  Write(path, input);
+  WriteWholeFile(path, input);
 
   GroupFileStore::Prepared prepared;
   const bool ready = store.PrepareForAppend("QX00.ngf", kNewest, &prepared);
-  const std::string after = Read(path);
+  const std::string after = ReadWholeFile(path);
   if (!HasStampLine(input)) {
     FUZZ_CHECK(!ready);
     FUZZ_CHECK(after == input);
@@ -118,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     appender.Add(record, false);
     FUZZ_CHECK(appender.Flush());
   }
-  const std::string appended = Read(path);
+  const std::string appended = ReadWholeFile(path);
   FUZZ_CHECK(ReadPlain(appended).lines.size() == plain.lines.size() + kRecordLines);
   FUZZ_CHECK(ReadPlain(appended).wholeEnd == appended.size());
   return 0;

@@ -7,39 +7,13 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 
 #include "fuzz/support/FuzzCheck.h"
+#include "fuzz/support/ScratchFiles.h"
 #include "index/GroupFile.h"
 #include "index/GroupFileStore.h"
-
-namespace {
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void Write(const std::string& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), bytes.size());
-}
-
-const std::string& Directory() {
-  static const std::string dir = [] {
-    char pattern[] = "/tmp/orvik-fuzz-newest-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (made == nullptr) std::abort();
-    return std::string(made);
-  }();
-  return dir;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
@@ -48,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view memory = input.substr(0, split);
   const std::string_view file = input.substr(split + 1);
 
-  GroupFileStore store(Directory());
-  Write(store.PathOf("QX00.ngf"), file);
+  GroupFileStore store(ScratchDirectory("newest"));
+  WriteWholeFile(store.PathOf("QX00.ngf"), file);
   // The memory names the file as it is now (its inode and size), so that the checks of its
   // other fields are what decides.
   struct stat info;
@@ -62,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    std::to_string(field[1] == 'S' ? info.st_size : info.st_ino));
     }
   }
-  Write(store.PathOf("QX00.last"), line);
+  WriteWholeFile(store.PathOf("QX00.last"), line);
 
   GroupFileStore::Newest known;
   if (!store.ReadNewest("QX00.ngf", &known)) return 0;
@@ -70,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(known.lastRecordAt < known.size && known.unreadFrom <= known.size);
   GroupFileStore::Prepared prepared;
   if (!store.PrepareForAppend("QX00.ngf", 10, &prepared, &known)) return 0;
-  const std::string after = Read(store.PathOf("QX00.ngf"));
+  const std::string after = ReadWholeFile(store.PathOf("QX00.ngf"));
   FUZZ_CHECK(after.size() <= file.size());
   for (size_t i = 0; i < after.size(); ++i) {
     if (after[i] != file[i]) FUZZ_CHECK(after[i] == '0' && i > 0 && after[i - 1] == '\n');
