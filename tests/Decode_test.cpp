@@ -4,10 +4,6 @@
 // begins with a dot that the server doubles on the wire. Each decoded file must equal the
 // original byte for byte.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#include <arpa/inet.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -17,8 +13,8 @@
 #include <vector>
 
 #include "config/SettingsFile.h"
-#include "nntp/LineReader.h"
 #include "tests/support/BinaryFixtures.h"
+#include "tests/support/InnPosting.h"
 #include "tests/support/InnReading.h"
 #include "tests/support/InnServer.h"
 #include "tests/support/ProgramHarness.h"
@@ -29,47 +25,6 @@ namespace {
 
 using namespace binary_fixtures;
 using namespace std::chrono_literals;
-
-// Posts one article to `group` with POST on a reader connection; the body's lines are sent
-// dot-stuffed with CR LF. True when INN answered 240.
-bool PostToInn(const std::string& group, const std::string& subject, const std::string& id,
-               const std::string& body) {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(119);
-  inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    close(fd);
-    return false;
-  }
-  LineReader reader(fd, 10s);
-  char line[LineReader::kLineBufferSize];
-  reader.ReadLine(line, sizeof line);
-  LineReader::SendAll(fd, "MODE READER\r\n");
-  reader.ReadLine(line, sizeof line);
-  LineReader::SendAll(fd, "POST\r\n");
-  reader.ReadLine(line, sizeof line);
-  bool posted = false;
-  if (std::strncmp(line, "340", 3) == 0) {
-    std::string article = "From: Poster <poster@example.org>\r\nNewsgroups: " + group +
-                          "\r\nSubject: " + subject + "\r\nMessage-ID: <" + id + ">\r\n\r\n";
-    for (size_t at = 0; at < body.size();) {
-      size_t lf = body.find('\n', at);
-      if (lf == std::string::npos) lf = body.size();
-      std::string text = body.substr(at, lf - at);
-      article += (text.starts_with(".") ? "." : "") + text + "\r\n";
-      at = lf + 1;
-    }
-    LineReader::SendAll(fd, article + ".\r\n");
-    reader.ReadLine(line, sizeof line);
-    posted = std::strncmp(line, "240", 3) == 0;
-  }
-  LineReader::SendAll(fd, "QUIT\r\n");
-  close(fd);
-  return posted;
-}
 
 class DecodeScenario : public ::testing::Test {
  protected:
@@ -84,7 +39,8 @@ class DecodeScenario : public ::testing::Test {
 
   void Post(const std::string& subject, const std::string& body) {
     const std::string id = "bin" + std::to_string(posted_++) + "." + run_ + "@orvik.test";
-    ASSERT_TRUE(PostToInn(group_, subject, id, body)) << subject;
+    PostToInn({"From: Poster <poster@example.org>\nNewsgroups: " + group_ + "\nSubject: " +
+               subject + "\nMessage-ID: <" + id + ">\n\n" + body});
   }
 
   // Starts the program on the group and fetches its headers.
