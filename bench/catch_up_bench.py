@@ -62,21 +62,10 @@ def orvik_catch_up(binary, server, group, post_new):
     """Indexes the group, posts the new articles, times the second update."""
     o = hfb.Orvik(binary, server, group)
     try:
-        for line in ("start", "wait 120", 'select Orvik "Subscribed Groups" 0', "wait 60",
-                     'menu Orvik Group "Update Group"', "wait 900"):
-            out = o.run(line)
-            if out[-1] != "ok\n":
-                raise RuntimeError(line + ": " + "".join(out))
+        hfb.run_lines(o, hfb.START + hfb.UPDATE)
         post_new()
-        t0 = time.monotonic()
-        out = o.run('menu Orvik Group "Update Group"')
-        if out[-1] != "ok\n":
-            raise RuntimeError("Update Group: " + "".join(out))
-        out = o.run("wait 900")
-        t1 = time.monotonic()
-        if out[-1] != "ok\n":
-            raise RuntimeError("wait: " + "".join(out))
-        return t1 - t0, o.records(), o.peak_kb()
+        seconds = hfb.timed_update(o)
+        return seconds, o.records(), o.peak_kb()
     finally:
         o.close()
 

@@ -129,22 +129,32 @@ class Orvik:
         shutil.rmtree(self.home, ignore_errors=True)
 
 
+def run_lines(o, lines):
+    """Runs script lines, each of which must answer ok."""
+    for line in lines:
+        out = o.run(line)
+        if out[-1] != "ok\n":
+            raise RuntimeError(line + ": " + "".join(out))
+
+
+# Starting the program and selecting its one group, and one "Update Group" to its end.
+START = ("start", "wait 120", 'select Orvik "Subscribed Groups" 0', "wait 60")
+UPDATE = ('menu Orvik Group "Update Group"', "wait 900")
+
+
+def timed_update(o):
+    """Seconds from the Update Group command to the end of the idle wait after it."""
+    t0 = time.monotonic()
+    run_lines(o, UPDATE)
+    return time.monotonic() - t0
+
+
 def orvik_update(binary, server, group):
     o = Orvik(binary, server, group)
     try:
-        for line in ("start", "wait 120", 'select Orvik "Subscribed Groups" 0', "wait 60"):
-            out = o.run(line)
-            if out[-1] != "ok\n":
-                raise RuntimeError(line + ": " + "".join(out))
-        t0 = time.monotonic()
-        out = o.run('menu Orvik Group "Update Group"')
-        if out[-1] != "ok\n":
-            raise RuntimeError("Update Group: " + "".join(out))
-        out = o.run("wait 900")
-        t1 = time.monotonic()
-        if out[-1] != "ok\n":
-            raise RuntimeError("wait: " + "".join(out))
-        return t1 - t0, o.records(), o.peak_kb()
+        run_lines(o, START)
+        seconds = timed_update(o)
+        return seconds, o.records(), o.peak_kb()
     finally:
         o.close()
 
