@@ -95,7 +95,7 @@ bool OrvikWin::StartJob(const NetworkJob& job) {
   ++RunningJobs;
   thread_id worker = spawn_thread(RunJob, job.workerName, job.priority, run);
   if (worker >= 0) {
-    // Recorded before it runs, so that closing the window is refused from the first moment.
+    // The last worker started, as the session records it (closing waits on RunningJobs).
     WorkerThread = worker;
     if (resume_thread(worker) == B_OK) return true;
   }
