@@ -241,7 +241,9 @@ TEST(MimeAttachment, BrokenBase64IsReportedNotDecoded) {
     ASSERT_EQ(found.files.size(), 1u);
     EXPECT_EQ(found.files[0].status, c.status);
     EXPECT_NE(found.files[0].problem.find(c.problem), std::string::npos) << found.files[0].problem;
-    if (c.status != DecodeStatus::kDecoded) EXPECT_EQ(found.files[0].bytes, "");
+    if (c.status != DecodeStatus::kDecoded) {
+      EXPECT_EQ(found.files[0].bytes, "");
+    }
   }
 }
 

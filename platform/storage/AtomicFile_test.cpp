@@ -261,7 +261,9 @@ TEST_F(AtomicFileTest, TemporaryNames) {
   for (const Case& c : cases) {
     pid_t pid = 0;
     EXPECT_EQ(IsReplacementTempName(c.name, &pid), c.temp) << c.name;
-    if (c.temp) EXPECT_EQ(pid, c.pid) << c.name;
+    if (c.temp) {
+      EXPECT_EQ(pid, c.pid) << c.name;
+    }
   }
 }
 
