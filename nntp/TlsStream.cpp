@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/kernel/ThreadEnd.h"
+
 // How this works: OpenSSL reads and writes through a BIO of our own over the plain socket
 // stream, so that every receive still asks for prompt acknowledgements (see PlainSocketStream)
 // and no send can raise SIGPIPE. The socket is non-blocking; a read or write that would block
@@ -43,6 +45,9 @@ SSL_CTX* ClientContext() {
     // their own ends.
     SSL_CTX_set_options(made, SSL_OP_IGNORE_UNEXPECTED_EOF | SSL_OP_NO_COMPRESSION);
     SSL_CTX_set_mode(made, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    // OpenSSL keeps an error queue per thread; a thread that ends as the program exits would
+    // otherwise leave its queue behind.
+    platform::RunAtThreadEnd([] { OPENSSL_thread_stop(); });
     return made;
   }();
   return context;

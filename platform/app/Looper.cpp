@@ -8,6 +8,7 @@
 
 #include "platform/app/AppDefs.h"
 #include "platform/kernel/Activity.h"
+#include "platform/kernel/ThreadEnd.h"
 
 namespace {
 
@@ -122,6 +123,7 @@ void BLooper::Loop() {
   running_ = false;
   std::shared_ptr<ExitLatch> latch = exitLatch_;
   if (deleteOnQuit_) delete this;
+  platform::RunThreadEndHooks();
   {
     std::lock_guard<std::mutex> lock(latch->mutex);
     latch->ended = true;

@@ -12,6 +12,7 @@
 #include "platform/app/AppDefs.h"
 #include "platform/app/Messenger.h"
 #include "platform/kernel/Activity.h"
+#include "platform/kernel/ThreadEnd.h"
 
 namespace {
 
@@ -158,6 +159,28 @@ TEST_F(LooperTest, QuitFromAnotherThreadWaitsUntilTheLooperIsGone) {
   EXPECT_FALSE(messenger.IsValid());
   EXPECT_EQ(messenger.SendMessage(kNote), B_BAD_PORT_ID);
   EXPECT_TRUE(platform::WaitUntilIdle(kSettleLimit));
+}
+
+std::mutex gEndedMutex;
+std::vector<std::thread::id> gEndedThreads;
+
+void RecordEndingThread() {
+  std::lock_guard<std::mutex> lock(gEndedMutex);
+  gEndedThreads.push_back(std::this_thread::get_id());
+}
+
+// A looper's thread lets go of what libraries keep for it before its quitter is told it is gone.
+TEST_F(LooperTest, ThreadEndHooksRunOnTheLoopersThreadBeforeQuitReturns) {
+  platform::RunAtThreadEnd(RecordEndingThread);
+  PostNote(1);
+  ASSERT_TRUE(platform::WaitUntilIdle(kSettleLimit));
+  std::vector<Handled> seen = looper_->Seen();
+  ASSERT_EQ(seen.size(), 1u);
+  ASSERT_TRUE(looper_->Lock());
+  looper_->Quit();
+  ASSERT_TRUE(gone_.load());
+  std::lock_guard<std::mutex> lock(gEndedMutex);
+  EXPECT_EQ(gEndedThreads, std::vector<std::thread::id>{seen[0].thread});
 }
 
 TEST_F(LooperTest, QuitInTheLoopersThreadEndsAfterTheCurrentMessageAndDropsTheRest) {

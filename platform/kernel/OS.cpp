@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "platform/kernel/Activity.h"
+#include "platform/kernel/ThreadEnd.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ void RunThread(thread_id id, std::shared_ptr<ThreadRecord> record) {
   pthread_setname_np(pthread_self(), shortName.c_str());
   ApplyPriority(record->priority);
   status_t result = record->func(record->data);
+  platform::RunThreadEndHooks();
   {
     std::lock_guard<std::mutex> lock(gThreadsMutex);
     record->state = ThreadState::kFinished;

@@ -4,8 +4,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
+#include <vector>
 
+#include "platform/kernel/ThreadEnd.h"
 #include "tests/support/Gate.h"
 
 namespace {
@@ -126,6 +129,32 @@ TEST(ThreadTest, FindThreadNamesTheCallerAndThreadsByName) {
   ASSERT_EQ(wait_for_thread(thread, nullptr), B_OK);
   EXPECT_EQ(seen.self.load(), thread);
   EXPECT_EQ(find_thread("named worker"), B_BAD_THREAD_ID);
+}
+
+// What a library keeps per thread is let go on the thread itself, before anyone waiting for the
+// thread learns that it has ended.
+std::mutex gEndedMutex;
+std::vector<std::thread::id> gEndedThreads;
+
+void RecordEndingThread() {
+  std::lock_guard<std::mutex> lock(gEndedMutex);
+  gEndedThreads.push_back(std::this_thread::get_id());
+}
+
+int32_t RecordOwnThread(void* data) {
+  *static_cast<std::thread::id*>(data) = std::this_thread::get_id();
+  return 0;
+}
+
+TEST(ThreadTest, ThreadEndHooksRunOnTheEndingThreadBeforeItsWaiterReturns) {
+  platform::RunAtThreadEnd(RecordEndingThread);
+  platform::RunAtThreadEnd(RecordEndingThread);  // once is enough
+  std::thread::id worker;
+  thread_id thread = spawn_thread(RecordOwnThread, "ending", B_NORMAL_PRIORITY, &worker);
+  ASSERT_EQ(resume_thread(thread), B_OK);
+  ASSERT_EQ(wait_for_thread(thread, nullptr), B_OK);
+  std::lock_guard<std::mutex> lock(gEndedMutex);
+  EXPECT_EQ(gEndedThreads, std::vector<std::thread::id>{worker});
 }
 
 }  // namespace
