@@ -154,6 +154,17 @@ bool GroupFileStore::Read(std::string_view name, GroupFileCopy* copy) const {
   return true;
 }
 
+bool GroupFileStore::HasStamp(std::string_view name) const {
+  if (!IsGroupFileName(name)) return false;
+  int fd = OpenGroupFile(PathOf(name));
+  if (fd < 0) return false;
+  char stamp[kStampLineBytes];
+  const ssize_t got = ReadAllAt(fd, stamp, sizeof stamp, 0);
+  close(fd);
+  return got == static_cast<ssize_t>(sizeof stamp) &&
+         HasStampLine(std::string_view(stamp, sizeof stamp));
+}
+
 bool GroupFileStore::PrepareForAppend(std::string_view name, size_t newest, Prepared* out,
                                       const Newest* known) {
   *out = Prepared();

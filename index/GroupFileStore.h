@@ -53,6 +53,8 @@ class GroupFileStore {
 
   // Reads the whole file; false when it cannot be read or the memory cannot be had.
   bool Read(std::string_view name, GroupFileCopy* copy) const;
+  // Whether the file begins with a stamp line (a look at its first line only).
+  bool HasStamp(std::string_view name) const;
 
   // The newest article indexed in a group file, remembered beside it ("QX<n>.last") so that the
   // next fetch knows where to continue with one command, and what the file was like then: a file

@@ -1,6 +1,12 @@
-// How the fetch works: GROUP gives the group's range, then STAT over the newest Message-IDs of
-// the file tells where to continue; the new articles' summaries come by XOVER batches (or one
-// HEAD per article), pass the filter and kill rules and are appended as records.
+// How the fetch works: GROUP gives the group's range, then "STAT n" of the newest article the
+// last fetch appended, or else STAT over the newest Message-IDs of the file, tells where to
+// continue; the new articles' summaries come by XOVER batches (or one HEAD per article), pass the
+// filter and kill rules and are appended as records.
+//
+// GROUP and "STAT n" go out together before the old records are marked read, and the first XOVER
+// commands after n before the STAT is answered: a distant server answers while the file is being
+// prepared, and an update with nothing new takes one round trip. What comes back for a check
+// that fails is read and thrown away.
 //
 // XOVER batches are pipelined: several commands are sent before their answers are read, so a
 // distant server is never idle waiting for the next command. The batches are exactly the ones
@@ -60,6 +66,77 @@ struct Batch {
   unsigned long first;
   unsigned long last;
 };
+
+// The XOVER commands of a fetch: those sent and not yet answered, and the next to send.
+class XoverQueue {
+ public:
+  XoverQueue(unsigned long first, unsigned long last)
+      : plan_(PlanXover(first, last)), next_(first), last_(last), more_(first <= last) {}
+
+  bool Done() const { return !more_ && inFlight_.empty(); }
+  bool HasInFlight() const { return !inFlight_.empty(); }
+  // The commands that fill the window again once half of it has been answered; empty when
+  // there is nothing to send yet.
+  std::string Refill() {
+    std::string commands;
+    if (!more_ || inFlight_.size() > window_ / 2) return commands;
+    while (more_ && inFlight_.size() < window_) {
+      Batch batch{next_,
+                  SaturatingAdd(next_, static_cast<unsigned long>(plan_.batch + plan_.extra))};
+      plan_.extra = 0;
+      char line[64];
+      std::snprintf(line, sizeof line, "XOVER %lu-%lu\r\n", batch.first, batch.last);
+      commands += line;
+      inFlight_.push_back(batch);
+      more_ = batch.last < last_;
+      next_ = batch.last + (more_ ? 1 : 0);
+    }
+    return commands;
+  }
+  // The oldest command in flight, whose answer comes next.
+  Batch TakeAnswered() {
+    Batch batch = inFlight_.front();
+    inFlight_.pop_front();
+    return batch;
+  }
+  // A batch succeeded: the window grows.
+  void Succeeded() { window_ = std::min(window_ * 2, kMaxWindow); }
+  // The batch failed and the commands sent after it have been answered: the fetch goes on from
+  // its first number + 1, one command at a time.
+  void FailedAt(const Batch& batch) {
+    next_ = batch.first + 1;
+    more_ = batch.first < last_;
+    window_ = 1;
+  }
+  // Forgets what is in flight (its answers have been read) and what was still to be sent.
+  void Abandon() {
+    inFlight_.clear();
+    more_ = false;
+  }
+
+ private:
+  XoverPlan plan_;
+  std::deque<Batch> inFlight_;
+  unsigned long next_;  // first number of the next batch to send
+  unsigned long last_;
+  bool more_;  // whether there is a next batch
+  size_t window_ = kStartWindow;
+};
+
+// Reads and throws away the answers to the XOVER commands in flight; false when the connection
+// broke meanwhile.
+bool DiscardAnswers(NewsConnection::Exchange& exchange, XoverQueue* queue) {
+  OverviewAnswer answer;
+  Miniheader unused;
+  char unusedEmail[kEmailCapacity];
+  while (queue->HasInFlight()) {
+    queue->TakeAnswered();
+    if (ReadOverviewAnswer(exchange, &unused, unusedEmail, &answer) == OverviewResult::kBroken) {
+      return false;
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -126,15 +203,6 @@ unsigned long HeaderFetch::FindArticleNumber(const std::string& messageID, unsig
   return 0;
 }
 
-bool HeaderFetch::StillNamed(const GroupFileStore::Newest& known) {
-  char command[32];
-  std::snprintf(command, sizeof command, "STAT %llu",
-                static_cast<unsigned long long>(known.number));
-  if (!session_.Command(command) || session_.LastStatus() != 223) return false;
-  // "223 n <message-id>": the article under that number is still the one remembered.
-  return StatusWord(session_.Connection().StatusLine(), 2) == known.messageID;
-}
-
 FetchResult HeaderFetch::Run(const std::string& group, const std::string& fileName,
                              const FetchOptions& options) {
   NewsConnection& connection = session_.Connection();
@@ -163,8 +231,41 @@ FetchResult HeaderFetch::Run(const std::string& group, const std::string& fileNa
   // remembered and the file is as that fetch left it, only the records it added are looked at.
   GroupFileStore::Newest known;
   const bool haveKnown = !newGroup && store_.ReadNewest(fileName, &known);
+
+  // The exchange holds the connection from here to the end, so that no window's command can
+  // fall between pipelined commands and their answers. GROUP, and the check of the remembered
+  // newest article, go out before the old records are marked read: the server answers while the
+  // file is prepared.
+  NewsConnection::Exchange exchange(connection);
+  const char* statusLine = connection.StatusLine();
+  char command[16 + 256];
+  std::snprintf(command, sizeof command, "GROUP %.255s", group.c_str());
+  char check[32] = "";
+  if (haveKnown) {
+    std::snprintf(check, sizeof check, "STAT %llu", static_cast<unsigned long long>(known.number));
+  }
+  exchange.SendAtOnce();
+  std::string early = std::string(command) + "\r\n";
+  if (haveKnown) early += std::string(check) + "\r\n";
+  // A damaged file is reported without a word to the server.
+  int unanswered = 0;
+  if (store_.HasStamp(fileName) && exchange.Send(early)) unanswered = haveKnown ? 2 : 1;
+  // Reads the answer to the next command sent early; false when none came.
+  auto readEarlyAnswer = [&](const char* sent) {
+    --unanswered;
+    if (exchange.ReadStatusLine() > 2) {
+      session_.Answered(sent, static_cast<int>(WordNumber(statusLine, 0)));
+      return true;
+    }
+    connection.Close();
+    unanswered = 0;
+    return false;
+  };
+  auto readCheckAnswer = [&] { return unanswered == 0 || readEarlyAnswer(check); };
+
   GroupFileStore::Prepared file;
   if (!store_.PrepareForAppend(fileName, kRecentIDCount, &file, haveKnown ? &known : nullptr)) {
+    if (unanswered > 0 && readEarlyAnswer(command)) readCheckAnswer();
     return FetchResult::kNoGroupFile;
   }
   std::string stamp = file.stamp;
@@ -176,36 +277,70 @@ FetchResult HeaderFetch::Run(const std::string& group, const std::string& fileNa
   }
 
   GroupFileStore::Appender records(store_.PathOf(fileName), file.size);
-  if (!records.Ok()) return FetchResult::kNoGroupFile;
+  if (!records.Ok()) {
+    if (unanswered > 0 && readEarlyAnswer(command)) readCheckAnswer();
+    return FetchResult::kNoGroupFile;
+  }
 
-  // The exchange holds the connection from here to the end, so that no window's command can
-  // fall between pipelined commands and their answers.
-  NewsConnection::Exchange exchange(connection);
-  const char* statusLine = connection.StatusLine();
-  char command[16 + 256];
-  std::snprintf(command, sizeof command, "GROUP %.255s", group.c_str());
-  if (!session_.Command(command) || session_.LastStatus() != 211) return FetchResult::kRefused;
+  // A GROUP that could not go out early, or got no answer, is sent again by the session's rules
+  // (which make the connection again when it was lost).
+  bool selected;
+  if (unanswered > 0 && readEarlyAnswer(command)) {
+    selected = WordNumber(statusLine, 0) == 211;
+  } else {
+    selected = session_.Command(command) && session_.LastStatus() == 211;
+  }
+  if (!selected) {
+    readCheckAnswer();
+    return FetchResult::kRefused;
+  }
 
   unsigned long first = 0;
   bool continued = false;  // from the remembered newest article
+  bool broken = false;     // the connection failed; the fetch ends where it is
+  // The XOVER commands; some may have been sent with the check of the remembered article.
+  std::optional<XoverQueue> queue;
   const unsigned long groupFirst = WordNumber(statusLine, 2);
   unsigned long last = WordNumber(statusLine, 3);
   // Numbers no server can mean would plan batches and loops without end.
   if (groupFirst > kMaxArticleNumber || last > kMaxArticleNumber ||
       (last != 0 && groupFirst > last + 1)) {
+    readCheckAnswer();
     return FetchResult::kRefused;
   }
   if (newGroup) {
     stamp = options.now;
-    first = WordNumber(statusLine, 2);
+    first = groupFirst;
     if (last500 && last > first && last - first > 500) first = last - 499;
     if (last == 0 || last < first) last = first;
     report_.Info("Newgroup, May take awhile");
-  } else if (haveKnown && StillNamed(known)) {
-    // One command: the remembered number still names the remembered article.
+  } else if (haveKnown && file.fromNewest) {
+    // The remembered number still naming the remembered article: the fetch goes on after it.
+    // The first XOVER commands after it go out before the check's answer is read.
     first = SaturatingAdd(known.number, 1);
-    continued = true;
-  } else {
+    if (options.useXover) {
+      queue.emplace(first, last);
+      const std::string commands = queue->Refill();
+      if (!commands.empty() && !exchange.Send(commands)) broken = true;
+    }
+    if (!broken && unanswered == 0 && !session_.Command(check)) broken = true;
+    if (!broken && unanswered > 0 && !readEarlyAnswer(check)) broken = true;
+    if (!broken) {
+      continued = WordNumber(statusLine, 0) == 223 && StatusWord(statusLine, 2) == known.messageID;
+      if (!continued && queue) broken = !DiscardAnswers(exchange, &*queue);
+      if (!continued) queue.reset();
+    }
+    if (broken) {
+      report_.ConnectionLost();
+      connection.Close();
+      return FetchResult::kConnectionLost;
+    }
+  }
+  if (!readCheckAnswer()) {
+    report_.ConnectionLost();
+    return FetchResult::kConnectionLost;
+  }
+  if (!newGroup && !continued) {
     if (file.fromNewest) {
       const std::vector<std::string> newest = store_.NewestMessageIDs(fileName, kRecentIDCount);
       std::copy(newest.begin(), newest.end(), recentIDs.begin());
@@ -268,10 +403,8 @@ FetchResult HeaderFetch::Run(const std::string& group, const std::string& fileNa
     newest.messageID = record.messageID;
     newest.lastRecordAt = records.LastRecordAt();
   };
-  bool broken = false;  // the connection failed; the fetch ends where it is
-
   if (options.useXover) {
-    XoverPlan plan = PlanXover(first, last);
+    if (!queue) queue.emplace(first, last);
     report_.Progress(0);
     FetchProgress progress(first, last);
     auto progressFor = [&](unsigned long number) {
@@ -281,30 +414,13 @@ FetchResult HeaderFetch::Run(const std::string& group, const std::string& fileNa
     exchange.SendAtOnce();
 
     OverviewAnswer answer;
-    std::deque<Batch> inFlight;
-    unsigned long next = first;  // first number of the next batch to send
-    bool more = first <= last;   // whether there is a next batch
-    size_t window = kStartWindow;
-    while (!broken && (more || !inFlight.empty())) {
-      if (more && inFlight.size() <= window / 2) {
-        std::string commands;
-        while (more && inFlight.size() < window) {
-          Batch batch{next, SaturatingAdd(next, static_cast<unsigned long>(plan.batch + plan.extra))};
-          plan.extra = 0;
-          char line[64];
-          std::snprintf(line, sizeof line, "XOVER %lu-%lu\r\n", batch.first, batch.last);
-          commands += line;
-          inFlight.push_back(batch);
-          more = batch.last < last;
-          next = batch.last + (more ? 1 : 0);
-        }
-        if (!exchange.Send(commands)) {
-          broken = true;
-          break;
-        }
+    while (!broken && !queue->Done()) {
+      const std::string commands = queue->Refill();
+      if (!commands.empty() && !exchange.Send(commands)) {
+        broken = true;
+        break;
       }
-      Batch batch = inFlight.front();
-      inFlight.pop_front();
+      const Batch batch = queue->TakeAnswered();
       OverviewResult result = ReadOverviewAnswer(exchange, &record, email, &answer);
       if (result == OverviewResult::kBroken) {
         broken = true;
@@ -312,19 +428,11 @@ FetchResult HeaderFetch::Run(const std::string& group, const std::string& fileNa
       }
       if (result == OverviewResult::kFailed) {
         // The commands sent after this one asked for the wrong ranges: their answers go unused.
-        while (!inFlight.empty() && !broken) {
-          inFlight.pop_front();
-          Miniheader unused;
-          char unusedEmail[kEmailCapacity];
-          broken = ReadOverviewAnswer(exchange, &unused, unusedEmail, &answer) ==
-                   OverviewResult::kBroken;
-        }
-        next = batch.first + 1;
-        more = batch.first < last;
-        window = 1;
+        broken = !DiscardAnswers(exchange, &*queue);
+        queue->FailedAt(batch);
         continue;
       }
-      window = std::min(window * 2, kMaxWindow);
+      queue->Succeeded();
       if (result == OverviewResult::kEmpty) continue;
       const unsigned long firstFound = OverviewNumber(answer.FirstLine());
       deal(firstFound);

@@ -67,9 +67,6 @@ class HeaderFetch {
                                   unsigned long high);
 
  private:
-  // Whether "STAT n" of the remembered newest article still answers with its Message-ID.
-  bool StillNamed(const GroupFileStore::Newest& known);
-
   NewsSession& session_;
   GroupFileStore& store_;
   FetchReport& report_;

@@ -108,17 +108,18 @@ TEST_F(HeaderFetchPlainTest, ExistingGroupIsMarkedReadAndContinuesAfterItsNewest
 
 // The newest article of a fetch is remembered beside the group file: the next update checks it
 // with one STAT and goes on after it, where INN (STAT by Message-ID answered with number 0) would
-// otherwise need a search through the overview.
+// otherwise need a search through the overview. The STAT goes out with the GROUP, and the XOVER
+// after it before the STAT is answered: two round trips in all, one when nothing is new.
 TEST_F(HeaderFetchPlainTest, SecondUpdateContinuesAfterTheRememberedNewestArticle) {
   ScriptedServer server(
       {script::Expect("GROUP local.test"), script::SendLine("211 2 1 2 local.test"),
        script::Expect("XOVER 1-2"),
        script::Send("224 ok\r\n" + Over(1, "one") + Over(2, "two") + ".\r\n"),
-       script::Expect("GROUP local.test"), script::SendLine("211 3 1 3 local.test"),
-       script::Expect("STAT 2"), script::SendLine("223 2 <2@x>"), script::Expect("XOVER 3-4"),
-       script::Send("224 ok\r\n" + Over(3, "three") + ".\r\n"),
-       script::Expect("GROUP local.test"), script::SendLine("211 3 1 3 local.test"),
-       script::Expect("STAT 3"), script::SendLine("223 3 <3@x>")});
+       script::Expect("GROUP local.test"), script::Expect("STAT 2"),
+       script::SendLine("211 3 1 3 local.test"), script::Expect("XOVER 3-4"),
+       script::SendLine("223 2 <2@x>"), script::Send("224 ok\r\n" + Over(3, "three") + ".\r\n"),
+       script::Expect("GROUP local.test"), script::Expect("STAT 3"),
+       script::SendLine("211 3 1 3 local.test"), script::SendLine("223 3 <3@x>")});
   Connect(server);
   EXPECT_EQ(Fetch(FetchOptions()), FetchResult::kDone);
   EXPECT_EQ(Fetch(FetchOptions()), FetchResult::kDone);
@@ -129,9 +130,30 @@ TEST_F(HeaderFetchPlainTest, SecondUpdateContinuesAfterTheRememberedNewestArticl
             "260307 090500\n" + Record(1, "one", '0') + Record(2, "two", '0') + Record(3, "three", '0'));
 }
 
+// A refused GROUP leaves the answer to the STAT sent with it: it is read, so that the next fetch
+// takes the answers that are its own.
+TEST_F(HeaderFetchPlainTest, RefusedGroupKeepsTheConnectionInStepWithTheCheckSentWithIt) {
+  ScriptedServer server(
+      {script::Expect("GROUP local.test"), script::SendLine("211 2 1 2 local.test"),
+       script::Expect("XOVER 1-2"),
+       script::Send("224 ok\r\n" + Over(1, "one") + Over(2, "two") + ".\r\n"),
+       script::Expect("GROUP local.test"), script::Expect("STAT 2"),
+       script::SendLine("411 no such group"), script::SendLine("412 no group selected"),
+       script::Expect("GROUP local.test"), script::Expect("STAT 2"),
+       script::SendLine("211 2 1 2 local.test"), script::SendLine("223 2 <2@x>")});
+  Connect(server);
+  EXPECT_EQ(Fetch(FetchOptions()), FetchResult::kDone);
+  EXPECT_EQ(Fetch(FetchOptions()), FetchResult::kRefused);
+  EXPECT_EQ(Fetch(FetchOptions()), FetchResult::kDone);
+  EXPECT_TRUE(server.WaitDone(5s));
+  EXPECT_TRUE(server.Errors().empty()) << server.Errors().front();
+  EXPECT_EQ(env_.ReadDataFile("QX00.ngf"),
+            "260307 090500\n" + Record(1, "one", '0') + Record(2, "two", '0'));
+}
+
 // What is remembered is not trusted once the group file has been rewritten (a purge that dropped
 // an expired record), or when the number now names another article (a renumbered server): the
-// fetch searches as before.
+// fetch searches as before, and the answer to the XOVER sent with the STAT is thrown away.
 TEST_F(HeaderFetchPlainTest, RememberedNewestIsCheckedBeforeItIsTrusted) {
   for (bool renumbered : {false, true}) {
     SCOPED_TRACE(renumbered ? "number names another article" : "file purged");
@@ -141,13 +163,18 @@ TEST_F(HeaderFetchPlainTest, RememberedNewestIsCheckedBeforeItIsTrusted) {
         script::Expect("GROUP local.test"), script::SendLine("211 2 1 2 local.test"),
         script::Expect("STAT <1@x>"), script::SendLine("223 1 <1@x>"),
         script::Expect("XOVER 2-3"), script::Send("224 ok\r\n" + Over(2, "two") + ".\r\n"),
-        script::Expect("GROUP local.test"), script::SendLine("211 2 1 2 local.test")};
+        script::Expect("GROUP local.test")};
+    if (renumbered) steps.push_back(script::Expect("STAT 2"));
+    steps.push_back(script::SendLine("211 3 1 3 local.test"));
     if (renumbered) {
-      steps.push_back(script::Expect("STAT 2"));
+      steps.push_back(script::Expect("XOVER 3-4"));
       steps.push_back(script::SendLine("223 2 <other@x>"));
+      steps.push_back(script::Send("224 ok\r\n" + Over(3, "not this one") + ".\r\n"));
     }
     steps.push_back(script::Expect("STAT <2@x>"));
     steps.push_back(script::SendLine("223 2 <2@x>"));
+    steps.push_back(script::Expect("XOVER 3-4"));
+    steps.push_back(script::Send("224 ok\r\n" + Over(3, "three") + ".\r\n"));
     ScriptedServer server(steps);
     Connect(server);
     EXPECT_EQ(Fetch(FetchOptions()), FetchResult::kDone);
@@ -156,7 +183,8 @@ TEST_F(HeaderFetchPlainTest, RememberedNewestIsCheckedBeforeItIsTrusted) {
     EXPECT_EQ(Fetch(FetchOptions()), FetchResult::kDone);
     EXPECT_TRUE(server.WaitDone(5s));
     EXPECT_TRUE(server.Errors().empty()) << server.Errors().front();
-    EXPECT_EQ(env_.ReadDataFile("QX00.ngf"), "260101 120000\n" + kept + Record(2, "two", '0'));
+    EXPECT_EQ(env_.ReadDataFile("QX00.ngf"),
+              "260101 120000\n" + kept + Record(2, "two", '0') + Record(3, "three"));
     connection_.Close();
   }
 }

@@ -198,6 +198,9 @@ class NewsSession {
   virtual bool Command(const char* text) = 0;
   // The status code of the last status line read.
   virtual int LastStatus() const = 0;
+  // A command that went out together with others, and the status code its answer began with:
+  // shown and kept as Command would have done.
+  virtual void Answered(const char* text, int status) = 0;
 };
 
 // Commands without a window: nothing is shown, and a command that gets no answer twice loses
@@ -208,6 +211,7 @@ class PlainSession : public NewsSession {
   NewsConnection& Connection() override { return connection_; }
   bool Command(const char* text) override;
   int LastStatus() const override { return lastStatus_.load(); }
+  void Answered(const char*, int status) override { lastStatus_ = status; }
 
  private:
   NewsConnection& connection_;

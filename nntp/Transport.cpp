@@ -164,6 +164,13 @@ class MainWindowSession : public NewsSession {
   NewsConnection& Connection() override { return window_->News; }
   bool Command(const char* text) override { return window_->NCommand(text); }
   int LastStatus() const override { return LastResponse.load(); }
+  void Answered(const char* text, int status) override {
+    LastResponse = status;
+    if (window_->EchoCommands) {
+      window_->StatusPanel->NSStat(0, text);
+      window_->StatusPanel->NSStat(1, window_->NTTP_resp(status));
+    }
+  }
 
  private:
   OrvikWin* window_;

@@ -321,6 +321,7 @@ class ReconnectingSession : public NewsSession {
     return true;
   }
   int LastStatus() const override { return last_; }
+  void Answered(const char*, int status) override { last_ = status; }
   int reconnections = 0;
 
  private:
