@@ -13,8 +13,8 @@
 
 #include "config/SettingsFile.h"
 #include "tests/support/InnServer.h"
-#include "tests/support/PostingTurn.h"
 #include "tests/support/InnTls.h"
+#include "tests/support/PostingTurn.h"
 #include "tests/support/ProgramHarness.h"
 #include "tests/support/StatusHistory.h"
 #include "tests/support/TimeScale.h"
@@ -62,10 +62,10 @@ struct FormCase {
 // gtest would print the bytes of the case; its name says it all.
 void PrintTo(const FormCase& c, std::ostream* out) { *out << c.name << " " << c.server; }
 
-// A group of INN's with `count` articles fed to it, named after the test case.
-std::vector<InnArticle> FeedGroup(const std::string& group, int count) {
+// `count` articles fed to INN's `group`, numbered from `first` in their subjects and IDs.
+std::vector<InnArticle> FeedGroup(const std::string& group, int count, int first = 0) {
   std::vector<InnArticle> articles;
-  for (int i = 0; i < count; ++i) {
+  for (int i = first; i < first + count; ++i) {
     articles.push_back({"Ann Lee <ann@example.com>", "Layer " + std::to_string(i),
                         "layer" + std::to_string(i) + "." + group + "@orvik.test", ""});
   }
@@ -79,7 +79,24 @@ std::string GroupTag(const std::string& prefix, const char* name) {
   return tag;
 }
 
-class TlsFetchTest : public TlsScenario, public ::testing::WithParamInterface<FormCase> {};
+class TlsFetchTest : public TlsScenario, public ::testing::WithParamInterface<FormCase> {
+ protected:
+  // The layers of the newest connection so far, whose greeting is status line `ready`: TLS by
+  // STARTTLS before the login where the form has it, the login, then compression. The line
+  // that says compression is on, or -1.
+  int ExpectLayersInOrder(int ready) {
+    int tlsOn = status_.Find("i: TLS on (TLSv1.3).", ready);
+    EXPECT_EQ(tlsOn >= 0, GetParam().starttls) << status_.Text();
+    if (GetParam().starttls) {
+      EXPECT_LT(tlsOn, status_.Find("c> AUTHINFO", ready)) << status_.Text();
+    }
+    int login = status_.Find("i: Authenicated.", ready);
+    EXPECT_GT(login, ready) << status_.Text();
+    int compressed = status_.Find("i: Compression on.", login);
+    EXPECT_GT(compressed, login) << status_.Text();
+    return compressed;
+  }
+};
 
 TEST_P(TlsFetchTest, LogsInAndFetchesHeadersCompressed) {
   const FormCase& c = GetParam();
@@ -96,15 +113,20 @@ TEST_P(TlsFetchTest, LogsInAndFetchesHeadersCompressed) {
 
   int greeting = status_.Find("i: Network - Ready");
   ASSERT_GE(greeting, 0) << status_.Text();
-  int tlsOn = status_.Find("i: TLS on (TLSv1.3).", greeting);
-  EXPECT_EQ(tlsOn >= 0, c.starttls) << status_.Text();
-  if (c.starttls) {
-    EXPECT_LT(tlsOn, status_.Find("c> AUTHINFO", greeting)) << status_.Text();
-  }
-  int login = status_.Find("i: Authenicated.", greeting);
-  EXPECT_GT(login, greeting) << status_.Text();
-  EXPECT_GT(status_.Find("i: Compression on.", login), login) << status_.Text();
+  ExpectLayersInOrder(greeting);
   EXPECT_TRUE(status_.Contains("i: Header fetch completed")) << status_.Text();
+
+  // A new connection puts the same layers on in the same order, goes back to the group, and
+  // the next update comes through them.
+  const std::vector<InnArticle> more = FeedGroup(group, 5, static_cast<int>(articles.size()));
+  out = program_.Run("menu Orvik Ctrl \"(Re)Connect\"\n" + WaitLine(60) +
+                     "menu Orvik Group \"Update Group\"\n" + WaitLine(120));
+  EXPECT_EQ(out.find("error"), std::string::npos) << out << status_.Text();
+  EXPECT_EQ(RecordCount(), articles.size() + more.size()) << status_.Text();
+  int again = status_.Find("i: Network - Ready", greeting + 1);
+  ASSERT_GT(again, greeting) << status_.Text();
+  int compressedAgain = ExpectLayersInOrder(again);
+  EXPECT_GT(status_.Find("c> GROUP " + group, compressedAgain), compressedAgain) << status_.Text();
   EXPECT_FALSE(status_.AnyLineHolds(kPassword)) << status_.Text();
   EXPECT_TRUE(program_.Quit());
 }
