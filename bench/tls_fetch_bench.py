@@ -3,15 +3,24 @@
 bench/header_fetch_bench.py over INN's TLS reader ports (tests/support/inn/inn-tls-start.sh)
 beside the plain ports, in one run side by side. Two parts:
 
-On loopback, three forms of the server setting take turns:
+On loopback, six forms take turns on the same INN:
 
-  plain           127.0.0.1 (port 119, no login: no CAPABILITIES, no compression)
+  plain           127.0.0.1:11193 (logged in; INN through bench/capability_relay.py, which
+                  leaves COMPRESS out of CAPABILITIES: uncompressed)
   plain+deflate   127.0.0.1:1119 (logged in; INN offers COMPRESS after the login)
+  nntps           nntps://127.0.0.1:11194 (logged in; the same relay as the TLS end, so INN
+                  without the COMPRESS offer over TLS: uncompressed)
   nntps+deflate   nntps://127.0.0.1:1563 (logged in, TLS from the first byte, compressed)
+  plain-119       127.0.0.1 (port 119, no login: no CAPABILITIES, no compression, no relay;
+                  beside "plain" it shows what the relay itself costs)
+  raw+deflate     a minimal compressed client: login, GROUP, COMPRESS DEFLATE and one XOVER
+                  on port 1119, inflated with Python's zlib, which shows what the server's own
+                  compressor costs on a link as fast as loopback.
 
-and beside them a minimal compressed client (raw+deflate: login, GROUP, COMPRESS DEFLATE and
-one XOVER on port 1119, inflated with Python's zlib), which shows what the server's own
-compressor costs on a link as fast as loopback.
+INN has no setting that keeps it from offering COMPRESS, hence the relay. "nntps / plain" is
+what TLS alone costs (both through the relay, neither compressed); "nntps+deflate /
+plain+deflate" what it costs with compression (both straight to INN). Each fetch is checked to
+have been compressed or not, as its form says, from the status panel.
 
 Through bench/delay_proxy.py as a link of 20 Mbit/s each way with a 25 ms round trip
 (--rate-mbit 20 --delay-ms 12.5), the minimal client bench/xover_raw.c reads the overview
@@ -42,11 +51,13 @@ sys.path.insert(0, HERE)
 import header_fetch_bench as plain  # noqa: E402
 
 INN = plain.INN
+TLS_DIR = "/etc/news/orvik-tls"
 
 
-def update(binary, server, group, login):
+def update(binary, server, group, login, compressed=None):
     """One "Update Group" as (seconds, records, peak KB); with `login` the user name and
-    password are set through the server dialog, otherwise `server` is the setting at start."""
+    password are set through the server dialog, otherwise `server` is the setting at start.
+    With `compressed` True or False, the status panel must say the connection is or is not."""
     o = plain.Orvik(binary, "" if login else server, group)
     try:
         steps = ["start", "wait 120"]
@@ -60,6 +71,15 @@ def update(binary, server, group, login):
             out = o.run(line)
             if out[-1] != "ok\n":
                 raise RuntimeError(line + ": " + "".join(out))
+        if compressed is not None:
+            # A new connection to the group: its last lines are the layers' (the first one's
+            # are covered by the new groups' check after it).
+            o.run('menu Orvik Ctrl "(Re)Connect"')
+            o.run("wait 120")
+            out = o.run("status")
+            if ("i: Compression on." in "".join(out)) != compressed:
+                raise RuntimeError("%s: compression is not %s: %s"
+                                   % (server, "on" if compressed else "off", "".join(out)))
         t0 = time.monotonic()
         out = o.run('menu Orvik Group "Update Group"')
         out += o.run("wait 900")
@@ -136,31 +156,67 @@ def check(label, records, articles):
         sys.exit("%s: %d records for %d articles" % (label, records, articles))
 
 
+class CapabilityRelay:
+    """bench/capability_relay.py in front of INN's plain login port: INN without the COMPRESS
+    offer, plain or (with `tls`) TLS from the first byte with the test server certificate."""
+
+    def __init__(self, listen, tls):
+        command = [sys.executable, os.path.join(HERE, "capability_relay.py"),
+                   "--listen", str(listen), "--upstream", "1119", "--lifetime", "3600"]
+        if tls:
+            command += ["--tls-cert", os.path.join(TLS_DIR, "server.pem"),
+                        "--tls-key", os.path.join(TLS_DIR, "server-key.pem")]
+        self.proc = subprocess.Popen(command)
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            try:
+                socket.create_connection(("127.0.0.1", listen), timeout=1).close()
+                return
+            except OSError:
+                time.sleep(0.1)
+        raise RuntimeError("capability_relay.py does not listen on %d" % listen)
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=30)
+
+
 def loopback(binary, group, articles, runs):
-    forms = [("plain", "127.0.0.1", False), ("plain+deflate", "127.0.0.1:1119", True),
-             ("nntps+deflate", "nntps://127.0.0.1:1563", True)]
-    forms.append(("raw+deflate", None, True))
-    results = {label: [] for label, _, _ in forms}
-    for i in range(runs):
-        order = forms if i % 2 == 0 else list(reversed(forms))
-        for label, server, login in order:
-            if server is None:
-                s, records = raw_compressed_xover(group)
-                peak = 0
-            else:
-                s, records, peak = update(binary, server, group, login)
-            check(label, records, articles)
-            results[label].append((s, peak))
-            print("loopback %s run %d: %.3f s, %d records, peak %.1f MB"
-                  % (label, i + 1, s, records, peak / 1024.0), flush=True)
+    # (label, server setting, logged in, compressed)
+    forms = [("plain", "127.0.0.1:11193", True, False),
+             ("plain+deflate", "127.0.0.1:1119", True, True),
+             ("nntps", "nntps://127.0.0.1:11194", True, False),
+             ("nntps+deflate", "nntps://127.0.0.1:1563", True, True),
+             ("plain-119", "127.0.0.1", False, False),
+             ("raw+deflate", None, True, True)]
+    relays = [CapabilityRelay(11193, False), CapabilityRelay(11194, True)]
+    results = {form[0]: [] for form in forms}
+    try:
+        for i in range(runs):
+            order = forms if i % 2 == 0 else list(reversed(forms))
+            for label, server, login, compressed in order:
+                if server is None:
+                    s, records = raw_compressed_xover(group)
+                    peak = 0
+                else:
+                    s, records, peak = update(binary, server, group, login, compressed)
+                check(label, records, articles)
+                results[label].append((s, peak))
+                print("loopback %s run %d: %.3f s, %d records, peak %.1f MB"
+                      % (label, i + 1, s, records, peak / 1024.0), flush=True)
+    finally:
+        for relay in relays:
+            relay.close()
     medians = {}
     for label, rows in results.items():
         medians[label] = statistics.median(r[0] for r in rows)
         print("loopback %s median %.3f s, peak %.1f MB"
               % (label, medians[label], max(r[1] for r in rows) / 1024.0))
-    print("loopback ratio nntps+deflate / plain %.2f, nntps+deflate / plain+deflate %.2f"
-          % (medians["nntps+deflate"] / medians["plain"],
-             medians["nntps+deflate"] / medians["plain+deflate"]), flush=True)
+    for over, under in (("nntps", "plain"), ("nntps+deflate", "plain+deflate"),
+                        ("plain+deflate", "plain"), ("nntps+deflate", "plain"),
+                        ("plain", "plain-119")):
+        print("loopback ratio %s / %s %.2f" % (over, under, medians[over] / medians[under]))
+    sys.stdout.flush()
 
 
 def relayed(binary, group, articles, runs):
@@ -178,7 +234,7 @@ def relayed(binary, group, articles, runs):
                     check(label, lines, articles)
                     peak = 0
                 else:
-                    s, records, peak = update(binary, servers[label], group, True)
+                    s, records, peak = update(binary, servers[label], group, True, True)
                     check(label, records, articles)
                 time.sleep(0.5)  # the relay writes a connection's count once it has ended
                 down = relays[label].downstream_bytes()
@@ -211,7 +267,7 @@ def main():
     args = p.parse_args()
     subprocess.run([os.path.join(INN, "inn-tls-start.sh")], check=True, timeout=300,
                    stdout=subprocess.DEVNULL)
-    os.environ["SSL_CERT_FILE"] = "/etc/news/orvik-tls/ca.pem"
+    os.environ["SSL_CERT_FILE"] = os.path.join(TLS_DIR, "ca.pem")
     found = plain.ensure_group(args.group, 100000)
     print("group %s: %d articles" % (args.group, found[0]), flush=True)
     if not args.skip_loopback:
