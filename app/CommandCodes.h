@@ -31,4 +31,5 @@ constexpr uint32_t kMfga = FourCharCode("Mfga");  // Rebuild full group
 constexpr uint32_t kMfsi = FourCharCode("Mfsi");  // Rebuild Sent Index
 constexpr uint32_t kMfki = FourCharCode("Mfki");  // Rebuild Kept Index
 constexpr uint32_t kMhrr = FourCharCode("Mhrr");  // Using Orvik
+constexpr uint32_t kMftr = FourCharCode("Mftr");  // records fetched so far, to be shown
 constexpr uint32_t kMxxx = FourCharCode("Mxxx");  // a list used while a job has locked it

@@ -395,10 +395,12 @@ FetchResult HeaderFetch::Run(const std::string& group, const std::string& fileNa
   // The newest article appended, remembered for the next fetch.
   GroupFileStore::Newest newest;
   if (continued) newest = known;
+  bool unshown = false;  // records appended since the report last heard of any
   auto deal = [&](unsigned long number) {
     ArticleVerdict verdict = JudgeArticle(record.subject, email, killText, filterText);
     if (verdict == ArticleVerdict::kDrop) return;
     records.Add(record, verdict == ArticleVerdict::kRead);
+    unshown = true;
     newest.number = number;
     newest.messageID = record.messageID;
     newest.lastRecordAt = records.LastRecordAt();
@@ -443,7 +445,12 @@ FetchResult HeaderFetch::Run(const std::string& group, const std::string& fileNa
         progressFor(n);
         if (n == ~0UL) break;
       }
-      if (!records.Flush()) broken = true;
+      if (!records.Flush()) {
+        broken = true;
+      } else if (unshown) {
+        unshown = false;
+        report_.RecordsAppended();
+      }
     }
     if (!broken) report_.Progress(22);
   } else {

@@ -25,6 +25,9 @@ class FetchReport {
   virtual bool AskForLast500() = 0;
   // Whether commands and replies are shown; off for the whole of the fetch itself.
   virtual void SetEcho(bool on) = 0;
+  // Records were appended to the group file and are in it now (after each XOVER batch), so that
+  // the threads fetched so far can be shown.
+  virtual void RecordsAppended() = 0;
 };
 
 struct FetchOptions {

@@ -28,11 +28,13 @@ class RecordingReport : public FetchReport {
     return answerLast500;
   }
   void SetEcho(bool on) override { echo.push_back(on); }
+  void RecordsAppended() override { ++appended; }
 
   std::vector<std::string> lines;
   std::vector<int> steps;
   std::vector<bool> echo;
   int asked = 0;
+  int appended = 0;  // batches whose records were written
   bool answerLast500 = false;
 };
 
@@ -91,6 +93,9 @@ TEST_F(HeaderFetchPlainTest, NewGroupAskedForTheLast500FetchesThemAndReports) {
   EXPECT_EQ(report_.steps.front(), 0);
   EXPECT_GT(report_.steps.back(), 21);
   EXPECT_EQ(report_.echo, (std::vector<bool>{false, true}));
+  // Each batch that brought records was in the file, and said so, before the next was read;
+  // the empty ones said nothing.
+  EXPECT_EQ(report_.appended, 2);
 }
 
 TEST_F(HeaderFetchPlainTest, ExistingGroupIsMarkedReadAndContinuesAfterItsNewest) {

@@ -1,7 +1,10 @@
 // The main window's side of the header fetch: the status panel and the new-group alert as the
 // fetch's report, and the settings and session state it is started with.
+#include <chrono>
 #include <string>
+#include <utility>
 
+#include "app/CommandCodes.h"
 #include "app/Nstat.h"
 #include "app/OrvikWin.h"
 #include "index/GroupFileStore.h"
@@ -10,9 +13,14 @@
 
 namespace {
 
+// While a long fetch goes on, the thread list shows the threads fetched so far, at once and then
+// at most this often.
+constexpr std::chrono::milliseconds kFetchedRowsInterval{250};
+
 class StatusPanelReport : public FetchReport {
  public:
-  explicit StatusPanelReport(OrvikWin* window) : window_(window) {}
+  StatusPanelReport(OrvikWin* window, std::string fileName)
+      : window_(window), fileName_(std::move(fileName)) {}
   void Info(const char* text) override { window_->StatusPanel->NSStat(2, text); }
   void ConnectionLost() override { window_->StatusPanel->NSStat(1, "Lost Connection!"); }
   void Progress(int step) override { window_->StatusPanel->NSPer(step); }
@@ -22,9 +30,21 @@ class StatusPanelReport : public FetchReport {
     return question->Go() == 1;
   }
   void SetEcho(bool on) override { window_->EchoCommands = on; }
+  void RecordsAppended() override {
+    const auto now = std::chrono::steady_clock::now();
+    if (shown_ && now - lastShown_ < kFetchedRowsInterval) return;
+    shown_ = true;
+    lastShown_ = now;
+    BMessage message(kMftr);
+    message.AddString("file", fileName_);
+    window_->PostMessage(&message);
+  }
 
  private:
   OrvikWin* window_;
+  std::string fileName_;
+  bool shown_ = false;
+  std::chrono::steady_clock::time_point lastShown_;
 };
 
 }  // namespace
@@ -36,7 +56,7 @@ FetchResult OrvikWin::FetchGroup(const std::string& group, const std::string& fi
   options.useXover = UseXover;
   options.now = GetTimeDate(false);
   GroupFileStore store(DataDirectory());
-  StatusPanelReport report(this);
+  StatusPanelReport report(this, fileName);
   return HeaderFetch(Session(), store, report).Run(group, fileName, options);
 }
 
@@ -54,6 +74,6 @@ bool OrvikWin::GetGroup(const char* group) {
 unsigned long OrvikWin::FindArticleNumber(const std::string& messageID, unsigned long low,
                                           unsigned long high) {
   GroupFileStore store(DataDirectory());
-  StatusPanelReport report(this);
+  StatusPanelReport report(this, std::string());
   return HeaderFetch(Session(), store, report).FindArticleNumber(messageID, low, high);
 }

@@ -45,18 +45,10 @@ bool PostToMainWindow(uint32_t command) {
   return false;
 }
 
-// What a server says to the start-up job: greeting, reader mode, the group list of one group,
-// then no new groups since.
+// `steps`, then what a server says to the start-up job.
 std::vector<ScriptStep> StartupConversation(std::vector<ScriptStep> steps,
                                             const std::string& greeting) {
-  for (ScriptStep step : {script::SendLine(greeting), script::Expect("MODE READER"),
-                          script::SendLine("200 ok"), script::Expect("LIST"),
-                          script::Send("215 list follows\r\nmisc.test 0000000010 0000000001 y\r\n"
-                                       ".\r\n"),
-                          script::Expect("NEWGROUPS *"),
-                          script::Send("231 new groups follow\r\n.\r\n")}) {
-    steps.push_back(step);
-  }
+  for (const ScriptStep& step : script::ProgramStartup(greeting)) steps.push_back(step);
   return steps;
 }
 

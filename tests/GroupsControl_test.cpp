@@ -9,6 +9,7 @@
 
 #include "app/OrvikWin.h"
 #include "platform/app/Application.h"
+#include "tests/support/MainWindowAccess.h"
 #include "tests/support/ProgramHarness.h"
 #include "tests/support/StatusHistory.h"
 #include "tests/support/TimeScale.h"
@@ -26,13 +27,6 @@ std::string GroupList(int count) {
     text += "grp." + std::to_string(i) + " y\n";
   }
   return text + std::to_string(count + 2) + " Groups listed.";
-}
-
-OrvikWin* MainWindow() {
-  for (BWindow* window : BApplication::Windows()) {
-    if (auto* main = dynamic_cast<OrvikWin*>(window)) return main;
-  }
-  return nullptr;
 }
 
 // The line of `text` that holds `part`, or "".
@@ -118,7 +112,7 @@ TEST_F(GroupsControlScenario, ApplyRefusedWhileANetworkJobRunsOrTheStartUpJobCon
   program_.WriteDataFile("QX00.ngf", "990101 010000\n");
   StatusHistory status(program_.Display());
   ASSERT_TRUE(program_.Start());
-  OrvikWin* main = MainWindow();
+  OrvikWin* main = FindMainWindow();
   ASSERT_NE(main, nullptr);
   Out("menu Orvik Config \"Groups control\"\n" + WaitLine(30) +
       "select Config \"Sub'd Groups\" 0\nclick Config UButton\n");

@@ -12,6 +12,7 @@
 #include "config/SettingsFile.h"
 #include "index/DateStamp.h"
 #include "platform/app/Application.h"
+#include "tests/support/MainWindowAccess.h"
 #include "tests/support/InnPosting.h"
 #include "tests/support/InnServer.h"
 #include "tests/support/ProgramHarness.h"
@@ -21,13 +22,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-OrvikWin* MainWindow() {
-  for (BWindow* window : BApplication::Windows()) {
-    if (auto* main = dynamic_cast<OrvikWin*>(window)) return main;
-  }
-  return nullptr;
-}
 
 class KillControlScenario : public ::testing::Test {
  protected:
@@ -47,8 +41,8 @@ TEST_F(KillControlScenario, ListsAddsAndRemovesKillsAndExpressions) {
                          "ann@x\n000000\n1\nBob Smith <bob@y>\n990210\n0\nann@x\n990120\n0\n");
   program_.WriteDataFile("Filterfile", "MAKE MONEY\nRe: spam\n");
   ASSERT_TRUE(program_.Start());
-  ASSERT_NE(MainWindow(), nullptr);
-  MainWindow()->TimeSource = &clock_;
+  ASSERT_NE(FindMainWindow(), nullptr);
+  FindMainWindow()->TimeSource = &clock_;
   std::string out = Out("menu Orvik Pest-Control \"Killfile Control\"\nprint Config\n");
   EXPECT_NE(out.find("textcontrol \"Troll\" label=\"Offender\" text=\"\""), std::string::npos)
       << out;

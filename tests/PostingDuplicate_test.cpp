@@ -48,14 +48,7 @@ std::vector<std::string> MessageIDs(const ScriptedServer& server) {
 }
 
 TEST(PostingDuplicateScenario, RefusedDuplicateKeepsTheTextAndPostsAgainWithANewMessageID) {
-  std::vector<ScriptStep> steps = {
-      script::SendLine("200 news.example.com ready"),
-      script::Expect("MODE READER"),
-      script::SendLine("200 ok"),
-      script::Expect("LIST"),
-      script::Send("215 list follows\r\nmisc.test 0000000010 0000000001 y\r\n.\r\n"),
-      script::Expect("NEWGROUPS *"),
-      script::Send("231 new groups follow\r\n.\r\n")};
+  std::vector<ScriptStep> steps = script::ProgramStartup("200 news.example.com ready");
   AddPosting(&steps, "First", "One.", "240 article posted ok");
   AddPosting(&steps, "Second", "Two.", "441 435 Duplicate");
   AddPosting(&steps, "Second", "Two.", "240 article posted ok");

@@ -110,6 +110,16 @@ ScriptStep Accept(std::chrono::milliseconds limit) {
   return step;
 }
 
+std::vector<ScriptStep> ProgramStartup(const std::string& greeting) {
+  return {SendLine(greeting),
+          Expect("MODE READER"),
+          SendLine("200 ok"),
+          Expect("LIST"),
+          Send("215 list follows\r\nmisc.test 0000000010 0000000001 y\r\n.\r\n"),
+          Expect("NEWGROUPS *"),
+          Send("231 new groups follow\r\n.\r\n")};
+}
+
 }  // namespace script
 
 ScriptedServer::ScriptedServer(std::vector<ScriptStep> steps, int port,

@@ -46,6 +46,10 @@ ScriptStep Close();
 // Closes the connection if one is open and waits up to `limit` for the client's next one.
 ScriptStep Accept(std::chrono::milliseconds limit = kDefaultWait);
 
+// What a server says to the program's start-up job: `greeting`, reader mode, a group list of the
+// one group misc.test, then no new groups since.
+std::vector<ScriptStep> ProgramStartup(const std::string& greeting);
+
 }  // namespace script
 
 class ScriptedServer {
