@@ -36,7 +36,11 @@ ThreadRowText RowText(const ThreadRow& row) {
                        std::string(row.author), std::to_string(row.record), row.root};
 }
 
-ThreadListRows BuildThreadList(char* area, size_t size, bool unreadOnly, bool noCount) {
+namespace {
+
+// The thread list over `area`; with `blank`, the counted lines are blanked in it too.
+ThreadListRows ThreadListOver(const char* area, size_t size, bool unreadOnly, bool noCount,
+                              char* blank) {
   ThreadListRows list;
   // Find the first record to list before indexing, so that the read records in front of it
   // (most of a group that has been read) are not indexed at all.
@@ -53,36 +57,44 @@ ThreadListRows BuildThreadList(char* area, size_t size, bool unreadOnly, bool no
   if (!index.Build(area, size, firstRecord)) return list;
   list.built = true;
 
-  std::string key;  // a copy: counting blanks the line the key came from
   for (size_t i = firstRecord; i < index.RecordCount(); ++i) {
     if (unreadOnly && !index.Unread(i)) continue;
-    std::string_view references = index.Line(i, kReferencesLine);
-    std::string_view first = FirstReference(references);
-    const bool root = first == "0";
+    // The References line as counted so far: blanking changes only its first character.
+    const size_t referencesLength = index.Line(i, kReferencesLine).size();
+    if (referencesLength == 0) continue;
+    const char opening = index.FirstCharacter(i, kReferencesLine);
+    const bool root = referencesLength == 1 && opening == '0';
     int count = 1;
-    uint32_t bucket;
+    ThreadIndex::Key key;
     if (root) {
-      key.assign(index.Line(i, kMessageIDLine));
-      bucket = index.BucketOf(i, kMessageIDLine);
-    } else if (!first.empty() && first[0] == '<') {
-      // The first reference begins with "<", so its body is that of the whole line.
-      key.assign(first);
-      bucket = index.BucketOf(i, kReferencesLine);
-      bool opens = unreadOnly ? index.UnreadKeyHasNoEarlierRecord(key, bucket, i)
-                              : index.KeyHasNoEarlierRecord(key, bucket, i);
+      key = index.MessageIDKey(i);
+    } else if (opening == '<') {
+      key = index.FirstReferenceKey(i);
+      bool opens = unreadOnly ? index.UnreadKeyHasNoEarlierRecord(key, i)
+                              : index.KeyHasNoEarlierRecord(key, i);
       if (!opens) continue;
     } else {
       continue;
     }
     if (!noCount) {
-      count = unreadOnly ? index.CountUnreadThreadRecords(key, bucket)
-                         : index.CountThreadFields(key, bucket);
+      count = unreadOnly ? index.CountUnreadThreadRecords(key) : index.CountThreadFields(key);
     }
     list.rows.push_back(ThreadRow{static_cast<uint32_t>(i), count, root,
                                   index.Line(i, kSubjectLine), index.Line(i, kAuthorLine)});
     list.total += count;
   }
+  if (blank != nullptr) index.WriteBlanks(blank);
   return list;
+}
+
+}  // namespace
+
+ThreadListRows ReadThreadList(const char* area, size_t size, bool unreadOnly, bool noCount) {
+  return ThreadListOver(area, size, unreadOnly, noCount, nullptr);
+}
+
+ThreadListRows BuildThreadList(char* area, size_t size, bool unreadOnly, bool noCount) {
+  return ThreadListOver(area, size, unreadOnly, noCount, area);
 }
 
 ArticleRowText RowText(const char* area, size_t size, const ArticleRow& row) {

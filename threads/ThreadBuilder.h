@@ -51,6 +51,8 @@ ThreadRowText RowText(const ThreadRow& row);
 // `noCount` skips counting (every row counts 1). A first reference that names a reply counts
 // with the thread key it leads to (see CutReferences).
 ThreadListRows BuildThreadList(char* area, size_t size, bool unreadOnly, bool noCount);
+// The same list, leaving the area as it is (the counting keeps its blanks to itself).
+ThreadListRows ReadThreadList(const char* area, size_t size, bool unreadOnly, bool noCount);
 
 // A row of the article list of one thread as the list item shows it.
 struct ArticleRowText {

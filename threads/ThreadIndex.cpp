@@ -1,7 +1,12 @@
 #include "threads/ThreadIndex.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "index/ArticleLookups.h"
 #include "threads/CutReferences.h"
@@ -33,95 +38,240 @@ bool BodyOf(std::string_view line, std::string_view* body) {
   return true;
 }
 
-// The hash of a line's body, never kNoBucket; kNoBucket when it has none.
-uint32_t LineHash(std::string_view line, std::string_view* body) {
-  if (!BodyOf(line, body)) return ThreadIndex::kNoBucket;
-  const uint32_t h = static_cast<uint32_t>(HashKeyText(*body));
-  return h == ThreadIndex::kNoBucket ? h - 1 : h;
-}
+// The line feeds of an area, in order, found 64 bytes at a time.
+class LineFeeds {
+ public:
+  LineFeeds(const char* area, size_t size) : area_(area), size_(size) {
+    if (size_ > 0) mask_ = MaskAt(0);
+  }
+  // The next line feed after the one returned last, or the area's size when there is none.
+  size_t Next() {
+    while (mask_ == 0) {
+      base_ += 64;
+      if (base_ >= size_) return size_;
+      mask_ = MaskAt(base_);
+    }
+    const size_t at = base_ + static_cast<size_t>(std::countr_zero(mask_));
+    mask_ &= mask_ - 1;
+    return at;
+  }
 
-// Buckets of hash bits searched for replies that some first reference may name: a few bits per
-// bucket keep the replies that no reference names out of the search.
-constexpr uint32_t kFilterBitsPerBucket = 8;
-constexpr uint64_t kMaxFilterBits = uint64_t{1} << 28;
+ private:
+  uint64_t MaskAt(size_t base) const {
+    const char* p = area_ + base;
+    if (size_ - base < 64) {
+      uint64_t mask = 0;
+      for (size_t i = 0; i < size_ - base; ++i) mask |= uint64_t{p[i] == '\n'} << i;
+      return mask;
+    }
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    uint64_t mask = 0;
+    for (int i = 0; i < 4; ++i) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+      mask |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)))}
+              << (16 * i);
+    }
+    return mask;
+#else
+    uint64_t mask = 0;
+    for (size_t i = 0; i < 64; ++i) mask |= uint64_t{p[i] == '\n'} << i;
+    return mask;
+#endif
+  }
+
+  const char* area_;
+  size_t size_;
+  size_t base_ = 0;
+  uint64_t mask_ = 0;
+};
+
+// The distinct bodies of the indexed lines, numbered in the order they are first met: open
+// addressing over (hash, number), each number's text the first line that had it.
+class BodyNumbers {
+ public:
+  static constexpr uint32_t kNone = ThreadIndex::kNoBucket;
+
+  BodyNumbers(const char* area, size_t expected) : area_(area) {
+    slots_.assign(std::bit_ceil(std::max<size_t>(64, 2 * expected)), Slot{0, 0});
+    bodies_.reserve(expected);
+  }
+  void Prefetch(uint32_t hash) const { __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]); }
+  // The number of the body at `start` in the area, whose hash is `hash`; a new one when the body
+  // is new.
+  uint32_t Number(uint32_t start, uint32_t length, uint32_t hash, bool* added) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t s = hash & mask;; s = (s + 1) & mask) {
+      const Slot slot = slots_[s];
+      if (slot.number == 0) {
+        if (bodies_.size() >= kNone - 1) return kNone;
+        bodies_.push_back(Text{start, length});
+        slots_[s] = Slot{hash, static_cast<uint32_t>(bodies_.size())};
+        *added = true;
+        if (4 * bodies_.size() > 3 * slots_.size()) Grow();
+        return static_cast<uint32_t>(bodies_.size() - 1);
+      }
+      if (slot.hash != hash) continue;
+      const Text& text = bodies_[slot.number - 1];
+      if (text.length == length && std::memcmp(area_ + text.start, area_ + start, length) == 0) {
+        *added = false;
+        return slot.number - 1;
+      }
+    }
+  }
+  uint32_t Count() const { return static_cast<uint32_t>(bodies_.size()); }
+
+ private:
+  struct Slot {
+    uint32_t hash;
+    uint32_t number;  // + 1; 0 for a free slot
+  };
+  struct Text {
+    uint32_t start;
+    uint32_t length;
+  };
+  void Grow() {
+    std::vector<Slot, LargeAllocator<Slot>> slots(2 * slots_.size(), Slot{0, 0});
+    const size_t mask = slots.size() - 1;
+    for (const Slot& slot : slots_) {
+      if (slot.number == 0) continue;
+      size_t s = slot.hash & mask;
+      while (slots[s].number != 0) s = (s + 1) & mask;
+      slots[s] = slot;
+    }
+    slots_ = std::move(slots);
+  }
+
+  const char* area_;
+  std::vector<Slot, LargeAllocator<Slot>> slots_;
+  std::vector<Text, LargeAllocator<Text>> bodies_;
+};
 
 }  // namespace
 
-bool ThreadIndex::Build(char* area, size_t size, size_t first) {
+bool ThreadIndex::Build(const char* area, size_t size, size_t first) {
   area_ = area;
   size_ = size;
   records_.clear();
+  lineBody_.clear();
+  firstChar_.clear();
   corrected_.clear();
   correctedAt_.clear();
+  groupStart_.clear();
+  entries_.clear();
+  bodies_ = 0;
   if (size >= UINT32_MAX) return false;
-
-  records_.reserve(size / 128 + 16);
-  RecordLines lines;
-  for (size_t pos = 0; ReadRecordAt(area, size, pos, &lines); pos = lines.next) {
-    Record r;
-    for (int line = 0; line < 6; ++line) r.start[line] = static_cast<uint32_t>(lines.start[line]);
-    r.end = static_cast<uint32_t>(lines.start[5] + lines.length[5]);
-    r.unread = IsUnread(lines.Line(area, kReadFlagLine));
-    r.reply = false;
-    r.wellFormed = false;
-    records_.push_back(r);
-  }
-  first_ = static_cast<uint32_t>(std::min(first, records_.size()));
-  const size_t fields = 2 * (records_.size() - first_);
-
-  // About one bucket per line.
-  uint32_t buckets = 16;
-  while (buckets < fields) buckets *= 2;
-  mask_ = buckets - 1;
-  const uint64_t filterBits = std::min<uint64_t>(uint64_t{buckets} * kFilterBitsPerBucket,
-                                                 kMaxFilterBits);
-  const uint32_t filterMask = static_cast<uint32_t>(filterBits - 1);
-  Table<uint64_t> filter(filterBits / 64, 0);
-  bool anyReply = false;
-
-  lineHash_.resize(fields);
-  for (size_t f = 0; f < fields; ++f) {
-    const size_t record = first_ + f / 2;
-    const bool references = f % 2 != 0;
-    const std::string_view line = Line(record, references ? kReferencesLine : kMessageIDLine);
-    std::string_view body;
-    const uint32_t h = LineHash(line, &body);
-    lineHash_[f] = h;
-    if (h == kNoBucket || line[0] != '<') continue;
-    Record& r = records_[record];
-    if (references) {
-      r.reply = true;
-      anyReply = true;
-      filter[(h & filterMask) / 64] |= uint64_t{1} << (h & 63);
-    } else {
-      r.wellFormed = body.size() + 1 == line.size();
-    }
-  }
-  FillBuckets();
-  if (!anyReply) return true;
-
-  // Which replies some first reference may name: only their buckets are searched.
-  std::vector<uint32_t> named;
-  for (size_t record = first_; record < records_.size(); ++record) {
-    const Record& r = records_[record];
-    if (!r.reply || !r.wellFormed) continue;
-    const uint32_t h = lineHash_[2 * (record - first_)];
-    if ((filter[(h & filterMask) / 64] >> (h & 63) & 1) == 0) continue;
-    const std::string_view id = Line(record, kMessageIDLine);
-    if (FirstWithMessageID(id, h) != record) continue;  // the first record with it is named
-    const uint32_t bucket = h & mask_;
-    for (uint32_t e = bucketStart_[bucket]; e < bucketStart_[bucket + 1]; ++e) {
-      const Entry& entry = entries_[e];
-      if (!entry.IsReferences() || !Matches(entry, id)) continue;
-      if (named.empty()) named.assign(records_.size() - first_, CutReferences::kNone);
-      named[entry.RecordIndex() - first_] = static_cast<uint32_t>(record - first_);
-    }
-  }
-  if (named.empty()) return true;
-  return FollowCutReferences(named);
+  // The first record holding each body as its whole Message-ID ("<" and the body).
+  std::vector<uint32_t> firstWithBody;
+  const bool anyReply = ReadRecords(first, &firstWithBody);
+  if (anyReply && !FollowCutReferences(firstWithBody)) return false;
+  firstWithBody = std::vector<uint32_t>();
+  FillGroups();
+  return true;
 }
 
-bool ThreadIndex::FollowCutReferences(const std::vector<uint32_t>& named) {
+bool ThreadIndex::ReadRecords(size_t first, std::vector<uint32_t>* firstWithBody) {
+  records_.reserve(size_ / 128 + 16);
+  lineBody_.reserve(2 * (size_ / 128 + 16));
+  firstChar_.reserve(2 * (size_ / 128 + 16));
+  BodyNumbers numbers(area_, size_ / 128 + 16);
+  LineFeeds feeds(area_, size_);
+  bool anyReply = false;
+  // The records are read a batch at a time: the bodies of a batch are hashed and their slots
+  // fetched first, then numbered in file order, so that the fetches overlap.
+  constexpr size_t kBatch = 32;
+  struct Pending {
+    uint32_t start;  // of the body, in the area
+    uint32_t length;
+    uint32_t hash;
+    bool hasBody;
+  };
+  Pending pending[2 * kBatch];
+  for (size_t pos = 0; pos < size_;) {
+    const size_t batchBegin = records_.size();
+    size_t lines = 0;
+    while (records_.size() - batchBegin < kBatch && pos < size_) {
+      // A record is complete when all its six lines begin inside the area; the last may lack
+      // its LF.
+      Record r;
+      size_t lf = 0;
+      int line = 0;
+      for (; line < 6 && pos < size_; ++line) {
+        r.start[line] = static_cast<uint32_t>(pos);
+        lf = feeds.Next();
+        pos = lf < size_ ? lf + 1 : size_;
+      }
+      if (line < 6) {
+        pos = size_;
+        break;
+      }
+      r.end = static_cast<uint32_t>(lf);
+      r.unread =
+          IsUnread(std::string_view(area_ + r.start[kReadFlagLine], r.Length(kReadFlagLine)));
+      r.reply = false;
+      r.wellFormed = false;
+      r.idEndsAtBody = false;
+      if (records_.size() >= first) {
+        for (int field : {kMessageIDLine, kReferencesLine}) {
+          const std::string_view text(area_ + r.start[field], r.Length(field));
+          firstChar_.push_back(text.empty() ? '\n' : text[0]);
+          std::string_view body;
+          Pending& p = pending[lines++];
+          p.hasBody = BodyOf(text, &body);
+          if (!p.hasBody) continue;
+          p.start = static_cast<uint32_t>(body.data() - area_);
+          p.length = static_cast<uint32_t>(body.size());
+          p.hash = static_cast<uint32_t>(HashKeyText(body));
+          numbers.Prefetch(p.hash);
+        }
+      }
+      records_.push_back(r);
+    }
+    const size_t batchFirst = std::max(batchBegin, first);
+    for (size_t i = 0; batchFirst + i / 2 < records_.size(); ++i) {
+      const Pending& p = pending[i];
+      if (!p.hasBody) {
+        lineBody_.push_back(kNoBucket);
+        continue;
+      }
+      const size_t record = batchFirst + i / 2;
+      Record& r = records_[record];
+      bool added = false;
+      const uint32_t number = numbers.Number(p.start, p.length, p.hash, &added);
+      lineBody_.push_back(number);
+      if (added) firstWithBody->push_back(kNoBucket);
+      if (i % 2 == 0) r.idEndsAtBody = p.length + 1 == r.Length(kMessageIDLine);
+      if (number == kNoBucket || area_[p.start - 1] != '<') continue;
+      if (i % 2 != 0) {
+        r.reply = true;
+        anyReply = true;
+      } else {
+        r.wellFormed = r.idEndsAtBody;
+        if (r.wellFormed && (*firstWithBody)[number] == kNoBucket) {
+          (*firstWithBody)[number] = static_cast<uint32_t>(record);
+        }
+      }
+    }
+  }
+  first_ = static_cast<uint32_t>(std::min(first, records_.size()));
+  bodies_ = numbers.Count();
+  return anyReply;
+}
+
+bool ThreadIndex::FollowCutReferences(const std::vector<uint32_t>& firstWithBody) {
+  // A first reference "<...>" names the first record whose whole Message-ID it is, when that
+  // record is a reply.
+  std::vector<uint32_t> named;
+  for (size_t record = first_; record < records_.size(); ++record) {
+    if (!records_[record].reply) continue;
+    const uint32_t number = lineBody_[Field(record, true)];
+    const uint32_t target = firstWithBody[number];
+    if (target == kNoBucket || !records_[target].reply) continue;
+    if (named.empty()) named.assign(records_.size() - first_, CutReferences::kNone);
+    named[record - first_] = target - first_;
+  }
+  if (named.empty()) return true;
+
   CutReferences cut;
   cut.Follow(named);
   correctedAt_.assign(named.size(), kNoBucket);
@@ -130,167 +280,164 @@ bool ThreadIndex::FollowCutReferences(const std::vector<uint32_t>& named) {
     const size_t record = first_ + i;
     const uint32_t key = cut.KeyOf(i);
     std::string_view text = "0";
+    uint32_t number = kNoBucket;
     if (key != CutReferences::kStarts) {
+      // The key is the source's whole Message-ID (a reply's, "<...>"), or its first reference
+      // ("<" and the body of its References line): either way the source line's body.
       const size_t source = first_ + CutReferences::SourceRecord(key);
-      text = CutReferences::IsMessageID(key) ? Line(source, kMessageIDLine)
-                                             : FirstReference(Line(source, kReferencesLine));
+      const bool fromMessageID = CutReferences::IsMessageID(key);
+      text = fromMessageID ? Line(source, kMessageIDLine)
+                           : FirstReference(Line(source, kReferencesLine));
+      number = lineBody_[Field(source, !fromMessageID)];
     }
     if (text == FirstReference(Line(record, kReferencesLine))) continue;
     if (corrected_.size() + text.size() + 1 >= kNoBucket) return false;
     correctedAt_[i] = static_cast<uint32_t>(corrected_.size());
     corrected_.append(text).push_back('\n');
+    lineBody_[Field(record, true)] = number;
+    firstChar_[Field(record, true)] = text[0];
   }
-  if (corrected_.empty()) {
-    correctedAt_.clear();
-    return true;
-  }
-  // Each followed line goes into the bucket of the key it now holds.
-  for (size_t i = 0; i < correctedAt_.size(); ++i) {
-    if (correctedAt_[i] == kNoBucket) continue;
-    std::string_view body;
-    lineHash_[2 * i + 1] = LineHash(CorrectedLine(correctedAt_[i]), &body);
-  }
-  FillBuckets();
+  if (corrected_.empty()) correctedAt_.clear();
   return true;
 }
 
-void ThreadIndex::FillBuckets() {
-  const size_t fields = lineHash_.size();
-  const uint32_t buckets = mask_ + 1;
-  auto bucketOf = [this](size_t f) {
-    return lineHash_[f] == kNoBucket ? kNoBucket : lineHash_[f] & mask_;
-  };
-  // The buckets are visited in no order: fetch a few lines ahead.
+void ThreadIndex::FillGroups() {
+  const size_t fields = lineBody_.size();
+  // The groups are visited in no order: fetch a few lines ahead.
   constexpr size_t kAhead = 16;
-  bucketStart_.assign(static_cast<size_t>(buckets) + 1, 0);
+  groupStart_.assign(static_cast<size_t>(bodies_) + 1, 0);
   for (size_t f = 0; f < fields; ++f) {
-    if (f + kAhead < fields && lineHash_[f + kAhead] != kNoBucket) {
-      __builtin_prefetch(&bucketStart_[bucketOf(f + kAhead) + 1], 1);
+    if (f + kAhead < fields && lineBody_[f + kAhead] != kNoBucket) {
+      __builtin_prefetch(&groupStart_[lineBody_[f + kAhead] + 1], 1);
     }
-    if (lineHash_[f] != kNoBucket) ++bucketStart_[bucketOf(f) + 1];
+    if (lineBody_[f] != kNoBucket) ++groupStart_[lineBody_[f] + 1];
   }
-  for (uint32_t b = 0; b < buckets; ++b) bucketStart_[b + 1] += bucketStart_[b];
-  entries_.resize(bucketStart_[buckets]);
-  // Fill each bucket from its start, which leaves bucketStart_[b] at the start of bucket b + 1;
+  for (uint32_t b = 0; b < bodies_; ++b) groupStart_[b + 1] += groupStart_[b];
+  entries_.resize(groupStart_[bodies_]);
+  // Fill each group from its start, which leaves groupStart_[b] at the start of group b + 1;
   // then move the starts back into place.
   for (size_t f = 0; f < fields; ++f) {
-    if (f + kAhead < fields && lineHash_[f + kAhead] != kNoBucket) {
-      __builtin_prefetch(&bucketStart_[bucketOf(f + kAhead)], 1);
+    if (f + kAhead < fields && lineBody_[f + kAhead] != kNoBucket) {
+      __builtin_prefetch(&groupStart_[lineBody_[f + kAhead]], 1);
     }
-    if (lineHash_[f] == kNoBucket) continue;
-    const uint32_t b = bucketOf(f);
+    const uint32_t b = lineBody_[f];
+    if (b == kNoBucket) continue;
     const size_t record = first_ + f / 2;
     const bool references = f % 2 != 0;
     const bool corrected = references && !correctedAt_.empty() && correctedAt_[f / 2] != kNoBucket;
-    entries_[bucketStart_[b]++] =
-        Entry{static_cast<uint32_t>(record << 3 | (corrected ? 4 : 0) | (references ? 2 : 0) |
-                                    (Unread(record) ? 1 : 0)),
-              corrected ? correctedAt_[f / 2]
-                        : records_[record].start[references ? kReferencesLine : kMessageIDLine]};
+    entries_[groupStart_[b]++] = Entry{static_cast<uint32_t>(
+        record << 3 | (corrected ? 4 : 0) | (references ? 2 : 0) | (Unread(record) ? 1 : 0))};
   }
-  for (uint32_t b = buckets; b > 0; --b) bucketStart_[b] = bucketStart_[b - 1];
-  bucketStart_[0] = 0;
-}
-
-uint32_t ThreadIndex::FirstWithMessageID(std::string_view id, uint32_t hash) const {
-  const uint32_t bucket = hash & mask_;
-  for (uint32_t e = bucketStart_[bucket]; e < bucketStart_[bucket + 1]; ++e) {
-    const Entry& entry = entries_[e];
-    if (!entry.IsReferences() && Line(entry.RecordIndex(), kMessageIDLine) == id) {
-      return entry.RecordIndex();
-    }
-  }
-  return kNoBucket;
+  for (uint32_t b = bodies_; b > 0; --b) groupStart_[b] = groupStart_[b - 1];
+  groupStart_[0] = 0;
 }
 
 std::string_view ThreadIndex::Lead(std::string_view key) const {
   std::string_view body;
-  const uint32_t h = LineHash(key, &body);
-  if (h == kNoBucket || key[0] != '<' || body.size() + 1 != key.size()) return key;
-  const uint32_t named = FirstWithMessageID(key, h);
-  if (named == kNoBucket || !records_[named].reply) return key;
+  if (!BodyOf(key, &body) || key[0] != '<' || body.size() + 1 != key.size()) return key;
+  // The first indexed record with the key as its Message-ID.
+  size_t named = first_;
+  while (named < records_.size() && Line(named, kMessageIDLine) != key) ++named;
+  if (named == records_.size() || !records_[named].reply) return key;
   const std::string_view first = FirstReference(Line(named, kReferencesLine));
   return first == "0" ? Line(named, kMessageIDLine) : first;
 }
 
-uint32_t ThreadIndex::BucketOf(size_t record, int line) const {
-  if (record < first_) return kNoBucket;
-  const uint32_t h = lineHash_[2 * (record - first_) + (line == kReferencesLine ? 1 : 0)];
-  return h == kNoBucket ? kNoBucket : h & mask_;
+ThreadIndex::Key ThreadIndex::MessageIDKey(size_t record) const {
+  const size_t field = Field(record, false);
+  return Key{Line(record, kMessageIDLine), firstChar_[field], lineBody_[field],
+             records_[record].idEndsAtBody};
 }
 
-bool ThreadIndex::Matches(const Entry& entry, std::string_view key) const {
-  // The compare may run past the line's LF, which differs from every character of a key.
-  const size_t end = entry.IsCorrected() ? corrected_.size() : size_;
-  return end - entry.start >= key.size() && std::memcmp(Text(entry), key.data(), key.size()) == 0;
+ThreadIndex::Key ThreadIndex::FirstReferenceKey(size_t record) const {
+  const size_t field = Field(record, true);
+  // "<" and the line's body: the group and the first character decide.
+  if (lineBody_[field] != kNoBucket) return Key{{}, firstChar_[field], lineBody_[field], true};
+  return Key{FirstReference(Line(record, kReferencesLine)), firstChar_[field], kNoBucket, false};
 }
 
-bool ThreadIndex::LineBeginsWith(size_t record, int line, std::string_view key) const {
-  const std::string_view text = Line(record, line);
-  return text.size() >= key.size() && std::memcmp(text.data(), key.data(), key.size()) == 0;
+bool ThreadIndex::Matches(Entry entry, const Key& key) const {
+  const size_t record = entry.RecordIndex();
+  if (firstChar_[Field(record, entry.IsReferences())] != key.first) return false;
+  if (key.whole) return true;
+  // The key goes on after its body: compare the rest of the line.
+  const std::string_view text =
+      Line(record, entry.IsReferences() ? kReferencesLine : kMessageIDLine);
+  return text.size() >= key.text.size() &&
+         std::memcmp(text.data() + 1, key.text.data() + 1, key.text.size() - 1) == 0;
 }
 
-void ThreadIndex::BlankLine(size_t record, int line) {
-  const uint32_t at = line == kReferencesLine && !correctedAt_.empty()
-                          ? correctedAt_[record - first_]
-                          : kNoBucket;
-  if (at != kNoBucket) {
-    corrected_[at] = ' ';
-  } else {
-    area_[records_[record].start[line]] = ' ';
+void ThreadIndex::WriteBlanks(char* area) const {
+  for (size_t record = first_; record < records_.size(); ++record) {
+    const Record& r = records_[record];
+    if (r.Length(kMessageIDLine) > 0 && firstChar_[Field(record, false)] == ' ') {
+      area[r.start[kMessageIDLine]] = ' ';
+    }
+    // A followed line is the index's own.
+    const bool corrected = !correctedAt_.empty() && correctedAt_[record - first_] != kNoBucket;
+    if (!corrected && r.Length(kReferencesLine) > 0 && firstChar_[Field(record, true)] == ' ') {
+      area[r.start[kReferencesLine]] = ' ';
+    }
   }
 }
 
-int ThreadIndex::CountThreadFields(std::string_view key, uint32_t bucket) {
-  if (key.empty()) return 0;
+bool ThreadIndex::LineBeginsWith(size_t record, int line, const Key& key) const {
+  const std::string_view text = Line(record, line);
+  return text.size() >= key.text.size() && FirstCharacter(record, line) == key.first &&
+         std::memcmp(text.data() + 1, key.text.data() + 1, key.text.size() - 1) == 0;
+}
+
+int ThreadIndex::CountThreadFields(const Key& key) {
+  if (key.group == kNoBucket && key.text.empty()) return 0;
   int count = 0;
-  if (bucket == kNoBucket) {
+  if (key.group == kNoBucket) {
     for (size_t record = first_; record < records_.size(); ++record) {
       for (int line : {kMessageIDLine, kReferencesLine}) {
         if (LineBeginsWith(record, line, key)) {
-          BlankLine(record, line);
+          Blank(record, line == kReferencesLine);
           ++count;
         }
       }
     }
     return count;
   }
-  for (uint32_t e = bucketStart_[bucket]; e < bucketStart_[bucket + 1]; ++e) {
-    if (Matches(entries_[e], key)) {
-      Text(entries_[e])[0] = ' ';
+  for (uint32_t e = groupStart_[key.group]; e < groupStart_[key.group + 1]; ++e) {
+    const Entry entry = entries_[e];
+    if (Matches(entry, key)) {
+      Blank(entry.RecordIndex(), entry.IsReferences());
       ++count;
     }
   }
   return count;
 }
 
-int ThreadIndex::CountUnreadThreadRecords(std::string_view key, uint32_t bucket) {
-  if (key.empty()) return 0;
+int ThreadIndex::CountUnreadThreadRecords(const Key& key) {
+  if (key.group == kNoBucket && key.text.empty()) return 0;
   int count = 0;
-  if (bucket == kNoBucket) {
+  if (key.group == kNoBucket) {
     for (size_t record = first_; record < records_.size(); ++record) {
       bool matched = false;
       if (LineBeginsWith(record, kMessageIDLine, key)) {
-        BlankLine(record, kMessageIDLine);
+        Blank(record, false);
         matched = true;
       }
       if (!Unread(record)) continue;
       if (LineBeginsWith(record, kReferencesLine, key)) {
-        BlankLine(record, kReferencesLine);
+        Blank(record, true);
         matched = true;
       }
       if (matched) ++count;
     }
     return count;
   }
-  // A record's Message-ID line comes before its References line in a bucket, so a record that
+  // A record's Message-ID line comes before its References line in a group, so a record that
   // matches twice is seen twice in a row and counted once.
   uint32_t lastCounted = UINT32_MAX;
-  for (uint32_t e = bucketStart_[bucket]; e < bucketStart_[bucket + 1]; ++e) {
-    const Entry& entry = entries_[e];
+  for (uint32_t e = groupStart_[key.group]; e < groupStart_[key.group + 1]; ++e) {
+    const Entry entry = entries_[e];
     if (entry.IsReferences() && !entry.IsUnread()) continue;
     if (!Matches(entry, key)) continue;
-    Text(entry)[0] = ' ';
+    Blank(entry.RecordIndex(), entry.IsReferences());
     if (entry.IsUnread() && entry.RecordIndex() != lastCounted) {
       ++count;
       lastCounted = entry.RecordIndex();
@@ -299,10 +446,9 @@ int ThreadIndex::CountUnreadThreadRecords(std::string_view key, uint32_t bucket)
   return count;
 }
 
-bool ThreadIndex::KeyHasNoEarlierRecord(std::string_view key, uint32_t bucket,
-                                        size_t current) const {
-  if (key.empty()) return true;
-  if (bucket == kNoBucket) {
+bool ThreadIndex::KeyHasNoEarlierRecord(const Key& key, size_t current) const {
+  if (key.group == kNoBucket && key.text.empty()) return true;
+  if (key.group == kNoBucket) {
     for (size_t record = first_; record < records_.size(); ++record) {
       if (LineBeginsWith(record, kMessageIDLine, key)) return false;
     }
@@ -311,18 +457,17 @@ bool ThreadIndex::KeyHasNoEarlierRecord(std::string_view key, uint32_t bucket,
     }
     return true;
   }
-  for (uint32_t e = bucketStart_[bucket]; e < bucketStart_[bucket + 1]; ++e) {
-    const Entry& entry = entries_[e];
+  for (uint32_t e = groupStart_[key.group]; e < groupStart_[key.group + 1]; ++e) {
+    const Entry entry = entries_[e];
     if (entry.IsReferences() && entry.RecordIndex() >= current) continue;
     if (Matches(entry, key)) return false;
   }
   return true;
 }
 
-bool ThreadIndex::UnreadKeyHasNoEarlierRecord(std::string_view key, uint32_t bucket,
-                                              size_t current) const {
-  if (key.empty()) return true;
-  if (bucket == kNoBucket) {
+bool ThreadIndex::UnreadKeyHasNoEarlierRecord(const Key& key, size_t current) const {
+  if (key.group == kNoBucket && key.text.empty()) return true;
+  if (key.group == kNoBucket) {
     for (size_t record = first_; record < records_.size(); ++record) {
       if (!LineBeginsWith(record, kMessageIDLine, key)) continue;
       if (Unread(record)) return false;
@@ -333,16 +478,16 @@ bool ThreadIndex::UnreadKeyHasNoEarlierRecord(std::string_view key, uint32_t buc
     }
     return true;
   }
-  const uint32_t begin = bucketStart_[bucket], end = bucketStart_[bucket + 1];
+  const uint32_t begin = groupStart_[key.group], end = groupStart_[key.group + 1];
   // The first record holding the key as its Message-ID decides, when it is unread.
   for (uint32_t e = begin; e < end; ++e) {
-    const Entry& entry = entries_[e];
+    const Entry entry = entries_[e];
     if (entry.IsReferences() || !Matches(entry, key)) continue;
     if (entry.IsUnread()) return false;
     break;
   }
   for (uint32_t e = begin; e < end && entries_[e].RecordIndex() < current; ++e) {
-    const Entry& entry = entries_[e];
+    const Entry entry = entries_[e];
     if (entry.IsReferences() && entry.IsUnread() && Matches(entry, key)) return false;
   }
   return true;

@@ -5,19 +5,21 @@
 // How it works: a key matches a line when the line begins with the key. For a key with a ">"
 // after its first character, every line it can match has the same "body" (the text from its
 // second character up to and including the first ">" after it), and blanking a counted line
-// changes only its first character, never its body. So the Message-ID and References lines are
-// put into buckets by the hash of their body once; a lookup compares the key with the current
-// text of the lines of one bucket only, in record order. Bodies of different text may share a
-// bucket; that costs a comparison, never a wrong answer. Keys without such a ">" (malformed
-// lines) are answered by scanning the records.
+// changes only its first character, never its body. So while the records are read, each distinct
+// body of a Message-ID or References line is given a number once (comparing texts then, while
+// the lines that share a body are still close by), and the lines are grouped by their body's
+// number, in record order. The current first character of every indexed line is kept in a table
+// of its own, so a lookup decides from its group and that table alone, and reads the area only
+// for a key that goes on after its body. Counting blanks a line in that table only; the area is
+// never written unless WriteBlanks is asked to. Keys without such a ">" (malformed lines) are
+// answered by scanning the records.
 //
 // Cut references: a first reference that names a reply (the first record with that Message-ID,
 // whose own first reference is "<...>") is followed to the key it leads to (CutReferences), and
-// the record counts with that key as its whole References line. The buckets find such
-// references: a bit set by the hash of every "<...>" first reference tells which replies may be
-// named, and only their buckets are searched. Nothing more is built unless some reference names
-// a reply; then the corrected lines are kept apart from the area, and the buckets are built
-// again with each corrected line under its new key.
+// the record counts with that key as its whole References line. Which replies are named falls
+// out of the body numbers: the first record holding each body as its whole Message-ID is noted
+// while reading. Nothing more is built unless some reference names a reply; then the corrected
+// lines are kept apart from the area, and each goes into the group of the key it now holds.
 #pragma once
 
 #include <cstddef>
@@ -28,7 +30,7 @@
 
 #include "threads/LargeAllocation.h"
 
-// The hash the index buckets lines by, for other small tables of Message-IDs.
+// The hash the index numbers bodies by, for other small tables of Message-IDs.
 uint64_t HashKeyText(std::string_view text);
 
 class ThreadIndex {
@@ -40,8 +42,9 @@ class ThreadIndex {
     uint32_t start[6];
     uint32_t end;  // end of the References line (its LF, or the end of the area)
     bool unread;
-    bool reply;        // its first reference is "<...>"
-    bool wellFormed;   // its Message-ID is "<...>" with one ">", at its end
+    bool reply;         // its first reference is "<...>"
+    bool wellFormed;    // its Message-ID is "<...>" with one ">", at its end
+    bool idEndsAtBody;  // its Message-ID line ends with its body's ">"
 
     uint32_t Length(int line) const {
       return (line == 5 ? end : start[line + 1] - 1) - start[line];
@@ -49,13 +52,17 @@ class ThreadIndex {
   };
 
   // Reads the complete records of the area, follows the first references of the records from
-  // `first` on that name replies (among those records only), and buckets their lines. The area
-  // stays the caller's and must outlive the index; the counting lookups blank lines in it. False
-  // when the area is too large to index.
-  bool Build(char* area, size_t size, size_t first);
+  // `first` on that name replies (among those records only), and groups their lines. The area
+  // stays the caller's and must outlive the index; it is only read. False when the area is too
+  // large to index.
+  bool Build(const char* area, size_t size, size_t first);
+  // Blanks in `area` (the one indexed, or a copy of it) the first character of every line of
+  // the file counted so far, as counting in the area itself would have.
+  void WriteBlanks(char* area) const;
 
   size_t RecordCount() const { return records_.size(); }
-  // A line of a record as the lookups see it: a followed References line is the key it leads to.
+  // A line of a record as the lookups see it, but for blanking (see FirstCharacter): a followed
+  // References line is the key it leads to.
   std::string_view Line(size_t record, int line) const {
     if (line == 5 && !corrected_.empty() && record >= first_) {
       const uint32_t at = correctedAt_[record - first_];
@@ -63,10 +70,15 @@ class ThreadIndex {
     }
     return FileLine(record, line);
   }
-  // A line as the file holds it (as counted so far).
+  // A line as the file held it when the index was built.
   std::string_view FileLine(size_t record, int line) const {
     const Record& r = records_[record];
     return std::string_view(area_ + r.start[line], r.Length(line));
+  }
+  // The first character of the Message-ID or References line of an indexed record as counted so
+  // far (" " once counted); meaningless for an empty line.
+  char FirstCharacter(size_t record, int line) const {
+    return firstChar_[Field(record, line == kReferences)];
   }
   // True when some first reference was followed to another key.
   bool Followed() const { return !corrected_.empty(); }
@@ -74,64 +86,73 @@ class ThreadIndex {
   // indexed record with it), whose key it then takes. Call before counting.
   std::string_view Lead(std::string_view key) const;
   bool Unread(size_t record) const { return records_[record].unread; }
-  // The bucket of the Message-ID (line 3) or References (line 5) line of an indexed record;
-  // kNoBucket when the line has no body.
-  uint32_t BucketOf(size_t record, int line) const;
 
-  // The lookups, over the indexed records (those from `first` on). `bucket` is the bucket of the
-  // line the key was taken from; the key must not point into the area. `current` is a record
-  // index.
-  int CountThreadFields(std::string_view key, uint32_t bucket);
-  int CountUnreadThreadRecords(std::string_view key, uint32_t bucket);
-  bool KeyHasNoEarlierRecord(std::string_view key, uint32_t bucket, size_t current) const;
-  bool UnreadKeyHasNoEarlierRecord(std::string_view key, uint32_t bucket, size_t current) const;
+  // A key to look up: the lines that begin with it match. `first` is its first character;
+  // `text` the key with its first character as filed, read only when the key has no group or
+  // goes on after its body (`whole` false). An empty key (no group, no text) matches nothing.
+  struct Key {
+    std::string_view text;
+    char first;
+    uint32_t group;
+    bool whole;
+  };
+  // The Message-ID line of an indexed record as counted so far.
+  Key MessageIDKey(size_t record) const;
+  // The first reference of an indexed record's References line, which begins with "<".
+  Key FirstReferenceKey(size_t record) const;
+
+  // The lookups, over the indexed records (those from `first` on). `current` is a record index.
+  int CountThreadFields(const Key& key);
+  int CountUnreadThreadRecords(const Key& key);
+  bool KeyHasNoEarlierRecord(const Key& key, size_t current) const;
+  bool UnreadKeyHasNoEarlierRecord(const Key& key, size_t current) const;
 
  private:
-  // A line of a bucket: its record, whether it is the References line, the record's read flag
-  // (which does not change while the index lives), and where the line begins.
-  // A record is at least 12 bytes, so an area below 4 GiB holds fewer than 2^29 of them.
+  static constexpr int kReferences = 5;
+  // A line of a group: record << 3 | corrected << 2 | references << 1 | unread (the record's
+  // read flag does not change while the index lives). A record is at least 12 bytes, so an area
+  // below 4 GiB holds fewer than 2^29 of them.
   struct Entry {
-    uint32_t code;  // record << 3 | corrected << 2 | references << 1 | unread
-    uint32_t start;  // in the area, or in corrected_ for a corrected line
+    uint32_t code;
     uint32_t RecordIndex() const { return code >> 3; }
     bool IsCorrected() const { return (code & 4) != 0; }
     bool IsReferences() const { return (code & 2) != 0; }
     bool IsUnread() const { return (code & 1) != 0; }
   };
-
-  void FillBuckets();
-  bool FollowCutReferences(const std::vector<uint32_t>& named);
-  // The first indexed record whose Message-ID is `id` (an "<...>" text with one ">"), or
-  // kNoBucket.
-  uint32_t FirstWithMessageID(std::string_view id, uint32_t hash) const;
+  // Entry 2 * (record - first) of the per-line tables is the record's Message-ID line, the next
+  // its References line.
+  size_t Field(size_t record, bool references) const {
+    return 2 * (record - first_) + (references ? 1 : 0);
+  }
+  bool ReadRecords(size_t first, std::vector<uint32_t>* firstWithBody);
+  bool FollowCutReferences(const std::vector<uint32_t>& firstWithBody);
+  void FillGroups();
   std::string_view CorrectedLine(uint32_t at) const {
     return std::string_view(corrected_.data() + at, corrected_.find('\n', at) - at);
   }
-  char* Text(const Entry& entry) const {
-    return entry.IsCorrected() ? corrected_.data() + entry.start : area_ + entry.start;
-  }
-  bool Matches(const Entry& entry, std::string_view key) const;
+  // Whether a line of the key's group begins with the key.
+  bool Matches(Entry entry, const Key& key) const;
+  void Blank(size_t record, bool references) { firstChar_[Field(record, references)] = ' '; }
   // For keys without a body, the plain search: does the line (as the lookups see it) begin with
-  // the key; and blanking it.
-  bool LineBeginsWith(size_t record, int line, std::string_view key) const;
-  void BlankLine(size_t record, int line);
+  // the key.
+  bool LineBeginsWith(size_t record, int line, const Key& key) const;
 
-  char* area_ = nullptr;
+  const char* area_ = nullptr;
   size_t size_ = 0;
   uint32_t first_ = 0;
   template <typename T>
   using Table = std::vector<T, LargeAllocator<T>>;
   Table<Record> records_;
-  uint32_t mask_ = 0;
-  // The hash of the body of each indexed line (its bucket is hash & mask_; kNoBucket when it has
-  // no body): entry 2 * (record - first) for the Message-ID line, the next for the References
-  // line.
-  Table<uint32_t> lineHash_;
-  // Followed References lines, each ended by LF (mutable: the counting blanks them too), and
-  // where the line of each indexed record begins in it (kNoBucket: not followed).
-  mutable std::string corrected_;
+  // The number of each indexed line's body (kNoBucket when it has none), and the line's first
+  // character as counted so far.
+  Table<uint32_t> lineBody_;
+  Table<char> firstChar_;
+  uint32_t bodies_ = 0;
+  // Followed References lines, each ended by LF, and where the line of each indexed record
+  // begins in it (kNoBucket: not followed).
+  std::string corrected_;
   Table<uint32_t> correctedAt_;
-  // The lines of bucket b are entries bucketStart_[b] to bucketStart_[b + 1], in record order.
-  Table<uint32_t> bucketStart_;
+  // The lines of group b are entries groupStart_[b] to groupStart_[b + 1], in record order.
+  Table<uint32_t> groupStart_;
   Table<Entry> entries_;
 };

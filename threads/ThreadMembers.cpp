@@ -200,7 +200,7 @@ std::vector<ArticleRow> ThreadMembers::Rows(size_t size) {
 std::vector<ArticleRow> ThreadMembers::RowsFromIndex(size_t size) const {
   // The index only reads the area here: nothing is counted.
   ThreadIndex index;
-  if (!index.Build(const_cast<char*>(area_), size, from_)) return {};
+  if (!index.Build(area_, size, from_)) return {};
   const std::string thread(index.Lead(key_));
   std::vector<ArticleRow> rows;
   const size_t records = std::min<size_t>(record_, index.RecordCount());

@@ -67,7 +67,7 @@ void OrvikWin::ThreadViewWin() {
     std::lock_guard<std::mutex> lock(SettingsMutex);
     noCount = Settings.NoCount;
   }
-  ThreadListRows list = BuildThreadList(copy.Area(), copy.AreaSize(), UnreadOnly, noCount);
+  ThreadListRows list = ReadThreadList(copy.Area(), copy.AreaSize(), UnreadOnly, noCount);
   if (ThreadList != nullptr) {
     char count[16], index[16];
     // The group file keeps the server's bytes; encoded words are decoded for the row only.
