@@ -63,8 +63,8 @@ void OrvikWin::MessageReceived(BMessage* message) {
       // The threads of a fetch that is still going on, when its group is the one shown; a note
       // that arrives after the fetch has ended is old news.
       const char* file = nullptr;
-      if (Lockout && GroupViewEnabled && !ArticleListShown &&
-          message->FindString("file", &file) == B_OK && CurrentGroupFileName() == file) {
+      if (GroupViewEnabled && !ArticleListShown && message->FindString("file", &file) == B_OK &&
+          FetchingFileName() == file && CurrentGroupFileName() == file) {
         ThreadViewWin();
       }
       break;

@@ -113,6 +113,11 @@ class OrvikWin : public BWindow {
   bool GetGroup(const char* group);
   // The same for the group file `fileName`, given as a value.
   FetchResult FetchGroup(const std::string& group, const std::string& fileName);
+  // The group file a fetch is appending to now, whose threads so far the thread list may show
+  // (empty between fetches).
+  std::string FetchingFileName() const;
+  mutable std::mutex FetchingLock;
+  std::string FetchingFile;
   // The number of the article `messageID` in the current group's overview between `low` and
   // `high`, searched from the newest; 0 when it is not there.
   unsigned long FindArticleNumber(const std::string& messageID, unsigned long low,

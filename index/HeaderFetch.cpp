@@ -449,7 +449,7 @@ FetchResult HeaderFetch::Run(const std::string& group, const std::string& fileNa
         broken = true;
       } else if (unshown) {
         unshown = false;
-        report_.RecordsAppended();
+        report_.RecordsAppended(!queue->Done());
       }
     }
     if (!broken) report_.Progress(22);

@@ -26,8 +26,8 @@ class FetchReport {
   // Whether commands and replies are shown; off for the whole of the fetch itself.
   virtual void SetEcho(bool on) = 0;
   // Records were appended to the group file and are in it now (after each XOVER batch), so that
-  // the threads fetched so far can be shown.
-  virtual void RecordsAppended() = 0;
+  // the threads fetched so far can be shown; `moreToCome` is false for the fetch's last batch.
+  virtual void RecordsAppended(bool moreToCome) = 0;
 };
 
 struct FetchOptions {

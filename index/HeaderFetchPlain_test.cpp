@@ -28,13 +28,17 @@ class RecordingReport : public FetchReport {
     return answerLast500;
   }
   void SetEcho(bool on) override { echo.push_back(on); }
-  void RecordsAppended() override { ++appended; }
+  void RecordsAppended(bool moreToCome) override {
+    ++appended;
+    lastAppendedHadMore = moreToCome;
+  }
 
   std::vector<std::string> lines;
   std::vector<int> steps;
   std::vector<bool> echo;
   int asked = 0;
   int appended = 0;  // batches whose records were written
+  bool lastAppendedHadMore = true;
   bool answerLast500 = false;
 };
 
@@ -96,6 +100,7 @@ TEST_F(HeaderFetchPlainTest, NewGroupAskedForTheLast500FetchesThemAndReports) {
   // Each batch that brought records was in the file, and said so, before the next was read;
   // the empty ones said nothing.
   EXPECT_EQ(report_.appended, 2);
+  EXPECT_FALSE(report_.lastAppendedHadMore);
 }
 
 TEST_F(HeaderFetchPlainTest, ExistingGroupIsMarkedReadAndContinuesAfterItsNewest) {

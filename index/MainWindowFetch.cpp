@@ -30,7 +30,9 @@ class StatusPanelReport : public FetchReport {
     return question->Go() == 1;
   }
   void SetEcho(bool on) override { window_->EchoCommands = on; }
-  void RecordsAppended() override {
+  void RecordsAppended(bool moreToCome) override {
+    // The last batch's rows come with the list the end of the job builds.
+    if (!moreToCome) return;
     const auto now = std::chrono::steady_clock::now();
     if (shown_ && now - lastShown_ < kFetchedRowsInterval) return;
     shown_ = true;
@@ -47,6 +49,11 @@ class StatusPanelReport : public FetchReport {
   std::chrono::steady_clock::time_point lastShown_;
 };
 
+void SetFetchingFile(OrvikWin* window, std::string fileName) {
+  std::lock_guard<std::mutex> lock(window->FetchingLock);
+  window->FetchingFile = std::move(fileName);
+}
+
 }  // namespace
 
 FetchResult OrvikWin::FetchGroup(const std::string& group, const std::string& fileName) {
@@ -57,7 +64,17 @@ FetchResult OrvikWin::FetchGroup(const std::string& group, const std::string& fi
   options.now = GetTimeDate(false);
   GroupFileStore store(DataDirectory());
   StatusPanelReport report(this, fileName);
-  return HeaderFetch(Session(), store, report).Run(group, fileName, options);
+  SetFetchingFile(this, fileName);
+  FetchResult result = HeaderFetch(Session(), store, report).Run(group, fileName, options);
+  // Notes of rows fetched that are still on their way are old news now: the list is built once
+  // more when the job ends.
+  SetFetchingFile(this, std::string());
+  return result;
+}
+
+std::string OrvikWin::FetchingFileName() const {
+  std::lock_guard<std::mutex> lock(FetchingLock);
+  return FetchingFile;
 }
 
 bool OrvikWin::GetGroup(const char* group) {
