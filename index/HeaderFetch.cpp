@@ -449,7 +449,8 @@ FetchResult HeaderFetch::Run(const std::string& group, const std::string& fileNa
         broken = true;
       } else if (unshown) {
         unshown = false;
-        report_.RecordsAppended(!queue->Done());
+        const unsigned long toCome = batch.last < last ? last - batch.last : 0;
+        report_.RecordsAppended(toCome >= (last - first) / 4 + 1);
       }
     }
     if (!broken) report_.Progress(22);

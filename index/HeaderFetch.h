@@ -26,8 +26,9 @@ class FetchReport {
   // Whether commands and replies are shown; off for the whole of the fetch itself.
   virtual void SetEcho(bool on) = 0;
   // Records were appended to the group file and are in it now (after each XOVER batch), so that
-  // the threads fetched so far can be shown; `moreToCome` is false for the fetch's last batch.
-  virtual void RecordsAppended(bool moreToCome) = 0;
+  // the threads fetched so far can be shown; `muchToCome` when at least a quarter of the
+  // fetch's articles are still to come (showing them is worth a list built once more).
+  virtual void RecordsAppended(bool muchToCome) = 0;
 };
 
 struct FetchOptions {

@@ -28,17 +28,15 @@ class RecordingReport : public FetchReport {
     return answerLast500;
   }
   void SetEcho(bool on) override { echo.push_back(on); }
-  void RecordsAppended(bool moreToCome) override {
-    ++appended;
-    lastAppendedHadMore = moreToCome;
+  void RecordsAppended(bool muchToCome) override {
+    muchToComeAtEach.push_back(muchToCome);
   }
 
   std::vector<std::string> lines;
   std::vector<int> steps;
   std::vector<bool> echo;
   int asked = 0;
-  int appended = 0;  // batches whose records were written
-  bool lastAppendedHadMore = true;
+  std::vector<bool> muchToComeAtEach;  // one for each batch whose records were written
   bool answerLast500 = false;
 };
 
@@ -98,9 +96,8 @@ TEST_F(HeaderFetchPlainTest, NewGroupAskedForTheLast500FetchesThemAndReports) {
   EXPECT_GT(report_.steps.back(), 21);
   EXPECT_EQ(report_.echo, (std::vector<bool>{false, true}));
   // Each batch that brought records was in the file, and said so, before the next was read;
-  // the empty ones said nothing.
-  EXPECT_EQ(report_.appended, 2);
-  EXPECT_FALSE(report_.lastAppendedHadMore);
+  // the empty ones said nothing. After the first batch most of the fetch was still to come.
+  EXPECT_EQ(report_.muchToComeAtEach, (std::vector<bool>{true, false}));
 }
 
 TEST_F(HeaderFetchPlainTest, ExistingGroupIsMarkedReadAndContinuesAfterItsNewest) {

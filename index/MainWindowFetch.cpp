@@ -30,9 +30,9 @@ class StatusPanelReport : public FetchReport {
     return question->Go() == 1;
   }
   void SetEcho(bool on) override { window_->EchoCommands = on; }
-  void RecordsAppended(bool moreToCome) override {
-    // The last batch's rows come with the list the end of the job builds.
-    if (!moreToCome) return;
+  void RecordsAppended(bool muchToCome) override {
+    // The last rows come with the list the end of the job builds.
+    if (!muchToCome) return;
     const auto now = std::chrono::steady_clock::now();
     if (shown_ && now - lastShown_ < kFetchedRowsInterval) return;
     shown_ = true;
