@@ -93,7 +93,9 @@ class BodyNumbers {
   static constexpr uint32_t kNone = ThreadIndex::kNoBucket;
 
   BodyNumbers(const char* area, size_t expected) : area_(area) {
-    slots_.assign(std::bit_ceil(std::max<size_t>(64, 2 * expected)), Slot{0, 0});
+    // Most articles of a group are replies sharing their thread's body: start with about two
+    // slots per record, and grow when bodies are many more.
+    slots_.assign(std::bit_ceil(std::max<size_t>(64, expected)), Slot{0, 0});
     bodies_.reserve(expected);
   }
   void Prefetch(uint32_t hash) const { __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]); }
@@ -105,21 +107,29 @@ class BodyNumbers {
       const Slot slot = slots_[s];
       if (slot.number == 0) {
         if (bodies_.size() >= kNone - 1) return kNone;
-        bodies_.push_back(Text{start, length});
+        bodies_.push_back(Text{start, length, 1});
         slots_[s] = Slot{hash, static_cast<uint32_t>(bodies_.size())};
         *added = true;
         if (4 * bodies_.size() > 3 * slots_.size()) Grow();
         return static_cast<uint32_t>(bodies_.size() - 1);
       }
       if (slot.hash != hash) continue;
-      const Text& text = bodies_[slot.number - 1];
+      Text& text = bodies_[slot.number - 1];
       if (text.length == length && std::memcmp(area_ + text.start, area_ + start, length) == 0) {
+        ++text.lines;
         *added = false;
         return slot.number - 1;
       }
     }
   }
   uint32_t Count() const { return static_cast<uint32_t>(bodies_.size()); }
+  // Sets (*starts)[b + 1] to the number of lines numbered b, and (*starts)[0] to 0.
+  template <typename Starts>
+  void LineCounts(Starts* starts) const {
+    starts->resize(bodies_.size() + 1);
+    (*starts)[0] = 0;
+    for (size_t b = 0; b < bodies_.size(); ++b) (*starts)[b + 1] = bodies_[b].lines;
+  }
 
  private:
   struct Slot {
@@ -129,6 +139,7 @@ class BodyNumbers {
   struct Text {
     uint32_t start;
     uint32_t length;
+    uint32_t lines;  // numbered with it so far
   };
   void Grow() {
     std::vector<Slot, LargeAllocator<Slot>> slots(2 * slots_.size(), Slot{0, 0});
@@ -161,20 +172,23 @@ bool ThreadIndex::Build(const char* area, size_t size, size_t first) {
   entries_.clear();
   bodies_ = 0;
   if (size >= UINT32_MAX) return false;
-  // The first record holding each body as its whole Message-ID ("<" and the body).
-  std::vector<uint32_t> firstWithBody;
-  const bool anyReply = ReadRecords(first, &firstWithBody);
-  if (anyReply && !FollowCutReferences(firstWithBody)) return false;
-  firstWithBody = std::vector<uint32_t>();
+  // For each body, the first record holding it as its whole Message-ID ("<" and the body) when
+  // that record is a reply.
+  std::vector<uint32_t> namedReply;
+  const bool anyReply = ReadRecords(first, &namedReply);
+  if (anyReply && !FollowCutReferences(namedReply)) return false;
+  namedReply = std::vector<uint32_t>();
   FillGroups();
   return true;
 }
 
-bool ThreadIndex::ReadRecords(size_t first, std::vector<uint32_t>* firstWithBody) {
+bool ThreadIndex::ReadRecords(size_t first, std::vector<uint32_t>* namedReply) {
   records_.reserve(size_ / 128 + 16);
   lineBody_.reserve(2 * (size_ / 128 + 16));
   firstChar_.reserve(2 * (size_ / 128 + 16));
+  // A record of the thread list is seldom below 128 bytes; most are longer.
   BodyNumbers numbers(area_, size_ / 128 + 16);
+  namedReply->reserve(size_ / 128 + 16);
   LineFeeds feeds(area_, size_);
   bool anyReply = false;
   // The records are read a batch at a time: the bodies of a batch are hashed and their slots
@@ -227,46 +241,48 @@ bool ThreadIndex::ReadRecords(size_t first, std::vector<uint32_t>* firstWithBody
       }
       records_.push_back(r);
     }
-    const size_t batchFirst = std::max(batchBegin, first);
-    for (size_t i = 0; batchFirst + i / 2 < records_.size(); ++i) {
-      const Pending& p = pending[i];
-      if (!p.hasBody) {
-        lineBody_.push_back(kNoBucket);
-        continue;
-      }
-      const size_t record = batchFirst + i / 2;
+    size_t i = 0;
+    for (size_t record = std::max(batchBegin, first); record < records_.size(); ++record) {
       Record& r = records_[record];
-      bool added = false;
-      const uint32_t number = numbers.Number(p.start, p.length, p.hash, &added);
-      lineBody_.push_back(number);
-      if (added) firstWithBody->push_back(kNoBucket);
-      if (i % 2 == 0) r.idEndsAtBody = p.length + 1 == r.Length(kMessageIDLine);
-      if (number == kNoBucket || area_[p.start - 1] != '<') continue;
-      if (i % 2 != 0) {
-        r.reply = true;
-        anyReply = true;
-      } else {
-        r.wellFormed = r.idEndsAtBody;
-        if (r.wellFormed && (*firstWithBody)[number] == kNoBucket) {
-          (*firstWithBody)[number] = static_cast<uint32_t>(record);
+      // The body this record is the first to hold as its whole Message-ID, if any: whether a
+      // first reference may name it is known once its References line is read.
+      uint32_t claimed = kNoBucket;
+      for (const bool references : {false, true}) {
+        const Pending& p = pending[i++];
+        uint32_t number = kNoBucket;
+        bool added = false;
+        if (p.hasBody) number = numbers.Number(p.start, p.length, p.hash, &added);
+        lineBody_.push_back(number);
+        if (added) namedReply->push_back(kNoBucket);
+        if (number == kNoBucket) continue;
+        const bool opens = area_[p.start - 1] == '<';
+        if (references) {
+          r.reply = opens;
+          anyReply |= opens;
+        } else {
+          r.idEndsAtBody = p.length + 1 == r.Length(kMessageIDLine);
+          r.wellFormed = opens && r.idEndsAtBody;
+          if (r.wellFormed && (*namedReply)[number] == kNoBucket) claimed = number;
         }
       }
+      if (claimed != kNoBucket) (*namedReply)[claimed] = r.reply ? record : kNotReply;
     }
   }
   first_ = static_cast<uint32_t>(std::min(first, records_.size()));
   bodies_ = numbers.Count();
+  numbers.LineCounts(&groupStart_);
   return anyReply;
 }
 
-bool ThreadIndex::FollowCutReferences(const std::vector<uint32_t>& firstWithBody) {
+bool ThreadIndex::FollowCutReferences(const std::vector<uint32_t>& namedReply) {
   // A first reference "<...>" names the first record whose whole Message-ID it is, when that
   // record is a reply.
   std::vector<uint32_t> named;
   for (size_t record = first_; record < records_.size(); ++record) {
-    if (!records_[record].reply) continue;
-    const uint32_t number = lineBody_[Field(record, true)];
-    const uint32_t target = firstWithBody[number];
-    if (target == kNoBucket || !records_[target].reply) continue;
+    const size_t field = Field(record, true);
+    if (firstChar_[field] != '<' || lineBody_[field] == kNoBucket) continue;  // not a reply
+    const uint32_t target = namedReply[lineBody_[field]];
+    if (target >= kNotReply) continue;
     if (named.empty()) named.assign(records_.size() - first_, CutReferences::kNone);
     named[record - first_] = target - first_;
   }
@@ -294,7 +310,11 @@ bool ThreadIndex::FollowCutReferences(const std::vector<uint32_t>& firstWithBody
     if (corrected_.size() + text.size() + 1 >= kNoBucket) return false;
     correctedAt_[i] = static_cast<uint32_t>(corrected_.size());
     corrected_.append(text).push_back('\n');
-    lineBody_[Field(record, true)] = number;
+    // The line moves to the group of its new key.
+    uint32_t& body = lineBody_[Field(record, true)];
+    if (body != kNoBucket) --groupStart_[body + 1];
+    if (number != kNoBucket) ++groupStart_[number + 1];
+    body = number;
     firstChar_[Field(record, true)] = text[0];
   }
   if (corrected_.empty()) correctedAt_.clear();
@@ -305,13 +325,7 @@ void ThreadIndex::FillGroups() {
   const size_t fields = lineBody_.size();
   // The groups are visited in no order: fetch a few lines ahead.
   constexpr size_t kAhead = 16;
-  groupStart_.assign(static_cast<size_t>(bodies_) + 1, 0);
-  for (size_t f = 0; f < fields; ++f) {
-    if (f + kAhead < fields && lineBody_[f + kAhead] != kNoBucket) {
-      __builtin_prefetch(&groupStart_[lineBody_[f + kAhead] + 1], 1);
-    }
-    if (lineBody_[f] != kNoBucket) ++groupStart_[lineBody_[f] + 1];
-  }
+  // groupStart_[b + 1] holds the number of lines of group b.
   for (uint32_t b = 0; b < bodies_; ++b) groupStart_[b + 1] += groupStart_[b];
   entries_.resize(groupStart_[bodies_]);
   // Fill each group from its start, which leaves groupStart_[b] at the start of group b + 1;

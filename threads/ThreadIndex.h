@@ -124,8 +124,10 @@ class ThreadIndex {
   size_t Field(size_t record, bool references) const {
     return 2 * (record - first_) + (references ? 1 : 0);
   }
-  bool ReadRecords(size_t first, std::vector<uint32_t>* firstWithBody);
-  bool FollowCutReferences(const std::vector<uint32_t>& firstWithBody);
+  // A body first held as a whole Message-ID by a record that is not a reply.
+  static constexpr uint32_t kNotReply = kNoBucket - 1;
+  bool ReadRecords(size_t first, std::vector<uint32_t>* namedReply);
+  bool FollowCutReferences(const std::vector<uint32_t>& namedReply);
   void FillGroups();
   std::string_view CorrectedLine(uint32_t at) const {
     return std::string_view(corrected_.data() + at, corrected_.find('\n', at) - at);

@@ -1,6 +1,10 @@
 #include "threads/ThreadItem.h"
 
+#include <charconv>
+
 #include "platform/interface/View.h"
+#include "reader/MimeText.h"
+#include "threads/ThreadBuilder.h"
 #include "threads/ThreadRowDrawing.h"
 
 namespace {
@@ -25,18 +29,57 @@ ThreadItem::ThreadItem(const char* subject, const char* count, const char* autho
 ThreadItem::ThreadItem(std::string_view subject, std::string_view count, std::string_view author,
                        std::string_view index, bool root, OrvikWin* owner)
     : root_(root), owner_(owner) {
-  char* copies[4];
-  block_ = thread_rows::CopyTexts({subject, count, author, index}, copies);
-  subject_ = copies[0];
-  count_ = copies[1];
-  author_ = copies[2];
-  index_ = copies[3];
+  Copy(&shown_, subject, count, author, index);
 }
+
+ThreadItem::ThreadItem(std::shared_ptr<const std::string> texts, uint32_t at,
+                       uint32_t subjectLength, uint32_t authorLength, uint32_t record, int count,
+                       bool root, OrvikWin* owner)
+    : texts_(std::move(texts)),
+      at_(at),
+      subjectLength_(subjectLength),
+      authorLength_(authorLength),
+      record_(record),
+      count_(count),
+      root_(root),
+      owner_(owner) {}
 
 ThreadItem::~ThreadItem() = default;
 
+void ThreadItem::Copy(Strings* strings, std::string_view subject, std::string_view count,
+                      std::string_view author, std::string_view index) {
+  char* copies[4];
+  strings->block = thread_rows::CopyTexts({subject, count, author, index}, copies);
+  strings->subject = copies[0];
+  strings->count = copies[1];
+  strings->author = copies[2];
+  strings->index = copies[3];
+}
+
+const ThreadItem::Strings& ThreadItem::Shown() const {
+  if (shown_.block || !texts_) return shown_;
+  const std::string_view raw(*texts_);
+  // The group file keeps the server's bytes; encoded words are decoded for the row only.
+  std::string decodedSubject, decodedAuthor, cut;
+  std::string_view subject = HeaderTextForDisplay(raw.substr(at_, subjectLength_), &decodedSubject);
+  // A long subject is cut to its first characters and ">".
+  const size_t keep = Utf8PrefixLength(subject, kShownSubjectLength);
+  if (keep < subject.size()) {
+    cut.assign(subject.substr(0, keep)).push_back('>');
+    subject = cut;
+  }
+  const std::string_view author =
+      HeaderTextForDisplay(raw.substr(at_ + subjectLength_, authorLength_), &decodedAuthor);
+  char count[16], index[16];
+  const std::string_view countText(count, std::to_chars(count, count + 15, count_).ptr - count);
+  const std::string_view indexText(index, std::to_chars(index, index + 15, record_).ptr - index);
+  Copy(&shown_, subject, countText, author, indexText);
+  return shown_;
+}
+
 void ThreadItem::DrawItem(BView* owner, BRect frame, bool complete) {
   using namespace thread_rows;
+  const Strings& shown = Shown();
   const bool selected = IsSelected();
   if (selected || complete) {
     owner->SetHighColor(selected ? kSelectedBackground : kBackground);
@@ -45,17 +88,17 @@ void ThreadItem::DrawItem(BView* owner, BRect frame, bool complete) {
   const float baseline = frame.bottom - kBaselineAboveBottom;
   owner->SetHighColor(selected ? kSelectedText : root_ ? kRootSubject : kSubject);
   owner->MovePenTo(frame.left + kTextLeft, baseline);
-  owner->DrawString(subject_);
+  owner->DrawString(shown.subject);
   owner->SetHighColor(selected ? kSelectedText : kCount);
   owner->MovePenTo(frame.left + kCountLeft, baseline);
-  owner->DrawString(count_);
+  owner->DrawString(shown.count);
   owner->SetHighColor(selected ? kSelectedText : kAuthor);
   owner->MovePenTo(frame.left + kAuthorLeft, baseline);
-  owner->DrawString(author_);
+  owner->DrawString(shown.author);
   if (selected) {
-    ReportSelectedRow(owner_, index_);
+    ReportSelectedRow(owner_, shown.index);
   } else {
     owner->SetHighColor(kIndexText);
-    owner->DrawString(index_);
+    owner->DrawString(shown.index);
   }
 }

@@ -2,9 +2,16 @@
 // its author in columns, the subject in a stronger blue when the row's record starts the thread.
 // The row keeps the index of its record; when it is drawn selected it hands that index to the
 // main window (SelectedRow), through which the article list of the thread is built.
+//
+// A row of the main window's list keeps only its record, count and root flag and where its
+// subject and author lie in a block of raw texts shared by the list's rows; it makes the strings
+// it shows (encoded words decoded, the subject cut) when it is first drawn or asked for them, so
+// that a list of a million rows makes the strings of the rows on the screen only.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/interface/ListItem.h"
@@ -17,24 +24,43 @@ class ThreadItem : public BListItem {
              bool root, OrvikWin* owner);
   ThreadItem(std::string_view subject, std::string_view count, std::string_view author,
              std::string_view index, bool root, OrvikWin* owner);
+  // A row whose subject and author are `subjectLength` and `authorLength` bytes of `texts` from
+  // `at` on, one after the other, as the group file holds them.
+  ThreadItem(std::shared_ptr<const std::string> texts, uint32_t at, uint32_t subjectLength,
+             uint32_t authorLength, uint32_t record, int count, bool root, OrvikWin* owner);
   ~ThreadItem() override;
 
   void DrawItem(BView* owner, BRect frame, bool complete = false) override;
 
   // The subject, the text searched by the find-in-group tool.
-  const char* Text() const { return subject_; }
-  const char* Count() const { return count_; }
-  const char* Author() const { return author_; }
-  const char* Index() const { return index_; }
+  const char* Text() const { return Shown().subject; }
+  const char* Count() const { return Shown().count; }
+  const char* Author() const { return Shown().author; }
+  const char* Index() const { return Shown().index; }
   bool IsRoot() const { return root_; }
 
  private:
   // The four strings, each NUL-terminated, one after another in one block.
-  std::unique_ptr<char[]> block_;
-  char* subject_;
-  char* count_;
-  char* author_;
-  char* index_;
+  struct Strings {
+    std::unique_ptr<char[]> block;
+    char* subject;
+    char* count;
+    char* author;
+    char* index;
+  };
+  const Strings& Shown() const;
+  static void Copy(Strings* strings, std::string_view subject, std::string_view count,
+                   std::string_view author, std::string_view index);
+
+  // Made on first use when the row was given raw texts (the item is used under its window's
+  // lock).
+  mutable Strings shown_{};
+  std::shared_ptr<const std::string> texts_;
+  uint32_t at_ = 0;
+  uint32_t subjectLength_ = 0;
+  uint32_t authorLength_ = 0;
+  uint32_t record_ = 0;
+  int count_ = 0;
   bool root_;
   OrvikWin* owner_;
 };

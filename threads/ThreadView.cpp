@@ -2,7 +2,7 @@
 // reading its group file from the store, and turning the rows built by ThreadBuilder into list
 // items. Both builders run with the main
 // window locked, from its message loop or from a worker that has locked it.
-#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -69,22 +69,27 @@ void OrvikWin::ThreadViewWin() {
   }
   ThreadListRows list = ReadThreadList(copy.Area(), copy.AreaSize(), UnreadOnly, noCount);
   if (ThreadList != nullptr) {
-    char count[16], index[16];
-    // The group file keeps the server's bytes; encoded words are decoded for the row only.
-    std::string decodedSubject, decodedAuthor, cut;
-    for (const ThreadRow& row : list.rows) {
-      std::string_view countText(count, std::to_chars(count, count + 15, row.count).ptr - count);
-      std::string_view indexText(index, std::to_chars(index, index + 15, row.record).ptr - index);
-      std::string_view subject = HeaderTextForDisplay(row.subject, &decodedSubject);
-      // A long subject is cut to its first characters and ">".
-      const size_t keep = Utf8PrefixLength(subject, kShownSubjectLength);
-      if (keep < subject.size()) {
-        cut.assign(subject.substr(0, keep)).push_back('>');
-        subject = cut;
+    // The rows' raw subjects and authors in one block that their items share; each item makes
+    // the strings it shows when it is drawn. The texts come from an area below 4 GiB (a larger
+    // one gives no rows), so their offsets fit.
+    size_t bytes = 0;
+    for (const ThreadRow& row : list.rows) bytes += row.subject.size() + row.author.size();
+    auto texts = std::make_shared<std::string>();
+    texts->reserve(bytes);
+    const std::shared_ptr<const std::string> shared = texts;
+    // The rows' records lie far apart in the area: fetch a few rows ahead.
+    constexpr size_t kAhead = 16;
+    for (size_t i = 0; i < list.rows.size(); ++i) {
+      if (i + kAhead < list.rows.size()) {
+        __builtin_prefetch(list.rows[i + kAhead].subject.data());
+        __builtin_prefetch(list.rows[i + kAhead].author.data());
       }
-      ThreadList->AddItem(new ThreadItem(subject, countText,
-                                         HeaderTextForDisplay(row.author, &decodedAuthor),
-                                         indexText, row.root, this));
+      const ThreadRow& row = list.rows[i];
+      const auto at = static_cast<uint32_t>(texts->size());
+      texts->append(row.subject).append(row.author);
+      ThreadList->AddItem(new ThreadItem(shared, at, static_cast<uint32_t>(row.subject.size()),
+                                         static_cast<uint32_t>(row.author.size()), row.record,
+                                         row.count, row.root, this));
     }
   }
   char status[64];
