@@ -93,10 +93,11 @@ class BodyNumbers {
   static constexpr uint32_t kNone = ThreadIndex::kNoBucket;
 
   BodyNumbers(const char* area, size_t expected) : area_(area) {
-    // Most articles of a group are replies sharing their thread's body: start with about two
-    // slots per record, and grow when bodies are many more.
-    slots_.assign(std::bit_ceil(std::max<size_t>(64, expected)), Slot{0, 0});
-    bodies_.reserve(expected);
+    // Most articles of a group are replies sharing their thread's body, and only the starting
+    // articles' Message-IDs are numbered in the first pass: start small, and grow when the
+    // bodies are many more.
+    slots_.assign(std::bit_ceil(std::max<size_t>(64, expected / 4)), Slot{0, 0});
+    bodies_.reserve(expected / 2);
   }
   void Prefetch(uint32_t hash) const { __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]); }
   // The number of the body at `start` in the area, whose hash is `hash`; a new one when the body
@@ -121,6 +122,22 @@ class BodyNumbers {
         return slot.number - 1;
       }
     }
+  }
+  // The number of the body that a line holding `length` bytes from `start` on begins with (its
+  // hash `hash`), or kNone; a body numbered already only.
+  uint32_t Find(uint32_t start, uint32_t length, uint32_t hash) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t s = hash & mask; slots_[s].number != 0; s = (s + 1) & mask) {
+      if (slots_[s].hash != hash) continue;
+      Text& text = bodies_[slots_[s].number - 1];
+      // A body ends at its only ">", so a line that begins with it has it for its body.
+      if (text.length <= length &&
+          std::memcmp(area_ + text.start, area_ + start, text.length) == 0) {
+        ++text.lines;
+        return slots_[s].number - 1;
+      }
+    }
+    return kNone;
   }
   uint32_t Count() const { return static_cast<uint32_t>(bodies_.size()); }
   // Sets (*starts)[b + 1] to the number of lines numbered b, and (*starts)[0] to 0.
@@ -172,23 +189,22 @@ bool ThreadIndex::Build(const char* area, size_t size, size_t first) {
   entries_.clear();
   bodies_ = 0;
   if (size >= UINT32_MAX) return false;
-  // For each body, the first record holding it as its whole Message-ID ("<" and the body) when
-  // that record is a reply.
-  std::vector<uint32_t> namedReply;
-  const bool anyReply = ReadRecords(first, &namedReply);
-  if (anyReply && !FollowCutReferences(namedReply)) return false;
-  namedReply = std::vector<uint32_t>();
+  // For each body, the first record holding it as its whole Message-ID ("<" and the body).
+  std::vector<uint32_t> holders;
+  const bool anyReply = ReadRecords(first, &holders);
+  if (anyReply && !FollowCutReferences(holders)) return false;
+  holders = std::vector<uint32_t>();
   FillGroups();
   return true;
 }
 
-bool ThreadIndex::ReadRecords(size_t first, std::vector<uint32_t>* namedReply) {
+bool ThreadIndex::ReadRecords(size_t first, std::vector<uint32_t>* holders) {
   records_.reserve(size_ / 128 + 16);
   lineBody_.reserve(2 * (size_ / 128 + 16));
   firstChar_.reserve(2 * (size_ / 128 + 16));
   // A record of the thread list is seldom below 128 bytes; most are longer.
   BodyNumbers numbers(area_, size_ / 128 + 16);
-  namedReply->reserve(size_ / 128 + 16);
+  holders->reserve(size_ / 128 + 16);
   LineFeeds feeds(area_, size_);
   bool anyReply = false;
   // The records are read a batch at a time: the bodies of a batch are hashed and their slots
@@ -235,54 +251,77 @@ bool ThreadIndex::ReadRecords(size_t first, std::vector<uint32_t>* namedReply) {
           if (!p.hasBody) continue;
           p.start = static_cast<uint32_t>(body.data() - area_);
           p.length = static_cast<uint32_t>(body.size());
-          p.hash = static_cast<uint32_t>(HashKeyText(body));
+          // Never kNoBucket, which marks a line without a number.
+          p.hash = std::min(static_cast<uint32_t>(HashKeyText(body)), kNoBucket - 1);
           numbers.Prefetch(p.hash);
         }
       }
       records_.push_back(r);
     }
     size_t i = 0;
-    for (size_t record = std::max(batchBegin, first); record < records_.size(); ++record) {
+    for (size_t record = std::max(batchBegin, first); record < records_.size(); ++record, i += 2) {
       Record& r = records_[record];
-      // The body this record is the first to hold as its whole Message-ID, if any: whether a
-      // first reference may name it is known once its References line is read.
-      uint32_t claimed = kNoBucket;
-      for (const bool references : {false, true}) {
-        const Pending& p = pending[i++];
-        uint32_t number = kNoBucket;
-        bool added = false;
-        if (p.hasBody) number = numbers.Number(p.start, p.length, p.hash, &added);
-        lineBody_.push_back(number);
-        if (added) namedReply->push_back(kNoBucket);
-        if (number == kNoBucket) continue;
-        const bool opens = area_[p.start - 1] == '<';
-        if (references) {
-          r.reply = opens;
-          anyReply |= opens;
-        } else {
-          r.idEndsAtBody = p.length + 1 == r.Length(kMessageIDLine);
-          r.wellFormed = opens && r.idEndsAtBody;
-          if (r.wellFormed && (*namedReply)[number] == kNoBucket) claimed = number;
-        }
+      const Pending& id = pending[i];
+      const Pending& references = pending[i + 1];
+      // The References line: every body is numbered.
+      uint32_t number = kNoBucket;
+      bool added = false;
+      if (references.hasBody) {
+        number = numbers.Number(references.start, references.length, references.hash, &added);
+        if (added) holders->push_back(kNoBucket);
+        r.reply = number != kNoBucket && area_[references.start - 1] == '<';
+        anyReply |= r.reply;
       }
-      if (claimed != kNoBucket) (*namedReply)[claimed] = r.reply ? record : kNotReply;
+      lineBody_.push_back(kNoBucket);  // the Message-ID line's, set below
+      lineBody_.push_back(number);
+      if (!id.hasBody) continue;
+      r.idEndsAtBody = id.length + 1 == r.Length(kMessageIDLine);
+      r.wellFormed = area_[id.start - 1] == '<' && r.idEndsAtBody;
+      const bool root = r.Length(kReferencesLine) == 1 && area_[r.start[kReferencesLine]] == '0';
+      if (!root) {
+        // Numbered in the second pass, if some key has its body; its hash waits here.
+        lineBody_[lineBody_.size() - 2] = id.hash;
+        continue;
+      }
+      number = numbers.Number(id.start, id.length, id.hash, &added);
+      if (added) holders->push_back(kNoBucket);
+      lineBody_[lineBody_.size() - 2] = number;
+      if (number != kNoBucket && r.wellFormed && (*holders)[number] == kNoBucket) {
+        (*holders)[number] = static_cast<uint32_t>(record);
+      }
     }
   }
   first_ = static_cast<uint32_t>(std::min(first, records_.size()));
+
+  // The second pass: the Message-IDs of replies. One that no key shares its body with is never
+  // matched by a lookup that goes through the groups, and joins none.
+  for (size_t record = first_; record < records_.size(); ++record) {
+    const Record& r = records_[record];
+    uint32_t& line = lineBody_[Field(record, false)];
+    const bool root = r.Length(kReferencesLine) == 1 && firstChar_[Field(record, true)] == '0';
+    if (root || line == kNoBucket) continue;
+    line = numbers.Find(r.start[kMessageIDLine] + 1, r.Length(kMessageIDLine) - 1, line);
+    if (line == kNoBucket || !r.wellFormed) continue;
+    uint32_t& holder = (*holders)[line];
+    if (holder == kNoBucket || (holder & kHolderRecord) > record) {
+      holder = static_cast<uint32_t>(record) | (r.reply ? kHolderIsReply : 0);
+    }
+  }
   bodies_ = numbers.Count();
   numbers.LineCounts(&groupStart_);
   return anyReply;
 }
 
-bool ThreadIndex::FollowCutReferences(const std::vector<uint32_t>& namedReply) {
+bool ThreadIndex::FollowCutReferences(const std::vector<uint32_t>& holders) {
   // A first reference "<...>" names the first record whose whole Message-ID it is, when that
   // record is a reply.
   std::vector<uint32_t> named;
   for (size_t record = first_; record < records_.size(); ++record) {
     const size_t field = Field(record, true);
     if (firstChar_[field] != '<' || lineBody_[field] == kNoBucket) continue;  // not a reply
-    const uint32_t target = namedReply[lineBody_[field]];
-    if (target >= kNotReply) continue;
+    const uint32_t holder = holders[lineBody_[field]];
+    if (holder == kNoBucket || (holder & kHolderIsReply) == 0) continue;
+    const uint32_t target = holder & kHolderRecord;
     if (named.empty()) named.assign(records_.size() - first_, CutReferences::kNone);
     named[record - first_] = target - first_;
   }

@@ -6,12 +6,14 @@
 // after its first character, every line it can match has the same "body" (the text from its
 // second character up to and including the first ">" after it), and blanking a counted line
 // changes only its first character, never its body. So while the records are read, each distinct
-// body of a Message-ID or References line is given a number once (comparing texts then, while
-// the lines that share a body are still close by), and the lines are grouped by their body's
-// number, in record order. The current first character of every indexed line is kept in a table
-// of its own, so a lookup decides from its group and that table alone, and reads the area only
-// for a key that goes on after its body. Counting blanks a line in that table only; the area is
-// never written unless WriteBlanks is asked to. Keys without such a ">" (malformed lines) are
+// body of a References line or of a thread's starting article's Message-ID is given a number once
+// (comparing texts then, while the lines that share a body are still close by); these are the
+// bodies of every key a lookup is asked for. A second pass gives a reply's Message-ID the number
+// of its body when it has one, and none otherwise: no key can match it. The numbered lines are
+// grouped by number, in record order. The current first character of every indexed line is kept in
+// a table of its own, so a lookup decides from its group and that table alone, and reads the area
+// only for a key that goes on after its body. Counting blanks a line in that table only; the area
+// is never written unless WriteBlanks is asked to. Keys without such a ">" (malformed lines) are
 // answered by scanning the records.
 //
 // Cut references: a first reference that names a reply (the first record with that Message-ID,
@@ -124,10 +126,11 @@ class ThreadIndex {
   size_t Field(size_t record, bool references) const {
     return 2 * (record - first_) + (references ? 1 : 0);
   }
-  // A body first held as a whole Message-ID by a record that is not a reply.
-  static constexpr uint32_t kNotReply = kNoBucket - 1;
-  bool ReadRecords(size_t first, std::vector<uint32_t>* namedReply);
-  bool FollowCutReferences(const std::vector<uint32_t>& namedReply);
+  // The first record holding a body as its whole Message-ID, and whether it is a reply.
+  static constexpr uint32_t kHolderIsReply = uint32_t{1} << 31;
+  static constexpr uint32_t kHolderRecord = kHolderIsReply - 1;
+  bool ReadRecords(size_t first, std::vector<uint32_t>* holders);
+  bool FollowCutReferences(const std::vector<uint32_t>& holders);
   void FillGroups();
   std::string_view CorrectedLine(uint32_t at) const {
     return std::string_view(corrected_.data() + at, corrected_.find('\n', at) - at);
@@ -145,8 +148,8 @@ class ThreadIndex {
   template <typename T>
   using Table = std::vector<T, LargeAllocator<T>>;
   Table<Record> records_;
-  // The number of each indexed line's body (kNoBucket when it has none), and the line's first
-  // character as counted so far.
+  // The number of each indexed line's body (kNoBucket when it has none, or for a reply's
+  // Message-ID whose body no key has), and the line's first character as counted so far.
   Table<uint32_t> lineBody_;
   Table<char> firstChar_;
   uint32_t bodies_ = 0;
