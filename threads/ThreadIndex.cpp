@@ -11,20 +11,47 @@
 #include "index/ArticleLookups.h"
 #include "threads/CutReferences.h"
 
+namespace {
+
+uint64_t Word(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, 8);
+  return word;
+}
+
+#if defined(__SIZEOF_INT128__)
+// Both halves of the 128-bit product, folded.
+uint64_t Fold(uint64_t a, uint64_t b) {
+  const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+  return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
+}
+#endif
+
+}  // namespace
+
 uint64_t HashKeyText(std::string_view body) {
-  uint64_t h = 0x9E3779B97F4A7C15ull ^ body.size();
+  const char* p = body.data();
+  const size_t n = body.size();
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
   size_t i = 0;
-  for (; i + 8 <= body.size(); i += 8) {
-    uint64_t word;
-    std::memcpy(&word, body.data() + i, 8);
-    h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+#if defined(__SIZEOF_INT128__)
+  // Sixteen bytes a step, one multiplication each: Message-IDs are mostly 30 to 60 bytes.
+  constexpr uint64_t kA = 0xA0761D6478BD642Full, kB = 0xE7037ED1A0B428DBull;
+  for (; i + 16 <= n; i += 16) h = Fold(Word(p + i) ^ kA, Word(p + i + 8) ^ h);
+  uint64_t tail[2] = {0, 0};
+  std::memcpy(tail, p + i, n - i);
+  return Fold(tail[0] ^ kA ^ n, tail[1] ^ h ^ kB);
+#else
+  for (; i + 8 <= n; i += 8) {
+    h = (h ^ Word(p + i)) * 0xFF51AFD7ED558CCDull;
     h ^= h >> 32;
   }
   uint64_t tail = 0;
-  std::memcpy(&tail, body.data() + i, body.size() - i);
+  std::memcpy(&tail, p + i, n - i);
   h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
   h ^= h >> 29;
   return h;
+#endif
 }
 
 namespace {
@@ -334,18 +361,20 @@ bool ThreadIndex::FollowCutReferences(const std::vector<uint32_t>& holders) {
     if (named[i] == CutReferences::kNone) continue;
     const size_t record = first_ + i;
     const uint32_t key = cut.KeyOf(i);
-    std::string_view text = "0";
+    // The key is "0", or the source's whole Message-ID (a reply's, "<...>"), or its first
+    // reference ("<" and the body of its References line): "<" and the source line's body. The
+    // record's own first reference is "<" and its body too, so equal numbers are equal keys.
     uint32_t number = kNoBucket;
+    size_t source = 0;
+    const bool fromMessageID = CutReferences::IsMessageID(key);
     if (key != CutReferences::kStarts) {
-      // The key is the source's whole Message-ID (a reply's, "<...>"), or its first reference
-      // ("<" and the body of its References line): either way the source line's body.
-      const size_t source = first_ + CutReferences::SourceRecord(key);
-      const bool fromMessageID = CutReferences::IsMessageID(key);
-      text = fromMessageID ? Line(source, kMessageIDLine)
-                           : FirstReference(Line(source, kReferencesLine));
+      source = first_ + CutReferences::SourceRecord(key);
       number = lineBody_[Field(source, !fromMessageID)];
+      if (number == lineBody_[Field(record, true)]) continue;
     }
-    if (text == FirstReference(Line(record, kReferencesLine))) continue;
+    const std::string_view text = key == CutReferences::kStarts ? std::string_view("0")
+                                  : fromMessageID               ? Line(source, kMessageIDLine)
+                                                  : FirstReference(Line(source, kReferencesLine));
     if (corrected_.size() + text.size() + 1 >= kNoBucket) return false;
     correctedAt_[i] = static_cast<uint32_t>(corrected_.size());
     corrected_.append(text).push_back('\n');
