@@ -40,8 +40,8 @@ constexpr size_t kRecentIDCount = 10;
 // The kill and filter files are read whole; a bound keeps a runaway file from taking the memory.
 constexpr size_t kMaxRuleFileBytes = size_t{64} << 20;
 // XOVER commands in flight at most, and at the start.
-constexpr size_t kMaxWindow = 256;
-constexpr size_t kStartWindow = 64;
+constexpr size_t kMaxWindow = 1024;
+constexpr size_t kStartWindow = 256;
 // XOVER commands in flight at most while the newest indexed article is searched for.
 constexpr size_t kMaxSearchWindow = 8;
 
