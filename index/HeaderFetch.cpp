@@ -405,6 +405,17 @@ FetchResult HeaderFetch::Run(const std::string& group, const std::string& fileNa
     newest.messageID = record.messageID;
     newest.lastRecordAt = records.LastRecordAt();
   };
+  // Writes the records dealt with so far and tells the report of them; false when the file
+  // cannot take them.
+  auto flushAndShow = [&](unsigned long upTo) {
+    if (!records.Flush()) return false;
+    if (unshown) {
+      unshown = false;
+      const unsigned long toCome = upTo < last ? last - upTo : 0;
+      report_.RecordsAppended(toCome >= (last - first) / 4 + 1);
+    }
+    return true;
+  };
   if (options.useXover) {
     if (!queue) queue.emplace(first, last);
     report_.Progress(0);
@@ -445,19 +456,17 @@ FetchResult HeaderFetch::Run(const std::string& group, const std::string& fileNa
         progressFor(n);
         if (n == ~0UL) break;
       }
-      if (!records.Flush()) {
-        broken = true;
-      } else if (unshown) {
-        unshown = false;
-        const unsigned long toCome = batch.last < last ? last - batch.last : 0;
-        report_.RecordsAppended(toCome >= (last - first) / 4 + 1);
-      }
+      if (!flushAndShow(batch.last)) broken = true;
     }
     if (!broken) report_.Progress(22);
   } else {
     for (unsigned long n = first; n <= last && !broken; ++n) {
       HeadResult head = ReadHeadRecord(session_, n, &record, email);
-      if (head == HeadResult::kFilled) deal(n);
+      if (head == HeadResult::kFilled) {
+        deal(n);
+        // One article a round trip: each record is in the file as soon as it has come.
+        if (!flushAndShow(n)) broken = true;
+      }
       if (head == HeadResult::kBroken) {
         // The header lines stopped in the middle: what is still to come would be taken for the
         // answer to the next command.

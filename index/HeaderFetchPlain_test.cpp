@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ class RecordingReport : public FetchReport {
   void SetEcho(bool on) override { echo.push_back(on); }
   void RecordsAppended(bool muchToCome) override {
     muchToComeAtEach.push_back(muchToCome);
+    if (onAppended) onAppended();
   }
 
   std::vector<std::string> lines;
@@ -37,6 +39,7 @@ class RecordingReport : public FetchReport {
   std::vector<bool> echo;
   int asked = 0;
   std::vector<bool> muchToComeAtEach;  // one for each batch whose records were written
+  std::function<void()> onAppended;
   bool answerLast500 = false;
 };
 
@@ -70,15 +73,14 @@ class HeaderFetchPlainTest : public ::testing::Test {
 };
 
 TEST_F(HeaderFetchPlainTest, NewGroupAskedForTheLast500FetchesThemAndReports) {
-  ScriptedServer server({script::Expect("GROUP local.test"),
-                         script::SendLine("211 2000 1001 3000 local.test"),
-                         script::Expect("XOVER 2501-2601"), script::Expect("XOVER 2602-2702"),
-                         script::Expect("XOVER 2703-2803"), script::Expect("XOVER 2804-2904"),
-                         script::Expect("XOVER 2905-3005"),
-                         script::Send("224 ok\r\n" + Over(2501, "first") + ".\r\n"),
-                         script::Send("224 ok\r\n.\r\n"), script::Send("224 ok\r\n.\r\n"),
-                         script::Send("224 ok\r\n.\r\n"),
-                         script::Send("224 ok\r\n" + Over(3000, "last") + ".\r\n")});
+  ScriptedServer server(
+      {script::Expect("GROUP local.test"), script::SendLine("211 2000 1001 3000 local.test"),
+       script::Expect("XOVER 2501-2601"), script::Expect("XOVER 2602-2702"),
+       script::Expect("XOVER 2703-2803"), script::Expect("XOVER 2804-2904"),
+       script::Expect("XOVER 2905-3005"),
+       script::Send("224 ok\r\n" + Over(2501, "first") + ".\r\n"), script::Send("224 ok\r\n.\r\n"),
+       script::Send("224 ok\r\n.\r\n"), script::Send("224 ok\r\n.\r\n"),
+       script::Send("224 ok\r\n" + Over(3000, "last") + ".\r\n")});
   Connect(server);
   report_.answerLast500 = true;
   FetchOptions options;
@@ -90,13 +92,37 @@ TEST_F(HeaderFetchPlainTest, NewGroupAskedForTheLast500FetchesThemAndReports) {
   EXPECT_EQ(env_.ReadDataFile("QX00.ngf"),
             "260307 090500\n" + Record(2501, "first") + Record(3000, "last"));
   EXPECT_EQ(report_.lines, (std::vector<std::string>{"i: Newgroup, May take awhile",
-                                                      "i: Fetching Headers - [XOVER]"}));
+                                                     "i: Fetching Headers - [XOVER]"}));
   ASSERT_FALSE(report_.steps.empty());
   EXPECT_EQ(report_.steps.front(), 0);
   EXPECT_GT(report_.steps.back(), 21);
   EXPECT_EQ(report_.echo, (std::vector<bool>{false, true}));
   // Each batch that brought records was in the file, and said so, before the next was read;
   // the empty ones said nothing. After the first batch most of the fetch was still to come.
+  EXPECT_EQ(report_.muchToComeAtEach, (std::vector<bool>{true, false}));
+}
+
+// One HEAD per article: each record is in the file when the report hears of it, so that the
+// threads fetched so far can be shown while the fetch goes on.
+TEST_F(HeaderFetchPlainTest, HeadByHeadEachRecordIsInTheFileWhenTheReportHearsOfIt) {
+  ScriptedServer server({script::Expect("GROUP local.test"),
+                         script::SendLine("211 3 10 12 local.test"), script::Expect("HEAD 10"),
+                         script::Send("221 10 <10@x>\r\nSubject: one\r\nFrom: a@x\r\nDate: Date\r\n"
+                                      "Message-ID: <10@x>\r\n.\r\n"),
+                         script::Expect("HEAD 11"), script::SendLine("423 no such article number"),
+                         script::Expect("HEAD 12"),
+                         script::Send("221 12 <12@x>\r\nSubject: two\r\nFrom: a@x\r\nDate: Date\r\n"
+                                      "Message-ID: <12@x>\r\n.\r\n")});
+  Connect(server);
+  std::vector<std::string> seen;
+  report_.onAppended = [&] { seen.push_back(env_.ReadDataFile("QX00.ngf").substr(14)); };
+  FetchOptions options;
+  options.useXover = false;
+  EXPECT_EQ(Fetch(options), FetchResult::kDone);
+  EXPECT_TRUE(server.WaitDone(5s));
+  EXPECT_TRUE(server.Errors().empty()) << server.Errors().front();
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{Record(10, "one"), Record(10, "one") + Record(12, "two")}));
   EXPECT_EQ(report_.muchToComeAtEach, (std::vector<bool>{true, false}));
 }
 
@@ -133,8 +159,8 @@ TEST_F(HeaderFetchPlainTest, SecondUpdateContinuesAfterTheRememberedNewestArticl
   EXPECT_EQ(Fetch(FetchOptions()), FetchResult::kDone);
   EXPECT_TRUE(server.WaitDone(5s));
   EXPECT_TRUE(server.Errors().empty()) << server.Errors().front();
-  EXPECT_EQ(env_.ReadDataFile("QX00.ngf"),
-            "260307 090500\n" + Record(1, "one", '0') + Record(2, "two", '0') + Record(3, "three", '0'));
+  EXPECT_EQ(env_.ReadDataFile("QX00.ngf"), "260307 090500\n" + Record(1, "one", '0') +
+                                               Record(2, "two", '0') + Record(3, "three", '0'));
 }
 
 // A refused GROUP leaves the answer to the STAT sent with it: it is read, so that the next fetch
@@ -168,8 +194,8 @@ TEST_F(HeaderFetchPlainTest, RememberedNewestIsCheckedBeforeItIsTrusted) {
     std::remove((env_.DataDir() + "/QX00.last").c_str());
     std::vector<ScriptStep> steps{
         script::Expect("GROUP local.test"), script::SendLine("211 2 1 2 local.test"),
-        script::Expect("STAT <1@x>"), script::SendLine("223 1 <1@x>"),
-        script::Expect("XOVER 2-3"), script::Send("224 ok\r\n" + Over(2, "two") + ".\r\n"),
+        script::Expect("STAT <1@x>"),       script::SendLine("223 1 <1@x>"),
+        script::Expect("XOVER 2-3"),        script::Send("224 ok\r\n" + Over(2, "two") + ".\r\n"),
         script::Expect("GROUP local.test")};
     if (renumbered) steps.push_back(script::Expect("STAT 2"));
     steps.push_back(script::SendLine("211 3 1 3 local.test"));
