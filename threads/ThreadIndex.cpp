@@ -280,7 +280,10 @@ bool ThreadIndex::ReadRecords(size_t first, std::vector<uint32_t>* holders) {
           p.length = static_cast<uint32_t>(body.size());
           // Never kNoBucket, which marks a line without a number.
           p.hash = std::min(static_cast<uint32_t>(HashKeyText(body)), kNoBucket - 1);
-          numbers.Prefetch(p.hash);
+          // A reply's Message-ID is looked up in the second pass only.
+          if (field == kReferencesLine || StartsThread(r, area_[r.start[kReferencesLine]])) {
+            numbers.Prefetch(p.hash);
+          }
         }
       }
       records_.push_back(r);
@@ -304,8 +307,7 @@ bool ThreadIndex::ReadRecords(size_t first, std::vector<uint32_t>* holders) {
       if (!id.hasBody) continue;
       r.idEndsAtBody = id.length + 1 == r.Length(kMessageIDLine);
       r.wellFormed = area_[id.start - 1] == '<' && r.idEndsAtBody;
-      const bool root = r.Length(kReferencesLine) == 1 && area_[r.start[kReferencesLine]] == '0';
-      if (!root) {
+      if (!StartsThread(r, area_[r.start[kReferencesLine]])) {
         // Numbered in the second pass, if some key has its body; its hash waits here.
         lineBody_[lineBody_.size() - 2] = id.hash;
         continue;
@@ -322,11 +324,15 @@ bool ThreadIndex::ReadRecords(size_t first, std::vector<uint32_t>* holders) {
 
   // The second pass: the Message-IDs of replies. One that no key shares its body with is never
   // matched by a lookup that goes through the groups, and joins none.
+  constexpr size_t kAhead = 8;
   for (size_t record = first_; record < records_.size(); ++record) {
+    if (record + kAhead < records_.size()) {
+      const uint32_t ahead = lineBody_[Field(record + kAhead, false)];
+      if (ahead != kNoBucket) numbers.Prefetch(ahead);
+    }
     const Record& r = records_[record];
     uint32_t& line = lineBody_[Field(record, false)];
-    const bool root = r.Length(kReferencesLine) == 1 && firstChar_[Field(record, true)] == '0';
-    if (root || line == kNoBucket) continue;
+    if (StartsThread(r, firstChar_[Field(record, true)]) || line == kNoBucket) continue;
     line = numbers.Find(r.start[kMessageIDLine] + 1, r.Length(kMessageIDLine) - 1, line);
     if (line == kNoBucket || !r.wellFormed) continue;
     uint32_t& holder = (*holders)[line];

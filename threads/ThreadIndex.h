@@ -129,6 +129,10 @@ class ThreadIndex {
   // The first record holding a body as its whole Message-ID, and whether it is a reply.
   static constexpr uint32_t kHolderIsReply = uint32_t{1} << 31;
   static constexpr uint32_t kHolderRecord = kHolderIsReply - 1;
+  // Whether the record's References line, whose first character is `first`, is "0".
+  static bool StartsThread(const Record& r, char first) {
+    return r.Length(kReferences) == 1 && first == '0';
+  }
   bool ReadRecords(size_t first, std::vector<uint32_t>* holders);
   bool FollowCutReferences(const std::vector<uint32_t>& holders);
   void FillGroups();
