@@ -363,7 +363,19 @@ bool ThreadIndex::FollowCutReferences(const std::vector<uint32_t>& holders) {
   CutReferences cut;
   cut.Follow(named);
   correctedAt_.assign(named.size(), kNoBucket);
+  // The source of a key lies anywhere in the file: its record is fetched well ahead, and then
+  // its line.
+  auto sourceLine = [&](size_t i) -> const uint32_t* {
+    if (i >= named.size() || named[i] == CutReferences::kNone) return nullptr;
+    const uint32_t key = cut.KeyOf(i);
+    if (key == CutReferences::kStarts) return nullptr;
+    const Record& r = records_[first_ + CutReferences::SourceRecord(key)];
+    return &r.start[CutReferences::IsMessageID(key) ? kMessageIDLine : kReferencesLine];
+  };
+  constexpr size_t kRecordAhead = 64, kLineAhead = 32;
   for (size_t i = 0; i < named.size(); ++i) {
+    if (const uint32_t* at = sourceLine(i + kRecordAhead)) __builtin_prefetch(at);
+    if (const uint32_t* at = sourceLine(i + kLineAhead)) __builtin_prefetch(area_ + *at);
     if (named[i] == CutReferences::kNone) continue;
     const size_t record = first_ + i;
     const uint32_t key = cut.KeyOf(i);
