@@ -38,9 +38,23 @@ uint64_t HashKeyText(std::string_view body) {
   // Sixteen bytes a step, one multiplication each: Message-IDs are mostly 30 to 60 bytes.
   constexpr uint64_t kA = 0xA0761D6478BD642Full, kB = 0xE7037ED1A0B428DBull;
   for (; i + 16 <= n; i += 16) h = Fold(Word(p + i) ^ kA, Word(p + i + 8) ^ h);
-  uint64_t tail[2] = {0, 0};
-  std::memcpy(tail, p + i, n - i);
-  return Fold(tail[0] ^ kA ^ n, tail[1] ^ h ^ kB);
+  // The last 1 to 15 bytes, read in words that may overlap (the length is mixed in).
+  const size_t left = n - i;
+  uint64_t a = 0, b = 0;
+  if (left >= 8) {
+    a = Word(p + i);
+    b = Word(p + n - 8);
+  } else if (left >= 4) {
+    uint32_t low, high;
+    std::memcpy(&low, p + i, 4);
+    std::memcpy(&high, p + n - 4, 4);
+    a = uint64_t{low} << 32 | high;
+  } else if (left > 0) {
+    a = uint64_t{static_cast<unsigned char>(p[i])} << 16 |
+        uint64_t{static_cast<unsigned char>(p[i + left / 2])} << 8 |
+        static_cast<unsigned char>(p[n - 1]);
+  }
+  return Fold(a ^ kA ^ n, b ^ h ^ kB);
 #else
   for (; i + 8 <= n; i += 8) {
     h = (h ^ Word(p + i)) * 0xFF51AFD7ED558CCDull;
