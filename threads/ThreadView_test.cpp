@@ -136,6 +136,25 @@ TEST_F(ThreadViewTest, SelectingAGroupListsItsThreadsWithCounts) {
   EXPECT_EQ(max, 190);
 }
 
+// A row makes its texts from a block the list's rows share: one taken out of the list before it
+// was ever drawn keeps them when the other rows are deleted.
+TEST_F(ThreadViewTest, ARowTakenOutOfTheListKeepsItsTexts) {
+  Open(GroupFileText(Group()), false);
+  Locked lock(main_);
+  ASSERT_TRUE(lock.Ok());
+  main_->ThreadViewWin();  // new rows, not drawn while the window is locked
+  BListItem* kept = main_->ThreadList->RemoveItem(1);
+  main_->EmptyThreadList();
+  auto* row = dynamic_cast<ThreadItem*>(kept);
+  ASSERT_NE(row, nullptr);
+  EXPECT_STREQ(row->Text(), "Y1");
+  EXPECT_STREQ(row->Count(), "2");
+  EXPECT_STREQ(row->Author(), "Author Y1");
+  EXPECT_STREQ(row->Index(), "2");
+  EXPECT_FALSE(row->IsRoot());
+  delete kept;
+}
+
 TEST_F(ThreadViewTest, UnreadOnlyAndNoCount) {
   Open(GroupFileText(Group()), true);
   using Row = std::vector<std::string>;
