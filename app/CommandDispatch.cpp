@@ -59,16 +59,9 @@ void OrvikWin::MessageReceived(BMessage* message) {
       ThreadViewWin();
       break;
 
-    case kMftr: {
-      // The threads of a fetch that is still going on, when its group is the one shown; a note
-      // that arrives after the fetch has ended is old news.
-      const char* file = nullptr;
-      if (GroupViewEnabled && !ArticleListShown && message->FindString("file", &file) == B_OK &&
-          FetchingFileName() == file && CurrentGroupFileName() == file) {
-        ThreadViewWin();
-      }
+    case kMftr:
+      ShowFetchedThreads(message);
       break;
-    }
 
     case kMvur:
       if (UnreadCheck != nullptr) UnreadOnly = UnreadCheck->Value() == B_CONTROL_ON;

@@ -118,6 +118,10 @@ class OrvikWin : public BWindow {
   std::string FetchingFileName() const;
   mutable std::mutex FetchingLock;
   std::string FetchingFile;
+  // Shows the threads of the fetch `message` tells of, while it goes on and its group is the one
+  // shown, and keeps how long that took (the fetch asks no more often than a few times that).
+  void ShowFetchedThreads(const BMessage* message);
+  std::atomic<long long> FetchedThreadsMicros{0};
   // The number of the article `messageID` in the current group's overview between `low` and
   // `high`, searched from the newest; 0 when it is not there.
   unsigned long FindArticleNumber(const std::string& messageID, unsigned long low,

@@ -1,5 +1,6 @@
 // The main window's side of the header fetch: the status panel and the new-group alert as the
 // fetch's report, and the settings and session state it is started with.
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "app/OrvikWin.h"
 #include "index/GroupFileStore.h"
 #include "index/HeaderFetch.h"
+#include "platform/app/Message.h"
 #include "platform/interface/Alert.h"
 
 namespace {
@@ -34,7 +36,11 @@ class StatusPanelReport : public FetchReport {
     // The last rows come with the list the end of the job builds.
     if (!muchToCome) return;
     const auto now = std::chrono::steady_clock::now();
-    if (shown_ && now - lastShown_ < kFetchedRowsInterval) return;
+    // A big group's list takes a while to build: it is built again only once the fetch has had
+    // several times that to itself.
+    const auto interval = std::max<std::chrono::microseconds>(
+        kFetchedRowsInterval, std::chrono::microseconds(4 * window_->FetchedThreadsMicros.load()));
+    if (shown_ && now - lastShown_ < interval) return;
     shown_ = true;
     lastShown_ = now;
     BMessage message(kMftr);
@@ -65,11 +71,27 @@ FetchResult OrvikWin::FetchGroup(const std::string& group, const std::string& fi
   GroupFileStore store(DataDirectory());
   StatusPanelReport report(this, fileName);
   SetFetchingFile(this, fileName);
+  FetchedThreadsMicros = 0;
   FetchResult result = HeaderFetch(Session(), store, report).Run(group, fileName, options);
   // Notes of rows fetched that are still on their way are old news now: the list is built once
   // more when the job ends.
   SetFetchingFile(this, std::string());
   return result;
+}
+
+void OrvikWin::ShowFetchedThreads(const BMessage* message) {
+  // A note that arrives after the fetch has ended is old news: the end of the job builds the
+  // list.
+  const char* file = nullptr;
+  if (!GroupViewEnabled || ArticleListShown || message->FindString("file", &file) != B_OK ||
+      FetchingFileName() != file || CurrentGroupFileName() != file) {
+    return;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  ThreadViewWin();
+  FetchedThreadsMicros = std::chrono::duration_cast<std::chrono::microseconds>(
+                             std::chrono::steady_clock::now() - start)
+                             .count();
 }
 
 std::string OrvikWin::FetchingFileName() const {
