@@ -56,6 +56,9 @@ ThreadListRows ThreadListOver(const char* area, size_t size, bool unreadOnly, bo
   ThreadIndex index;
   if (!index.Build(area, size, firstRecord)) return list;
   list.built = true;
+  // Most rows are threads' starting articles; a quarter more leaves room for threads whose
+  // starter is gone.
+  list.rows.reserve(index.StartingRecords() + index.StartingRecords() / 4 + 16);
 
   for (size_t i = firstRecord; i < index.RecordCount(); ++i) {
     if (unreadOnly && !index.Unread(i)) continue;

@@ -229,6 +229,7 @@ bool ThreadIndex::Build(const char* area, size_t size, size_t first) {
   groupStart_.clear();
   entries_.clear();
   bodies_ = 0;
+  startingRecords_ = 0;
   if (size >= UINT32_MAX) return false;
   // For each body, the first record holding it as its whole Message-ID ("<" and the body).
   std::vector<uint32_t> holders;
@@ -318,10 +319,12 @@ bool ThreadIndex::ReadRecords(size_t first, std::vector<uint32_t>* holders) {
       }
       lineBody_.push_back(kNoBucket);  // the Message-ID line's, set below
       lineBody_.push_back(number);
+      const bool starts = StartsThread(r, area_[r.start[kReferencesLine]]);
+      startingRecords_ += starts ? 1 : 0;
       if (!id.hasBody) continue;
       r.idEndsAtBody = id.length + 1 == r.Length(kMessageIDLine);
       r.wellFormed = area_[id.start - 1] == '<' && r.idEndsAtBody;
-      if (!StartsThread(r, area_[r.start[kReferencesLine]])) {
+      if (!starts) {
         // Numbered in the second pass, if some key has its body; its hash waits here.
         lineBody_[lineBody_.size() - 2] = id.hash;
         continue;

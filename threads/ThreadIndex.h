@@ -63,6 +63,8 @@ class ThreadIndex {
   void WriteBlanks(char* area) const;
 
   size_t RecordCount() const { return records_.size(); }
+  // The indexed records whose References line is "0".
+  size_t StartingRecords() const { return startingRecords_; }
   // A line of a record as the lookups see it, but for blanking (see FirstCharacter): a followed
   // References line is the key it leads to.
   std::string_view Line(size_t record, int line) const {
@@ -157,6 +159,7 @@ class ThreadIndex {
   Table<uint32_t> lineBody_;
   Table<char> firstChar_;
   uint32_t bodies_ = 0;
+  size_t startingRecords_ = 0;
   // Followed References lines, each ended by LF, and where the line of each indexed record
   // begins in it (kNoBucket: not followed).
   std::string corrected_;
