@@ -6,7 +6,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <sstream>
+#include <thread>
+
+#include "tests/support/InnServer.h"
+#include "tests/support/TimeScale.h"
 
 namespace {
 
@@ -45,6 +50,19 @@ class PostingConnection {
   int fd_ = -1;
 };
 
+// The value of the first header line `name` of an article (LF line ends), or "".
+std::string HeaderValue(const std::string& article, const std::string& name) {
+  std::istringstream lines(article);
+  for (std::string line; std::getline(lines, line) && !line.empty();) {
+    if (line.size() > name.size() + 1 && line.compare(0, name.size(), name) == 0 &&
+        line[name.size()] == ':') {
+      const size_t start = line.find_first_not_of(' ', name.size() + 1);
+      return start == std::string::npos ? "" : line.substr(start);
+    }
+  }
+  return "";
+}
+
 }  // namespace
 
 void PostToInn(const std::vector<std::string>& articles) {
@@ -66,4 +84,22 @@ void PostToInn(const std::vector<std::string>& articles) {
     ASSERT_EQ(answer.substr(0, 3), "240") << answer << article;
   }
   inn.Send("QUIT\r\n");
+  // INN may take a posted article in and file it a little later (nnrpd spools what innd cannot
+  // take at once): the tests read the group right away, so wait until its overview holds each
+  // article that names its Message-ID.
+  for (const std::string& article : articles) {
+    const std::string id = HeaderValue(article, "Message-ID");
+    const std::string group = HeaderValue(article, "Newsgroups");
+    if (id.empty() || group.empty() || group.find(',') != std::string::npos) continue;
+    const auto giveUp = std::chrono::steady_clock::now() + Scaled(std::chrono::seconds(20));
+    bool filed = false;
+    while (!filed && std::chrono::steady_clock::now() < giveUp) {
+      for (const std::string& line : InnOverview(group)) {
+        const std::vector<std::string> fields = OverviewFields(line);
+        if (fields.size() > 4 && fields[4] == id) filed = true;
+      }
+      if (!filed) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(filed) << id << " never appeared in the overview of " << group;
+  }
 }
