@@ -1,14 +1,17 @@
 #include "index/GroupFileStore.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <new>
 
 #include "index/GroupFile.h"
@@ -35,6 +38,46 @@ constexpr size_t kMaxNewestFileBytes = 2048;
 constexpr size_t kMaxRecordBytes = size_t{1} << 20;
 constexpr size_t kMaxCheckedBytes = size_t{64} << 20;
 constexpr size_t kMessageIDLine = 3;
+
+// The group files mapped now, and the lock of cutting one shorter in place: a mapping whose file
+// shrank under it would fault on the bytes that went, so a cut waits until none is mapped, and
+// no mapping begins during one.
+struct Mappings {
+  std::mutex lock;
+  std::condition_variable none;
+  int count = 0;
+};
+
+Mappings& GroupFileMappings() {
+  static auto* mappings = new Mappings;
+  return *mappings;
+}
+
+void BeginMapping() {
+  Mappings& m = GroupFileMappings();
+  std::lock_guard<std::mutex> hold(m.lock);
+  ++m.count;
+}
+
+void EndMapping() {
+  Mappings& m = GroupFileMappings();
+  std::lock_guard<std::mutex> hold(m.lock);
+  if (--m.count == 0) m.none.notify_all();
+}
+
+// Held while a group file is cut shorter in place.
+class CutGuard {
+ public:
+  CutGuard() : hold_(GroupFileMappings().lock) {
+    GroupFileMappings().none.wait(hold_, [] { return GroupFileMappings().count == 0; });
+  }
+
+ private:
+  std::unique_lock<std::mutex> hold_;
+};
+
+// Below this a file is copied: a mapping costs more than it saves.
+constexpr size_t kMappedFileBytes = size_t{1} << 20;
 
 // Opens a regular file of the data directory for reading and writing, never through a link.
 int OpenGroupFile(const std::string& path) {
@@ -66,7 +109,8 @@ bool RecordsFrom(int fd, const GroupFileStore::Newest& known) {
   for (size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] != '\n') continue;
     ++lines;
-    if (known.unreadFrom + i + 1 == known.lastRecordAt) lastStartsARecord = lines % kRecordLines == 0;
+    if (known.unreadFrom + i + 1 == known.lastRecordAt)
+      lastStartsARecord = lines % kRecordLines == 0;
   }
   return lastStartsARecord && lines % kRecordLines == 0 && !bytes.empty() && bytes.back() == '\n';
 }
@@ -121,6 +165,56 @@ bool GroupFileStore::Create(std::string_view name, std::string* err) {
   return WriteFileAtomically(PathOf(name), kPlaceholderStampLine, kGroupFileMode, err);
 }
 
+void GroupFileBytesRelease::operator()(char* bytes) const {
+  if (bytes == nullptr) return;
+  if (mappedBytes > 0) {
+    munmap(bytes, mappedBytes);
+    EndMapping();
+  } else {
+    delete[] bytes;
+  }
+}
+
+bool GroupFileStore::Map(std::string_view name, GroupFileCopy* copy) const {
+  if (!IsGroupFileName(name)) return false;
+  copy->bytes_.reset();
+  int fd = open(PathOf(name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  // Counted before the size is taken, so that the file cannot be cut shorter than it.
+  BeginMapping();
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
+      static_cast<size_t>(info.st_size) < kMappedFileBytes) {
+    EndMapping();
+    close(fd);
+    return Read(name, copy);
+  }
+  const size_t size = static_cast<size_t>(info.st_size);
+  // Room for the file and the two bytes after it, the file's pages mapped over the front: its
+  // last page reads zeros past its end, and a page past it stays anonymous. Private and
+  // writable, so that what is written stays the copy's.
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t mapped = (size + 2 + page - 1) / page * page;
+  void* room = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* file = room == MAP_FAILED ? MAP_FAILED
+                                  : mmap(room, size, PROT_READ | PROT_WRITE,
+                                         MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, fd, 0);
+  close(fd);
+  if (file == MAP_FAILED) {
+    if (room != MAP_FAILED) munmap(room, mapped);
+    EndMapping();
+    return Read(name, copy);
+  }
+  copy->bytes_ = std::unique_ptr<char[], GroupFileBytesRelease>(static_cast<char*>(room),
+                                                                GroupFileBytesRelease{mapped});
+  copy->recordOffsets_.clear();
+  copy->indexed_ = false;
+  copy->areaSize_ = size - GroupFileCopy::kStampBytes;
+  copy->Area()[copy->areaSize_] = '\n';
+  copy->Area()[copy->areaSize_ + 1] = '\0';
+  return true;
+}
+
 bool GroupFileStore::Read(std::string_view name, GroupFileCopy* copy) const {
   if (!IsGroupFileName(name)) return false;
   int fd = open(PathOf(name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -132,7 +226,9 @@ bool GroupFileStore::Read(std::string_view name, GroupFileCopy* copy) const {
   }
   const size_t size = static_cast<size_t>(info.st_size);
   const size_t held = std::max(size, GroupFileCopy::kStampBytes);
-  copy->bytes_.reset(new (std::nothrow) char[held + 2]);
+  copy->bytes_.reset();
+  copy->bytes_ = std::unique_ptr<char[], GroupFileBytesRelease>(new (std::nothrow) char[held + 2],
+                                                                GroupFileBytesRelease{});
   copy->recordOffsets_.clear();
   copy->indexed_ = false;
   if (!copy->bytes_) {
@@ -182,21 +278,21 @@ bool GroupFileStore::PrepareForAppend(std::string_view name, size_t newest, Prep
   // Records before the remembered fetch's were all marked read then; its own start a record,
   // which is made sure of before any flag is written.
   if (known != nullptr && !RecordsFrom(fd, *known)) known = nullptr;
-  const uint64_t start = known ? std::max<uint64_t>(known->unreadFrom, kStampLineBytes)
-                               : uint64_t{kStampLineBytes};
+  const uint64_t start =
+      known ? std::max<uint64_t>(known->unreadFrom, kStampLineBytes) : uint64_t{kStampLineBytes};
   out->fromNewest = known != nullptr;
   if (known) newest = 0;
   got = ReadAllAt(fd, piece.data(), piece.size(), static_cast<off_t>(start));
 
   // One pass over the records: the flags set to "0" where they are not, piece by piece; where
   // the last whole record ends; the newest Message-IDs.
-  uint64_t at = start;         // file offset of piece[0]
+  uint64_t at = start;  // file offset of piece[0]
   uint64_t wholeEnd = start;
-  size_t line = 0;             // index of the current line among the records' lines
-  bool lineStart = true;       // the next byte begins a line
-  std::string id;              // the Message-ID line being read
+  size_t line = 0;        // index of the current line among the records' lines
+  bool lineStart = true;  // the next byte begins a line
+  std::string id;         // the Message-ID line being read
   bool idTooLong = false;
-  std::string pendingID;       // Message-ID of the record being read
+  std::string pendingID;  // Message-ID of the record being read
   std::deque<std::string> ids;
   size_t from = 0;
   while (got > 0) {
@@ -248,6 +344,7 @@ bool GroupFileStore::PrepareForAppend(std::string_view name, size_t newest, Prep
   if (got < 0) out->markFailed = true;
   // A record that a crash cut short would shift every record appended after it by some lines.
   if (at > wholeEnd && got >= 0) {
+    CutGuard cutting;
     if (ftruncate(fd, static_cast<off_t>(wholeEnd)) == 0) {
       out->cutTorn = true;
       at = wholeEnd;
@@ -278,6 +375,7 @@ bool GroupFileStore::Appender::Flush() {
     size_ += static_cast<off_t>(pending_.size());
   } else {
     failed_ = true;
+    CutGuard cutting;
     if (ftruncate(fd_, size_) != 0) {
       // Nothing more can be done about a file that can neither grow nor shrink.
     }
@@ -311,7 +409,8 @@ std::vector<std::string> GroupFileStore::NewestMessageIDs(std::string_view name,
 
 std::string GroupFileStore::NewestFileName(std::string_view groupFileName) {
   std::string name(groupFileName);
-  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".ngf") == 0) name.resize(name.size() - 4);
+  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".ngf") == 0)
+    name.resize(name.size() - 4);
   return name + ".last";
 }
 
@@ -364,8 +463,7 @@ bool GroupFileStore::WriteNewest(std::string_view name, const Newest* newest) {
   struct stat info;
   if (newest == nullptr || newest->messageID.empty() ||
       newest->messageID.find_first_of(" \t\r\n") != std::string::npos ||
-      newest->messageID.size() > kMaxKeptIDBytes ||
-      stat(PathOf(name).c_str(), &info) != 0) {
+      newest->messageID.size() > kMaxKeptIDBytes || stat(PathOf(name).c_str(), &info) != 0) {
     unlink(path.c_str());
     return newest == nullptr;
   }

@@ -18,8 +18,16 @@
 
 struct Miniheader;
 
+// Frees the bytes of a GroupFileCopy: an allocation, or a private mapping of `mappedBytes` bytes
+// (after which group files may be cut shorter again).
+struct GroupFileBytesRelease {
+  size_t mappedBytes = 0;
+  void operator()(char* bytes) const;
+};
+
 // A group file read whole: its record area (everything after the stamp line) followed by "\n"
-// and a NUL, so that the lookups may read one byte past a last line without its LF.
+// and a NUL, so that the lookups may read one byte past a last line without its LF. The bytes
+// are the copy's own: writing to them never changes the file.
 class GroupFileCopy {
  public:
   char* Area() { return bytes_.get() + kStampBytes; }
@@ -32,7 +40,7 @@ class GroupFileCopy {
  private:
   friend class GroupFileStore;
   static constexpr size_t kStampBytes = 14;
-  std::unique_ptr<char[]> bytes_;
+  std::unique_ptr<char[], GroupFileBytesRelease> bytes_;
   size_t areaSize_ = 0;
   mutable std::vector<size_t> recordOffsets_;
   mutable bool indexed_ = false;
@@ -53,6 +61,11 @@ class GroupFileStore {
 
   // Reads the whole file; false when it cannot be read or the memory cannot be had.
   bool Read(std::string_view name, GroupFileCopy* copy) const;
+  // The same, the bytes mapped from the file rather than copied (no fresh memory to clear for a
+  // big file). While the copy lives, no store of this process cuts a group file shorter (a
+  // mapping faults on bytes its file lost): a thread holding one must not prepare a file for a
+  // fetch meanwhile.
+  bool Map(std::string_view name, GroupFileCopy* copy) const;
   // Whether the file begins with a stamp line (a look at its first line only).
   bool HasStamp(std::string_view name) const;
 

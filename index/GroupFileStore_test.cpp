@@ -6,7 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "index/Miniheader.h"
 #include "tests/support/ProgramHarness.h"
@@ -137,6 +141,64 @@ TEST_F(GroupFileStoreTest, RecordOffsetFindsRecordKOfACopy) {
   EXPECT_EQ(copy.RecordOffset(2), Record(1).size() + Record(22).size());
   EXPECT_EQ(copy.RecordOffset(3), copy.AreaSize());
   EXPECT_EQ(std::string(copy.Area() + copy.RecordOffset(2), 4), "s333");
+}
+
+}  // namespace
+
+namespace {
+
+// The stamp line and whole records up to at least `size` bytes.
+std::string WholeRecords(size_t size) {
+  std::string file = kStamp;
+  for (int n = 1; file.size() < size; ++n) file += Record(n);
+  return file;
+}
+
+// A big file is mapped rather than copied: the same bytes, the same "\n" and NUL after them,
+// whatever the size against the page, and what is written to them stays the copy's.
+TEST_F(GroupFileStoreTest, MappedCopyHoldsTheFileAndWritesStayItsOwn) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  for (size_t size : {size_t{100}, size_t{1} << 20, (size_t{1} << 20) + 1,
+                      (size_t{1} << 20) + page - 1, (size_t{1} << 20) + page - 2}) {
+    SCOPED_TRACE(size);
+    std::string file = WholeRecords(size);
+    file.resize(size);
+    env_.WriteDataFile("QX00.ngf", file);
+    GroupFileCopy mapped;
+    ASSERT_TRUE(store_.Map("QX00.ngf", &mapped));
+    ASSERT_EQ(mapped.AreaSize(), file.size() - kStamp.size());
+    EXPECT_EQ(std::string(mapped.Area(), mapped.AreaSize()), file.substr(kStamp.size()));
+    EXPECT_EQ(mapped.Area()[mapped.AreaSize()], '\n');
+    EXPECT_EQ(mapped.Area()[mapped.AreaSize() + 1], '\0');
+    mapped.Area()[0] = ' ';
+    EXPECT_EQ(env_.ReadDataFile("QX00.ngf"), file);
+  }
+}
+
+// A torn record is cut away in place only once no copy maps the file: the copy never loses the
+// bytes under it.
+TEST_F(GroupFileStoreTest, TornRecordIsCutOnlyAfterTheMappedCopyIsGone) {
+  const std::string whole = WholeRecords(size_t{2} << 20);
+  env_.WriteDataFile("QX00.ngf", whole + Record(0).substr(0, 5));
+  auto mapped = std::make_unique<GroupFileCopy>();
+  ASSERT_TRUE(store_.Map("QX00.ngf", mapped.get()));
+  std::atomic<bool> prepared{false};
+  GroupFileStore::Prepared result;
+  std::thread fetch([&] {
+    GroupFileStore store(env_.DataDir());
+    store.PrepareForAppend("QX00.ngf", 10, &result);
+    prepared = true;
+  });
+  // Time enough for the cut, were it not held back; every byte of the copy is still readable.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  size_t lineFeeds = 0;
+  for (size_t i = 0; i <= mapped->AreaSize(); ++i) lineFeeds += mapped->Area()[i] == '\n';
+  EXPECT_GT(lineFeeds, 0u);
+  EXPECT_FALSE(prepared.load());
+  mapped.reset();
+  fetch.join();
+  EXPECT_TRUE(result.cutTorn);
+  EXPECT_EQ(env_.ReadDataFile("QX00.ngf").size(), whole.size());
 }
 
 }  // namespace

@@ -60,8 +60,10 @@ void OrvikWin::ThreadViewWin() {
   SetCurrentGroup(entry->groupName, entry->fileName);
 
   GroupFileStore store(DataDirectory());
+  // Mapped, not copied: the list only reads the file, and a big group's file would otherwise be
+  // copied into fresh memory that the system must clear first.
   GroupFileCopy copy;
-  if (!store.Exists(entry->fileName) || !store.Read(entry->fileName, &copy)) return;
+  if (!store.Exists(entry->fileName) || !store.Map(entry->fileName, &copy)) return;
   bool noCount;
   {
     std::lock_guard<std::mutex> lock(SettingsMutex);
