@@ -175,8 +175,9 @@ void GroupFileBytesRelease::operator()(char* bytes) const {
   }
 }
 
-bool GroupFileStore::Map(std::string_view name, GroupFileCopy* copy) const {
+bool GroupFileStore::Map(std::string_view name, GroupFileView* view) const {
   if (!IsGroupFileName(name)) return false;
+  GroupFileCopy* copy = &view->copy_;
   copy->bytes_.reset();
   int fd = open(PathOf(name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
@@ -190,23 +191,27 @@ bool GroupFileStore::Map(std::string_view name, GroupFileCopy* copy) const {
     return Read(name, copy);
   }
   const size_t size = static_cast<size_t>(info.st_size);
-  // Room for the file and the two bytes after it, the file's pages mapped over the front: its
-  // last page reads zeros past its end, and a page past it stays anonymous. Private and
-  // writable, so that what is written stays the copy's.
+  // Room for the file and the two bytes after it, the file's pages mapped over the front, read
+  // only so that they stay the system's cached pages: the last of them reads zeros past the
+  // file's end, and a page past it stays anonymous. The page that takes the two bytes is made
+  // the view's own.
   const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
   const size_t mapped = (size + 2 + page - 1) / page * page;
   void* room = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  void* file = room == MAP_FAILED ? MAP_FAILED
-                                  : mmap(room, size, PROT_READ | PROT_WRITE,
-                                         MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, fd, 0);
+  void* file = room == MAP_FAILED
+                   ? MAP_FAILED
+                   : mmap(room, size, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, fd, 0);
   close(fd);
-  if (file == MAP_FAILED) {
+  char* bytes = static_cast<char*>(room);
+  const size_t tailPage = size / page * page;
+  if (file == MAP_FAILED ||
+      (tailPage < size && mprotect(bytes + tailPage, page, PROT_READ | PROT_WRITE) != 0)) {
     if (room != MAP_FAILED) munmap(room, mapped);
     EndMapping();
     return Read(name, copy);
   }
-  copy->bytes_ = std::unique_ptr<char[], GroupFileBytesRelease>(static_cast<char*>(room),
-                                                                GroupFileBytesRelease{mapped});
+  copy->bytes_ =
+      std::unique_ptr<char[], GroupFileBytesRelease>(bytes, GroupFileBytesRelease{mapped});
   copy->recordOffsets_.clear();
   copy->indexed_ = false;
   copy->areaSize_ = size - GroupFileCopy::kStampBytes;

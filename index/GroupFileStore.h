@@ -46,6 +46,19 @@ class GroupFileCopy {
   mutable bool indexed_ = false;
 };
 
+// A group file to read only, whole: its record area followed by "\n" and a NUL as in a
+// GroupFileCopy, its bytes mapped from the file when it is big (shared with the system's cache,
+// nothing to copy or clear), copied when it is small.
+class GroupFileView {
+ public:
+  const char* Area() const { return copy_.Area(); }
+  size_t AreaSize() const { return copy_.AreaSize(); }
+
+ private:
+  friend class GroupFileStore;
+  GroupFileCopy copy_;
+};
+
 class GroupFileStore {
  public:
   explicit GroupFileStore(std::string dataDirectory);
@@ -61,11 +74,10 @@ class GroupFileStore {
 
   // Reads the whole file; false when it cannot be read or the memory cannot be had.
   bool Read(std::string_view name, GroupFileCopy* copy) const;
-  // The same, the bytes mapped from the file rather than copied (no fresh memory to clear for a
-  // big file). While the copy lives, no store of this process cuts a group file shorter (a
-  // mapping faults on bytes its file lost): a thread holding one must not prepare a file for a
-  // fetch meanwhile.
-  bool Map(std::string_view name, GroupFileCopy* copy) const;
+  // The same, to read only: a big file's bytes are mapped rather than copied. While the view
+  // lives, no store of this process cuts a group file shorter (a mapping faults on bytes its
+  // file lost): a thread holding one must not prepare a file for a fetch meanwhile.
+  bool Map(std::string_view name, GroupFileView* view) const;
   // Whether the file begins with a stamp line (a look at its first line only).
   bool HasStamp(std::string_view name) const;
 

@@ -155,8 +155,8 @@ std::string WholeRecords(size_t size) {
 }
 
 // A big file is mapped rather than copied: the same bytes, the same "\n" and NUL after them,
-// whatever the size against the page, and what is written to them stays the copy's.
-TEST_F(GroupFileStoreTest, MappedCopyHoldsTheFileAndWritesStayItsOwn) {
+// whatever the size against the page, and the file as it was.
+TEST_F(GroupFileStoreTest, MappedViewHoldsTheFileAndLeavesItAsItWas) {
   const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
   for (size_t size : {size_t{100}, size_t{1} << 20, (size_t{1} << 20) + 1,
                       (size_t{1} << 20) + page - 1, (size_t{1} << 20) + page - 2}) {
@@ -164,23 +164,22 @@ TEST_F(GroupFileStoreTest, MappedCopyHoldsTheFileAndWritesStayItsOwn) {
     std::string file = WholeRecords(size);
     file.resize(size);
     env_.WriteDataFile("QX00.ngf", file);
-    GroupFileCopy mapped;
+    GroupFileView mapped;
     ASSERT_TRUE(store_.Map("QX00.ngf", &mapped));
     ASSERT_EQ(mapped.AreaSize(), file.size() - kStamp.size());
     EXPECT_EQ(std::string(mapped.Area(), mapped.AreaSize()), file.substr(kStamp.size()));
     EXPECT_EQ(mapped.Area()[mapped.AreaSize()], '\n');
     EXPECT_EQ(mapped.Area()[mapped.AreaSize() + 1], '\0');
-    mapped.Area()[0] = ' ';
     EXPECT_EQ(env_.ReadDataFile("QX00.ngf"), file);
   }
 }
 
-// A torn record is cut away in place only once no copy maps the file: the copy never loses the
+// A torn record is cut away in place only once no view maps the file: the view never loses the
 // bytes under it.
-TEST_F(GroupFileStoreTest, TornRecordIsCutOnlyAfterTheMappedCopyIsGone) {
+TEST_F(GroupFileStoreTest, TornRecordIsCutOnlyAfterTheMappedViewIsGone) {
   const std::string whole = WholeRecords(size_t{2} << 20);
   env_.WriteDataFile("QX00.ngf", whole + Record(0).substr(0, 5));
-  auto mapped = std::make_unique<GroupFileCopy>();
+  auto mapped = std::make_unique<GroupFileView>();
   ASSERT_TRUE(store_.Map("QX00.ngf", mapped.get()));
   std::atomic<bool> prepared{false};
   GroupFileStore::Prepared result;
@@ -189,7 +188,7 @@ TEST_F(GroupFileStoreTest, TornRecordIsCutOnlyAfterTheMappedCopyIsGone) {
     store.PrepareForAppend("QX00.ngf", 10, &result);
     prepared = true;
   });
-  // Time enough for the cut, were it not held back; every byte of the copy is still readable.
+  // Time enough for the cut, were it not held back; every byte of the view is still readable.
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   size_t lineFeeds = 0;
   for (size_t i = 0; i <= mapped->AreaSize(); ++i) lineFeeds += mapped->Area()[i] == '\n';

@@ -62,7 +62,7 @@ void OrvikWin::ThreadViewWin() {
   GroupFileStore store(DataDirectory());
   // Mapped, not copied: the list only reads the file, and a big group's file would otherwise be
   // copied into fresh memory that the system must clear first.
-  GroupFileCopy copy;
+  GroupFileView copy;
   if (!store.Exists(entry->fileName) || !store.Map(entry->fileName, &copy)) return;
   bool noCount;
   {
