@@ -392,6 +392,44 @@ TEST_F(ConnectionScenario, ClosingDuringAFetchAsksAndKeepsFetchingUntilTold) {
   EXPECT_EQ(std::count(file.begin() + 14, file.end(), '\n') % 6, 0) << file;
 }
 
+// A server that dropped the connection while the program sat idle: the next "Update Group"
+// (whose first commands go out together) finds it gone and makes a new one, as a command
+// without an answer does; the update after that brings the new article.
+TEST_F(ConnectionScenario, UpdateAfterTheServerDroppedTheIdleConnectionReconnects) {
+  std::vector<ScriptStep> steps = StartupConversation({}, "200 ready");
+  for (ScriptStep step :
+       {script::Expect("GROUP misc.test", 20s), script::SendLine("211 2 1 2 misc.test"),
+        script::Expect("XOVER 1-2"),
+        script::Send("224 ok\r\n1\tone\ta@x\td\t<1@x>\t\t1\t1\r\n"
+                     "2\ttwo\ta@x\td\t<2@x>\t\t1\t1\r\n.\r\n"),
+        script::Close(), script::Accept(20s), script::SendLine("200 again"),
+        script::Expect("MODE READER", 20s), script::SendLine("200 ok"),
+        script::Expect("GROUP misc.test", 20s), script::Expect("STAT 2"),
+        script::SendLine("211 3 1 3 misc.test"), script::Expect("XOVER 3-4"),
+        script::SendLine("223 2 <2@x>"),
+        script::Send("224 ok\r\n3\tthree\ta@x\td\t<3@x>\t<2@x>\t1\t1\r\n.\r\n")}) {
+    steps.push_back(step);
+  }
+  ScriptedServer server(steps);
+  ASSERT_TRUE(server.Listening());
+  UseSettings(server.Address());
+  program_.WriteDataFile("Subscribed", "1\nmisc.test y\nQX00.ngf\n");
+  ASSERT_TRUE(program_.Start());
+  const std::string update = "menu Orvik Group \"Update Group\"\n" + WaitLine(60);
+  std::string out = program_.Run(WaitLine(30) + "select Orvik \"Subscribed Groups\" 0\n" +
+                                 WaitLine(30) + update + update);
+  EXPECT_EQ(out.find("error"), std::string::npos) << out;
+  EXPECT_TRUE(status_.Contains("s< No data returned Retrying..")) << status_.Text();
+  out = program_.Run(update);
+  EXPECT_EQ(out.find("error"), std::string::npos) << out;
+  EXPECT_TRUE(server.WaitDone(Scaled(20s)));
+  EXPECT_TRUE(server.Errors().empty()) << server.Errors().front() << status_.Text();
+  EXPECT_EQ(server.Connections(), 2);
+  const std::string file = program_.ReadDataFile("QX00.ngf");
+  EXPECT_NE(file.find("\nthree\n"), std::string::npos) << file;
+  EXPECT_EQ(std::count(file.begin() + 14, file.end(), '\n'), 18) << file;
+}
+
 TEST_F(ConnectionScenario, QuittingSendsQuit) {
   std::vector<ScriptStep> steps = StartupConversation({}, "200 ready");
   steps.push_back(script::Expect("QUIT", 20s));
