@@ -14,6 +14,7 @@
 
 #include "index/GroupFileStore.h"
 #include "nntp/ServerAddress.h"
+#include "tests/support/ReconnectingSession.h"
 #include "tests/support/ScriptedServer.h"
 
 namespace {
@@ -301,34 +302,6 @@ TEST_F(ArticleFetchTest, MissingFilesAndTornRecordsAreLeftAlone) {
   EXPECT_FALSE(text_.marked);
   EXPECT_EQ(Read(dir_ / "QX00.ngf"), damaged);
 }
-
-// A session that makes a new connection when the old one is gone, as the main window's does.
-class ReconnectingSession : public NewsSession {
- public:
-  ReconnectingSession(NewsConnection& connection, int port)
-      : connection_(connection), port_(port) {}
-  NewsConnection& Connection() override { return connection_; }
-  bool Command(const char* text) override {
-    NewsConnection::Exchange exchange(connection_);
-    if (!connection_.Connected()) {
-      ++reconnections;
-      if (!connection_.Open(ServerAddress{"127.0.0.1", port_})) return false;
-      exchange.ReadStatusLine();
-    }
-    exchange.Send(CommandLine(text));
-    if (exchange.ReadStatusLine() <= 2) return false;
-    last_ = std::atoi(connection_.StatusLine());
-    return true;
-  }
-  int LastStatus() const override { return last_; }
-  void Answered(const char*, int status) override { last_ = status; }
-  int reconnections = 0;
-
- private:
-  NewsConnection& connection_;
-  int port_;
-  int last_ = 0;
-};
 
 // A server that closed the connection while the reader sat idle: GROUP is sent again on a new
 // connection by the session's rules, and HEAD and BODY follow it there.
