@@ -108,11 +108,6 @@ class XoverQueue {
     more_ = batch.first < last_;
     window_ = 1;
   }
-  // Forgets what is in flight (its answers have been read) and what was still to be sent.
-  void Abandon() {
-    inFlight_.clear();
-    more_ = false;
-  }
 
  private:
   XoverPlan plan_;
@@ -245,8 +240,8 @@ FetchResult HeaderFetch::Run(const std::string& group, const std::string& fileNa
     std::snprintf(check, sizeof check, "STAT %llu", static_cast<unsigned long long>(known.number));
   }
   exchange.SendAtOnce();
-  std::string early = std::string(command) + "\r\n";
-  if (haveKnown) early += std::string(check) + "\r\n";
+  std::string early = CommandLine(command);
+  if (haveKnown) early += CommandLine(check);
   // A damaged file is reported without a word to the server.
   int unanswered = 0;
   if (store_.HasStamp(fileName) && exchange.Send(early)) unanswered = haveKnown ? 2 : 1;
@@ -316,15 +311,23 @@ FetchResult HeaderFetch::Run(const std::string& group, const std::string& fileNa
     report_.Info("Newgroup, May take awhile");
   } else if (haveKnown && file.fromNewest) {
     // The remembered number still naming the remembered article: the fetch goes on after it.
-    // The first XOVER commands after it go out before the check's answer is read.
+    // The first XOVER commands after it go out before the check's answer is read, and after the
+    // check itself when it did not go out with GROUP (which the session then sent again).
     first = SaturatingAdd(known.number, 1);
+    const bool checkSent = unanswered > 0;
+    std::string commands = checkSent ? std::string() : CommandLine(check);
     if (options.useXover) {
       queue.emplace(first, last);
-      const std::string commands = queue->Refill();
-      if (!commands.empty() && !exchange.Send(commands)) broken = true;
+      commands += queue->Refill();
     }
-    if (!broken && unanswered == 0 && !session_.Command(check)) broken = true;
-    if (!broken && unanswered > 0 && !readEarlyAnswer(check)) broken = true;
+    if (!commands.empty()) {
+      if (!exchange.Send(commands)) {
+        broken = true;
+      } else if (!checkSent) {
+        unanswered = 1;
+      }
+    }
+    if (!broken && !readEarlyAnswer(check)) broken = true;
     if (!broken) {
       continued = WordNumber(statusLine, 0) == 223 && StatusWord(statusLine, 2) == known.messageID;
       if (!continued && queue) broken = !DiscardAnswers(exchange, &*queue);

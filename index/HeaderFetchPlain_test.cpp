@@ -13,6 +13,7 @@
 #include "index/HeaderFetch.h"
 #include "nntp/ServerAddress.h"
 #include "tests/support/ProgramHarness.h"
+#include "tests/support/ReconnectingSession.h"
 #include "tests/support/ScriptedServer.h"
 
 namespace {
@@ -60,10 +61,13 @@ class HeaderFetchPlainTest : public ::testing::Test {
     ASSERT_TRUE(connection_.Open(ServerAddress{"127.0.0.1", server.Port()}));
     connection_.SetTimeLimit(500ms);
   }
-  FetchResult Fetch(FetchOptions options) {
+  // A fetch of local.test (or `group`) into QX00.ngf through the plain session (or `session`).
+  FetchResult Fetch(FetchOptions options, NewsSession* session = nullptr,
+                    const std::string& group = "local.test") {
     options.now = "260307 090500";
     GroupFileStore store(env_.DataDir());
-    return HeaderFetch(session_, store, report_).Run("local.test", "QX00.ngf", options);
+    return HeaderFetch(session ? *session : session_, store, report_)
+        .Run(group, "QX00.ngf", options);
   }
 
   ProgramHarness env_;
@@ -182,6 +186,42 @@ TEST_F(HeaderFetchPlainTest, RefusedGroupKeepsTheConnectionInStepWithTheCheckSen
   EXPECT_TRUE(server.Errors().empty()) << server.Errors().front();
   EXPECT_EQ(env_.ReadDataFile("QX00.ngf"),
             "260307 090500\n" + Record(1, "one", '0') + Record(2, "two", '0'));
+}
+
+// The server dropped the connection before answering the GROUP and STAT sent together: the
+// session makes a new connection and sends GROUP again, and the check goes out there before the
+// XOVER after it, so that each answer is read for its own command.
+TEST_F(HeaderFetchPlainTest, CheckIsSentAgainBeforeTheXoverWhenGroupHadToBeSentAgain) {
+  ScriptedServer server({script::Expect("GROUP local.test"),
+                         script::SendLine("211 2 1 2 local.test"), script::Expect("XOVER 1-2"),
+                         script::Send("224 ok\r\n" + Over(1, "one") + Over(2, "two") + ".\r\n"),
+                         script::Expect("GROUP local.test"), script::Expect("STAT 2"),
+                         script::Close(), script::Accept(), script::SendLine("200 again"),
+                         script::Expect("GROUP local.test"),
+                         script::SendLine("211 3 1 3 local.test"), script::Expect("STAT 2"),
+                         script::Expect("XOVER 3-4"), script::SendLine("223 2 <2@x>"),
+                         script::Send("224 ok\r\n" + Over(3, "three") + ".\r\n")});
+  Connect(server);
+  ReconnectingSession session(connection_, server.Port());
+  EXPECT_EQ(Fetch(FetchOptions(), &session), FetchResult::kDone);
+  EXPECT_EQ(Fetch(FetchOptions(), &session), FetchResult::kDone);
+  EXPECT_TRUE(server.WaitDone(5s));
+  EXPECT_TRUE(server.Errors().empty()) << server.Errors().front();
+  EXPECT_EQ(session.reconnections, 1);
+  EXPECT_EQ(env_.ReadDataFile("QX00.ngf"),
+            "260307 090500\n" + Record(1, "one", '0') + Record(2, "two", '0') + Record(3, "three"));
+}
+
+// A group name from the Subscribed file that holds a line break cannot smuggle a second command
+// in with the GROUP that goes out early.
+TEST_F(HeaderFetchPlainTest, GroupNameCannotCarryASecondCommand) {
+  ScriptedServer server(
+      {script::Expect("GROUP local.test"), script::SendLine("411 no such group")});
+  Connect(server);
+  EXPECT_EQ(Fetch(FetchOptions(), nullptr, "local.test\r\nQUIT"), FetchResult::kRefused);
+  EXPECT_TRUE(server.WaitDone(5s));
+  EXPECT_FALSE(server.WaitForLines(2, 300ms));
+  EXPECT_EQ(server.Lines(), (std::vector<std::string>{"GROUP local.test"}));
 }
 
 // What is remembered is not trusted once the group file has been rewritten (a purge that dropped
