@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <iterator>
+#include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -86,20 +89,26 @@ void PostToInn(const std::vector<std::string>& articles) {
   inn.Send("QUIT\r\n");
   // INN may take a posted article in and file it a little later (nnrpd spools what innd cannot
   // take at once): the tests read the group right away, so wait until its overview holds each
-  // article that names its Message-ID.
+  // article that names its Message-ID, each group's overview read once a round.
+  std::map<std::string, std::set<std::string>> unfiled;  // group: Message-IDs not yet seen
   for (const std::string& article : articles) {
     const std::string id = HeaderValue(article, "Message-ID");
     const std::string group = HeaderValue(article, "Newsgroups");
     if (id.empty() || group.empty() || group.find(',') != std::string::npos) continue;
-    const auto giveUp = std::chrono::steady_clock::now() + Scaled(std::chrono::seconds(20));
-    bool filed = false;
-    while (!filed && std::chrono::steady_clock::now() < giveUp) {
-      for (const std::string& line : InnOverview(group)) {
+    unfiled[group].insert(id);
+  }
+  const auto giveUp = std::chrono::steady_clock::now() + Scaled(std::chrono::seconds(20));
+  while (!unfiled.empty() && std::chrono::steady_clock::now() < giveUp) {
+    for (auto it = unfiled.begin(); it != unfiled.end();) {
+      for (const std::string& line : InnOverview(it->first)) {
         const std::vector<std::string> fields = OverviewFields(line);
-        if (fields.size() > 4 && fields[4] == id) filed = true;
+        if (fields.size() > 4) it->second.erase(fields[4]);
       }
-      if (!filed) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      it = it->second.empty() ? unfiled.erase(it) : std::next(it);
     }
-    EXPECT_TRUE(filed) << id << " never appeared in the overview of " << group;
+    if (!unfiled.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  for (const auto& [group, ids] : unfiled) {
+    ADD_FAILURE() << *ids.begin() << " never appeared in the overview of " << group;
   }
 }
