@@ -150,6 +150,10 @@ class OrvikWin : public BWindow {
   void MakeThread();
   // Removes every row of the thread list and deletes it (threads/ThreadView.cpp).
   void EmptyThreadList();
+  // The same, and gives the memory of a big list back to the system, so that the list built
+  // next does not take fresh memory beside it: before each list built while a fetch goes on and
+  // after it, where the largest lists are built one after another.
+  void ReleaseThreadList();
   // Sets ThreadRootID and SelectedMessageID from the record SelectedRow and empties the thread
   // list; true (and both empty) when there is no such record or nothing is selected.
   bool IndexToID(char* area, int64_t size);

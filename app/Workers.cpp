@@ -67,7 +67,10 @@ int32_t RunJob(void* data) {
   } else if (!window->Lockout) {
     SetJobControlsEnabled(window, run->enabledAtStart, true);
   }
-  if (job.redrawsThreads) window->ThreadViewWin();
+  if (job.redrawsThreads) {
+    window->ReleaseThreadList();
+    window->ThreadViewWin();
+  }
   if (job.exclusive) window->Lockout = false;
   if (job.connects) window->Connecting = false;
   window->Unlock();

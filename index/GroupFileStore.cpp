@@ -200,7 +200,7 @@ bool GroupFileStore::Map(std::string_view name, GroupFileView* view) const {
   void* room = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   void* file = room == MAP_FAILED
                    ? MAP_FAILED
-                   : mmap(room, size, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, fd, 0);
+                   : mmap(room, size, PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, 0);
   close(fd);
   char* bytes = static_cast<char*>(room);
   const size_t tailPage = size / page * page;
@@ -218,6 +218,14 @@ bool GroupFileStore::Map(std::string_view name, GroupFileView* view) const {
   copy->Area()[copy->areaSize_] = '\n';
   copy->Area()[copy->areaSize_ + 1] = '\0';
   return true;
+}
+
+AreaPages GroupFileView::Pages() const {
+  if (copy_.bytes_.get_deleter().mappedBytes == 0) return AreaPages();
+  // The file's pages up to the one that holds its end, which the view has made its own.
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t fileSize = copy_.AreaSize() + GroupFileCopy::kStampBytes;
+  return AreaPages(copy_.Area(), fileSize / page * page - GroupFileCopy::kStampBytes);
 }
 
 bool GroupFileStore::Read(std::string_view name, GroupFileCopy* copy) const {

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "index/AreaPages.h"
+
 struct Miniheader;
 
 // Frees the bytes of a GroupFileCopy: an allocation, or a private mapping of `mappedBytes` bytes
@@ -39,6 +41,7 @@ class GroupFileCopy {
 
  private:
   friend class GroupFileStore;
+  friend class GroupFileView;
   static constexpr size_t kStampBytes = 14;
   std::unique_ptr<char[], GroupFileBytesRelease> bytes_;
   size_t areaSize_ = 0;
@@ -53,6 +56,9 @@ class GroupFileView {
  public:
   const char* Area() const { return copy_.Area(); }
   size_t AreaSize() const { return copy_.AreaSize(); }
+  // For a pass through the area: the pages of a mapped file that it has read are given back as
+  // it goes on (a copy has none to give back).
+  AreaPages Pages() const;
 
  private:
   friend class GroupFileStore;

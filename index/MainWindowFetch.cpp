@@ -88,6 +88,7 @@ void OrvikWin::ShowFetchedThreads(const BMessage* message) {
     return;
   }
   const auto start = std::chrono::steady_clock::now();
+  ReleaseThreadList();
   ThreadViewWin();
   FetchedThreadsMicros = std::chrono::duration_cast<std::chrono::microseconds>(
                              std::chrono::steady_clock::now() - start)

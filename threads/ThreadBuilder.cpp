@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "index/AreaPages.h"
 #include "index/ArticleLookups.h"
 #include "threads/ThreadIndex.h"
 #include "threads/ThreadMembers.h"
@@ -38,27 +39,12 @@ ThreadRowText RowText(const ThreadRow& row) {
 
 namespace {
 
-// The thread list over `area`; with `blank`, the counted lines are blanked in it too.
-ThreadListRows ThreadListOver(const char* area, size_t size, bool unreadOnly, bool noCount,
-                              char* blank) {
-  ThreadListRows list;
-  // Find the first record to list before indexing, so that the read records in front of it
-  // (most of a group that has been read) are not indexed at all.
-  size_t firstRecord = 0;
-  if (unreadOnly) {
-    RecordLines lines;
-    size_t pos = 0;
-    while (ReadRecordAt(area, size, pos, &lines) && !IsUnread(lines.Line(area, kReadFlagLine))) {
-      pos = lines.next;
-      ++firstRecord;
-    }
-  }
-  ThreadIndex index;
-  if (!index.Build(area, size, firstRecord)) return list;
-  list.built = true;
+// The rows of the thread list, in file order, their texts still in the area.
+void ListThreads(ThreadIndex& index, size_t firstRecord, bool unreadOnly, bool noCount,
+                 ThreadListRows* list) {
   // Most rows are threads' starting articles; a quarter more leaves room for threads whose
   // starter is gone.
-  list.rows.reserve(index.StartingRecords() + index.StartingRecords() / 4 + 16);
+  list->rows.reserve(index.StartingRecords() + index.StartingRecords() / 4 + 16);
 
   for (size_t i = firstRecord; i < index.RecordCount(); ++i) {
     if (unreadOnly && !index.Unread(i)) continue;
@@ -82,22 +68,82 @@ ThreadListRows ThreadListOver(const char* area, size_t size, bool unreadOnly, bo
     if (!noCount) {
       count = unreadOnly ? index.CountUnreadThreadRecords(key) : index.CountThreadFields(key);
     }
-    list.rows.push_back(ThreadRow{static_cast<uint32_t>(i), count, root,
-                                  index.Line(i, kSubjectLine), index.Line(i, kAuthorLine)});
-    list.total += count;
+    list->rows.push_back(ThreadRow{static_cast<uint32_t>(i), count, root,
+                                   index.Line(i, kSubjectLine), index.Line(i, kAuthorLine)});
+    list->total += count;
   }
-  if (blank != nullptr) index.WriteBlanks(blank);
+}
+
+// Copies the rows' subjects and authors, which lie in `area`, into the list's texts, in row
+// order (which is the file's order), and points the rows at the copies.
+void CopyRowTexts(const char* area, AreaPages* pages, ThreadListRows* list) {
+  size_t bytes = 0;
+  for (const ThreadRow& row : list->rows) bytes += row.subject.size() + row.author.size();
+  auto texts = std::make_shared<std::string>();
+  texts->reserve(bytes);
+  // The rows' records lie far apart in the area: fetch a few rows ahead.
+  constexpr size_t kAhead = 16;
+  std::vector<ThreadRow>& rows = list->rows;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i + kAhead < rows.size()) {
+      __builtin_prefetch(rows[i + kAhead].subject.data());
+      __builtin_prefetch(rows[i + kAhead].author.data());
+    }
+    pages->Reached(static_cast<size_t>(rows[i].subject.data() - area));
+    texts->append(rows[i].subject).append(rows[i].author);
+  }
+  pages->StartPass();
+  size_t at = 0;
+  for (ThreadRow& row : rows) {
+    row.subject = std::string_view(texts->data() + at, row.subject.size());
+    at += row.subject.size();
+    row.author = std::string_view(texts->data() + at, row.author.size());
+    at += row.author.size();
+  }
+  list->texts = std::move(texts);
+}
+
+// The thread list over `area`; with `blank`, the counted lines are blanked in it too.
+ThreadListRows ThreadListOver(const char* area, size_t size, bool unreadOnly, bool noCount,
+                              char* blank, AreaPages* pages) {
+  ThreadListRows list;
+  // Find the first record to list before indexing, so that the read records in front of it
+  // (most of a group that has been read) are not indexed at all.
+  size_t firstRecord = 0;
+  if (unreadOnly) {
+    RecordLines lines;
+    size_t pos = 0;
+    while (ReadRecordAt(area, size, pos, &lines) && !IsUnread(lines.Line(area, kReadFlagLine))) {
+      pages->Reached(pos);
+      pos = lines.next;
+      ++firstRecord;
+    }
+    pages->StartPass();
+  }
+  {
+    ThreadIndex index;
+    if (!index.Build(area, size, firstRecord, pages)) return list;
+    list.built = true;
+    ListThreads(index, firstRecord, unreadOnly, noCount, &list);
+    if (blank != nullptr) index.WriteBlanks(blank);
+  }
+  // The index is gone before the texts are copied: the two are never held at once.
+  CopyRowTexts(area, pages, &list);
   return list;
 }
 
 }  // namespace
 
-ThreadListRows ReadThreadList(const char* area, size_t size, bool unreadOnly, bool noCount) {
-  return ThreadListOver(area, size, unreadOnly, noCount, nullptr);
+ThreadListRows ReadThreadList(const char* area, size_t size, bool unreadOnly, bool noCount,
+                              AreaPages* pages) {
+  AreaPages noPages;
+  return ThreadListOver(area, size, unreadOnly, noCount, nullptr,
+                        pages != nullptr ? pages : &noPages);
 }
 
 ThreadListRows BuildThreadList(char* area, size_t size, bool unreadOnly, bool noCount) {
-  return ThreadListOver(area, size, unreadOnly, noCount, area);
+  AreaPages noPages;
+  return ThreadListOver(area, size, unreadOnly, noCount, area, &noPages);
 }
 
 ArticleRowText RowText(const char* area, size_t size, const ArticleRow& row) {
@@ -146,7 +192,8 @@ ArticleListRows BuildArticleList(const char* area, size_t size, std::string_view
   list.rows = members.Rows(size);
   list.articles = static_cast<int>(list.rows.size());
   if (posIndex->size() <= list.rows.size()) {
-    posIndex->resize(std::max<size_t>(posIndex->size() * 2, std::max<size_t>(6000, list.rows.size() + 1)));
+    posIndex->resize(
+        std::max<size_t>(posIndex->size() * 2, std::max<size_t>(6000, list.rows.size() + 1)));
   }
   for (size_t i = 0; i < list.rows.size(); ++i) {
     (*posIndex)[i] = static_cast<int32_t>(list.rows[i].offset);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,20 +25,25 @@ struct ThreadRowText {
   bool operator==(const ThreadRowText&) const = default;
 };
 
-// A row of the thread list: the record that opens it (its lines lie in the record area).
+// A row of the thread list: the record that opens it, its subject and author as the file holds
+// them (not yet cut), copied into the list's texts.
 struct ThreadRow {
   uint32_t record;
   int count;
   bool root;
-  std::string_view subject;  // as in the file, not yet cut
+  std::string_view subject;
   std::string_view author;
 };
 
 struct ThreadListRows {
   std::vector<ThreadRow> rows;
+  // The rows' subjects and authors, one after another in row order: the rows' texts lie in it.
+  std::shared_ptr<const std::string> texts;
   long long total = 0;  // the articles counted in all rows
   bool built = false;   // false when the area could not be indexed (too large)
 };
+
+class AreaPages;
 
 // The subject as the thread list shows it: cut to 39 characters and ">" when longer.
 std::string ShownSubject(std::string_view subject);
@@ -51,8 +57,10 @@ ThreadRowText RowText(const ThreadRow& row);
 // `noCount` skips counting (every row counts 1). A first reference that names a reply counts
 // with the thread key it leads to (see CutReferences).
 ThreadListRows BuildThreadList(char* area, size_t size, bool unreadOnly, bool noCount);
-// The same list, leaving the area as it is (the counting keeps its blanks to itself).
-ThreadListRows ReadThreadList(const char* area, size_t size, bool unreadOnly, bool noCount);
+// The same list, leaving the area as it is (the counting keeps its blanks to itself). The area is
+// read in passes from front to back, which tell `pages` where they are (see AreaPages).
+ThreadListRows ReadThreadList(const char* area, size_t size, bool unreadOnly, bool noCount,
+                              AreaPages* pages = nullptr);
 
 // A row of the article list of one thread as the list item shows it.
 struct ArticleRowText {

@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "index/AreaPages.h"
 #include "index/ArticleLookups.h"
 #include "threads/CutReferences.h"
 
@@ -127,9 +128,12 @@ class LineFeeds {
   uint64_t mask_ = 0;
 };
 
+}  // namespace
+
 // The distinct bodies of the indexed lines, numbered in the order they are first met: open
-// addressing over (hash, number), each number's text the first line that had it.
-class BodyNumbers {
+// addressing over (hash, number), each number's text a copy of the first line's body, so that
+// comparing never reads the area far behind the line being read.
+class ThreadIndex::BodyNumbers {
  public:
   static constexpr uint32_t kNone = ThreadIndex::kNoBucket;
 
@@ -139,6 +143,8 @@ class BodyNumbers {
     // bodies are many more.
     slots_.assign(std::bit_ceil(std::max<size_t>(64, expected / 4)), Slot{0, 0});
     bodies_.reserve(expected / 2);
+    // Message-IDs are mostly 30 to 60 bytes; reserved, not yet used.
+    texts_.reserve(expected / 2 * 48);
   }
   void Prefetch(uint32_t hash) const { __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]); }
   // The number of the body at `start` in the area, whose hash is `hash`; a new one when the body
@@ -148,8 +154,9 @@ class BodyNumbers {
     for (size_t s = hash & mask;; s = (s + 1) & mask) {
       const Slot slot = slots_[s];
       if (slot.number == 0) {
-        if (bodies_.size() >= kNone - 1) return kNone;
-        bodies_.push_back(Text{start, length, 1});
+        if (bodies_.size() >= kNone - 1 || texts_.size() + length >= kNone) return kNone;
+        bodies_.push_back(Text{static_cast<uint32_t>(texts_.size()), length, 1});
+        texts_.insert(texts_.end(), area_ + start, area_ + start + length);
         slots_[s] = Slot{hash, static_cast<uint32_t>(bodies_.size())};
         *added = true;
         if (4 * bodies_.size() > 3 * slots_.size()) Grow();
@@ -157,7 +164,8 @@ class BodyNumbers {
       }
       if (slot.hash != hash) continue;
       Text& text = bodies_[slot.number - 1];
-      if (text.length == length && std::memcmp(area_ + text.start, area_ + start, length) == 0) {
+      if (text.length == length &&
+          std::memcmp(texts_.data() + text.start, area_ + start, length) == 0) {
         ++text.lines;
         *added = false;
         return slot.number - 1;
@@ -173,7 +181,7 @@ class BodyNumbers {
       Text& text = bodies_[slots_[s].number - 1];
       // A body ends at its only ">", so a line that begins with it has it for its body.
       if (text.length <= length &&
-          std::memcmp(area_ + text.start, area_ + start, text.length) == 0) {
+          std::memcmp(texts_.data() + text.start, area_ + start, text.length) == 0) {
         ++text.lines;
         return slots_[s].number - 1;
       }
@@ -181,6 +189,11 @@ class BodyNumbers {
     return kNone;
   }
   uint32_t Count() const { return static_cast<uint32_t>(bodies_.size()); }
+  // The text of body `number`.
+  std::string_view Body(uint32_t number) const {
+    const Text& text = bodies_[number];
+    return std::string_view(texts_.data() + text.start, text.length);
+  }
   // Sets (*starts)[b + 1] to the number of lines numbered b, and (*starts)[0] to 0.
   template <typename Starts>
   void LineCounts(Starts* starts) const {
@@ -195,7 +208,7 @@ class BodyNumbers {
     uint32_t number;  // + 1; 0 for a free slot
   };
   struct Text {
-    uint32_t start;
+    uint32_t start;  // in texts_
     uint32_t length;
     uint32_t lines;  // numbered with it so far
   };
@@ -214,11 +227,10 @@ class BodyNumbers {
   const char* area_;
   std::vector<Slot, LargeAllocator<Slot>> slots_;
   std::vector<Text, LargeAllocator<Text>> bodies_;
+  std::vector<char, LargeAllocator<char>> texts_;
 };
 
-}  // namespace
-
-bool ThreadIndex::Build(const char* area, size_t size, size_t first) {
+bool ThreadIndex::Build(const char* area, size_t size, size_t first, AreaPages* pages) {
   area_ = area;
   size_ = size;
   records_.clear();
@@ -231,21 +243,28 @@ bool ThreadIndex::Build(const char* area, size_t size, size_t first) {
   bodies_ = 0;
   startingRecords_ = 0;
   if (size >= UINT32_MAX) return false;
-  // For each body, the first record holding it as its whole Message-ID ("<" and the body).
-  std::vector<uint32_t> holders;
-  const bool anyReply = ReadRecords(first, &holders);
-  if (anyReply && !FollowCutReferences(holders)) return false;
-  holders = std::vector<uint32_t>();
+  {
+    // For each body, the first record holding it as its whole Message-ID ("<" and the body).
+    std::vector<uint32_t> holders;
+    // A record of the thread list is seldom below 128 bytes; most are longer.
+    BodyNumbers numbers(area_, size_ / 128 + 16);
+    const bool anyReply = ReadRecords(first, &numbers, &holders, pages);
+    if (pages != nullptr) pages->StartPass();
+    if (anyReply && !FollowCutReferences(holders, numbers)) return false;
+  }
+  // The bodies and their texts are gone before the groups take their memory.
   FillGroups();
   return true;
 }
 
-bool ThreadIndex::ReadRecords(size_t first, std::vector<uint32_t>* holders) {
+bool ThreadIndex::ReadRecords(size_t first, BodyNumbers* bodyNumbers,
+                              std::vector<uint32_t>* holders, AreaPages* pages) {
+  BodyNumbers& numbers = *bodyNumbers;
+  AreaPages noPages;
+  AreaPages& passPages = pages != nullptr ? *pages : noPages;
   records_.reserve(size_ / 128 + 16);
   lineBody_.reserve(2 * (size_ / 128 + 16));
   firstChar_.reserve(2 * (size_ / 128 + 16));
-  // A record of the thread list is seldom below 128 bytes; most are longer.
-  BodyNumbers numbers(area_, size_ / 128 + 16);
   holders->reserve(size_ / 128 + 16);
   LineFeeds feeds(area_, size_);
   bool anyReply = false;
@@ -260,6 +279,7 @@ bool ThreadIndex::ReadRecords(size_t first, std::vector<uint32_t>* holders) {
   };
   Pending pending[2 * kBatch];
   for (size_t pos = 0; pos < size_;) {
+    passPages.Reached(pos);
     const size_t batchBegin = records_.size();
     size_t lines = 0;
     while (records_.size() - batchBegin < kBatch && pos < size_) {
@@ -341,8 +361,10 @@ bool ThreadIndex::ReadRecords(size_t first, std::vector<uint32_t>* holders) {
 
   // The second pass: the Message-IDs of replies. One that no key shares its body with is never
   // matched by a lookup that goes through the groups, and joins none.
+  passPages.StartPass();
   constexpr size_t kAhead = 8;
   for (size_t record = first_; record < records_.size(); ++record) {
+    passPages.Reached(records_[record].start[kMessageIDLine]);
     if (record + kAhead < records_.size()) {
       const uint32_t ahead = lineBody_[Field(record + kAhead, false)];
       if (ahead != kNoBucket) numbers.Prefetch(ahead);
@@ -362,7 +384,8 @@ bool ThreadIndex::ReadRecords(size_t first, std::vector<uint32_t>* holders) {
   return anyReply;
 }
 
-bool ThreadIndex::FollowCutReferences(const std::vector<uint32_t>& holders) {
+bool ThreadIndex::FollowCutReferences(const std::vector<uint32_t>& holders,
+                                      const BodyNumbers& numbers) {
   // A first reference "<...>" names the first record whose whole Message-ID it is, when that
   // record is a reply.
   std::vector<uint32_t> named;
@@ -380,19 +403,18 @@ bool ThreadIndex::FollowCutReferences(const std::vector<uint32_t>& holders) {
   CutReferences cut;
   cut.Follow(named);
   correctedAt_.assign(named.size(), kNoBucket);
-  // The source of a key lies anywhere in the file: its record is fetched well ahead, and then
-  // its line.
-  auto sourceLine = [&](size_t i) -> const uint32_t* {
-    if (i >= named.size() || named[i] == CutReferences::kNone) return nullptr;
-    const uint32_t key = cut.KeyOf(i);
-    if (key == CutReferences::kStarts) return nullptr;
-    const Record& r = records_[first_ + CutReferences::SourceRecord(key)];
-    return &r.start[CutReferences::IsMessageID(key) ? kMessageIDLine : kReferencesLine];
-  };
-  constexpr size_t kRecordAhead = 64, kLineAhead = 32;
+  // The source of a key lies anywhere in the file: the number of its line's body is fetched
+  // ahead.
+  constexpr size_t kAhead = 32;
+  std::string keyText;
   for (size_t i = 0; i < named.size(); ++i) {
-    if (const uint32_t* at = sourceLine(i + kRecordAhead)) __builtin_prefetch(at);
-    if (const uint32_t* at = sourceLine(i + kLineAhead)) __builtin_prefetch(area_ + *at);
+    if (i + kAhead < named.size() && named[i + kAhead] != CutReferences::kNone) {
+      const uint32_t ahead = cut.KeyOf(i + kAhead);
+      if (ahead != CutReferences::kStarts) {
+        __builtin_prefetch(&lineBody_[Field(first_ + CutReferences::SourceRecord(ahead),
+                                            !CutReferences::IsMessageID(ahead))]);
+      }
+    }
     if (named[i] == CutReferences::kNone) continue;
     const size_t record = first_ + i;
     const uint32_t key = cut.KeyOf(i);
@@ -407,9 +429,17 @@ bool ThreadIndex::FollowCutReferences(const std::vector<uint32_t>& holders) {
       number = lineBody_[Field(source, !fromMessageID)];
       if (number == lineBody_[Field(record, true)]) continue;
     }
-    const std::string_view text = key == CutReferences::kStarts ? std::string_view("0")
-                                  : fromMessageID               ? Line(source, kMessageIDLine)
-                                                  : FirstReference(Line(source, kReferencesLine));
+    // Both are "<" and the body of the source's line, which the numbers hold a copy of.
+    std::string_view text;
+    if (key == CutReferences::kStarts) {
+      text = "0";
+    } else if (number != kNoBucket) {
+      keyText.assign(1, '<').append(numbers.Body(number));
+      text = keyText;
+    } else {
+      text = fromMessageID ? Line(source, kMessageIDLine)
+                           : FirstReference(Line(source, kReferencesLine));
+    }
     if (corrected_.size() + text.size() + 1 >= kNoBucket) return false;
     correctedAt_[i] = static_cast<uint32_t>(corrected_.size());
     corrected_.append(text).push_back('\n');

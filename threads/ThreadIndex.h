@@ -32,6 +32,8 @@
 
 #include "threads/LargeAllocation.h"
 
+class AreaPages;
+
 // The hash the index numbers bodies by, for other small tables of Message-IDs.
 uint64_t HashKeyText(std::string_view text);
 
@@ -55,9 +57,11 @@ class ThreadIndex {
 
   // Reads the complete records of the area, follows the first references of the records from
   // `first` on that name replies (among those records only), and groups their lines. The area
-  // stays the caller's and must outlive the index; it is only read. False when the area is too
-  // large to index.
-  bool Build(const char* area, size_t size, size_t first);
+  // stays the caller's and must outlive the index; it is only read, in two passes from front to
+  // back that tell `pages` (when given) where they are, so that a mapped area is not held whole.
+  // The bodies are compared with copies of their own, never with lines far behind. False when
+  // the area is too large to index.
+  bool Build(const char* area, size_t size, size_t first, AreaPages* pages = nullptr);
   // Blanks in `area` (the one indexed, or a copy of it) the first character of every line of
   // the file counted so far, as counting in the area itself would have.
   void WriteBlanks(char* area) const;
@@ -135,8 +139,10 @@ class ThreadIndex {
   static bool StartsThread(const Record& r, char first) {
     return r.Length(kReferences) == 1 && first == '0';
   }
-  bool ReadRecords(size_t first, std::vector<uint32_t>* holders);
-  bool FollowCutReferences(const std::vector<uint32_t>& holders);
+  class BodyNumbers;
+  bool ReadRecords(size_t first, BodyNumbers* numbers, std::vector<uint32_t>* holders,
+                   AreaPages* pages);
+  bool FollowCutReferences(const std::vector<uint32_t>& holders, const BodyNumbers& numbers);
   void FillGroups();
   std::string_view CorrectedLine(uint32_t at) const {
     return std::string_view(corrected_.data() + at, corrected_.find('\n', at) - at);

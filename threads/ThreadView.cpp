@@ -2,6 +2,8 @@
 // reading its group file from the store, and turning the rows built by ThreadBuilder into list
 // items. Both builders run with the main
 // window locked, from its message loop or from a worker that has locked it.
+#include <malloc.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -12,13 +14,13 @@
 #include "app/Nstat.h"
 #include "app/OrvikWin.h"
 #include "app/Workers.h"
+#include "groups/SubscribedGroups.h"
 #include "index/ArticleLookups.h"
+#include "index/GroupFileStore.h"
 #include "platform/interface/Button.h"
 #include "platform/interface/ListView.h"
 #include "platform/interface/ScrollBar.h"
 #include "platform/interface/StringView.h"
-#include "groups/SubscribedGroups.h"
-#include "index/GroupFileStore.h"
 #include "reader/MimeText.h"
 #include "threads/ThreadBuilder.h"
 #include "threads/ThreadItem.h"
@@ -27,6 +29,7 @@
 namespace {
 
 constexpr float kThreadListScroll = 190;
+constexpr int32_t kRowsWorthGivingBack = 10000;
 constexpr float kArticleListScroll = 420;
 
 // The group name of the selected row of the subscribed list; empty when the row's text cannot
@@ -40,6 +43,15 @@ std::string SelectedGroupName(BListView* list) {
 
 void OrvikWin::EmptyThreadList() {
   if (ThreadList != nullptr) ThreadList->DeleteAllItems();
+}
+
+void OrvikWin::ReleaseThreadList() {
+  if (ThreadList == nullptr) return;
+  const int32_t rows = ThreadList->CountItems();
+  ThreadList->DeleteAllItems();
+  // The rows of a big group are hundreds of thousands of small blocks, which the allocator keeps
+  // for itself once they are freed: the list built next would take fresh memory beside them.
+  if (rows >= kRowsWorthGivingBack) malloc_trim(0);
 }
 
 void OrvikWin::ThreadViewWin() {
@@ -69,27 +81,18 @@ void OrvikWin::ThreadViewWin() {
     std::lock_guard<std::mutex> lock(SettingsMutex);
     noCount = Settings.NoCount;
   }
-  ThreadListRows list = ReadThreadList(copy.Area(), copy.AreaSize(), UnreadOnly, noCount);
-  if (ThreadList != nullptr) {
-    // The rows' raw subjects and authors in one block that their items share; each item makes
-    // the strings it shows when it is drawn. The texts come from an area below 4 GiB (a larger
-    // one gives no rows), so their offsets fit.
-    size_t bytes = 0;
-    for (const ThreadRow& row : list.rows) bytes += row.subject.size() + row.author.size();
-    auto texts = std::make_shared<std::string>();
-    texts->reserve(bytes);
-    const std::shared_ptr<const std::string> shared = texts;
-    // The rows' records lie far apart in the area: fetch a few rows ahead.
-    constexpr size_t kAhead = 16;
-    for (size_t i = 0; i < list.rows.size(); ++i) {
-      if (i + kAhead < list.rows.size()) {
-        __builtin_prefetch(list.rows[i + kAhead].subject.data());
-        __builtin_prefetch(list.rows[i + kAhead].author.data());
-      }
-      const ThreadRow& row = list.rows[i];
-      const auto at = static_cast<uint32_t>(texts->size());
-      texts->append(row.subject).append(row.author);
-      ThreadList->AddItem(new ThreadItem(shared, at, static_cast<uint32_t>(row.subject.size()),
+  // The file is read in passes that give back the pages they have read, so that a big group's
+  // file is never held whole.
+  AreaPages pages = copy.Pages();
+  ThreadListRows list = ReadThreadList(copy.Area(), copy.AreaSize(), UnreadOnly, noCount, &pages);
+  if (ThreadList != nullptr && !list.rows.empty()) {
+    // The rows' raw subjects and authors lie in one block that their items share; each item
+    // makes the strings it shows when it is drawn. The block is the texts of rows from an area
+    // below 4 GiB (a larger one gives no rows), so its offsets fit.
+    const std::shared_ptr<const std::string>& texts = list.texts;
+    for (const ThreadRow& row : list.rows) {
+      const auto at = static_cast<uint32_t>(row.subject.data() - texts->data());
+      ThreadList->AddItem(new ThreadItem(texts, at, static_cast<uint32_t>(row.subject.size()),
                                          static_cast<uint32_t>(row.author.size()), row.record,
                                          row.count, row.root, this));
     }
@@ -128,10 +131,10 @@ void OrvikWin::MakeThread() {
           .append("     ");
       date.assign("  [").append(lines.Line(copy.Area(), kDateLine)).append("]");
       std::snprintf(index, sizeof index, "%u", row.record);
-      ThreadList->AddItem(new ThreadMake(
-          DepthMarker(row.starting, row.depth), subject,
-          HeaderTextForDisplay(lines.Line(copy.Area(), kAuthorLine), &decodedAuthor), date, index,
-          this));
+      ThreadList->AddItem(
+          new ThreadMake(DepthMarker(row.starting, row.depth), subject,
+                         HeaderTextForDisplay(lines.Line(copy.Area(), kAuthorLine), &decodedAuthor),
+                         date, index, this));
     }
     for (const ArticleRowText& row : list.warningRows) {
       ThreadList->AddItem(

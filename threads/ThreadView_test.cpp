@@ -21,6 +21,7 @@
 #include "tests/support/RandomGroupFiles.h"
 #include "tests/support/ReferenceThreads.h"
 #include "tests/support/StatusHistory.h"
+#include "threads/ThreadBuilder.h"
 #include "threads/ThreadItem.h"
 #include "threads/ThreadMake.h"
 
@@ -316,6 +317,32 @@ TEST_F(ThreadViewTest, TheItemsHoldTheRowsOfThePlainBuilders) {
                   std::vector<int32_t>(posIndex.begin(), posIndex.begin() + posEnd + 2));
       }
     }
+  }
+}
+
+// A big group file is mapped and read in passes that give its pages back as they go: the rows are
+// those of the same file read whole into memory.
+TEST_F(ThreadViewTest, ABigMappedFileGivesTheRowsOfACopy) {
+  Open(GroupFileText(Group()), false);
+  const std::string area = GenerateCutReferencesArea(40000, 7);
+  ASSERT_GT(area.size(), size_t{4} << 20);
+  program_.WriteDataFile("QX00.ngf", GroupFileText({}) + area);
+  for (bool unreadOnly : {false, true}) {
+    std::string copy = area + std::string("\n", 2);
+    ThreadListRows list = BuildThreadList(copy.data(), area.size(), unreadOnly, false);
+    std::vector<std::vector<std::string>> expected;
+    for (const ThreadRow& row : list.rows) {
+      const ThreadRowText t = RowText(row);
+      expected.push_back({t.subject, t.count, t.author, t.index, t.root ? "root" : ""});
+    }
+    ASSERT_GT(expected.size(), 1000u);
+    {
+      Locked lock(main_);
+      ASSERT_TRUE(lock.Ok());
+      main_->UnreadOnly = unreadOnly;
+      main_->ThreadViewWin();
+    }
+    ASSERT_EQ(ThreadRows(), expected) << "unread " << unreadOnly;
   }
 }
 
