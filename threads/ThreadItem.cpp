@@ -28,9 +28,7 @@ ThreadItem::ThreadItem(const char* subject, const char* count, const char* autho
 
 ThreadItem::ThreadItem(std::string_view subject, std::string_view count, std::string_view author,
                        std::string_view index, bool root, OrvikWin* owner)
-    : root_(root), owner_(owner) {
-  Copy(&shown_, subject, count, author, index);
-}
+    : shown_(Copy(subject, count, author, index)), root_(root), owner_(owner) {}
 
 ThreadItem::ThreadItem(std::shared_ptr<const std::string> texts, uint32_t at,
                        uint32_t subjectLength, uint32_t authorLength, uint32_t record, int count,
@@ -46,18 +44,26 @@ ThreadItem::ThreadItem(std::shared_ptr<const std::string> texts, uint32_t at,
 
 ThreadItem::~ThreadItem() = default;
 
-void ThreadItem::Copy(Strings* strings, std::string_view subject, std::string_view count,
-                      std::string_view author, std::string_view index) {
+std::unique_ptr<ThreadItem::Strings> ThreadItem::Copy(std::string_view subject,
+                                                      std::string_view count,
+                                                      std::string_view author,
+                                                      std::string_view index) {
+  auto strings = std::make_unique<Strings>();
   char* copies[4];
   strings->block = thread_rows::CopyTexts({subject, count, author, index}, copies);
   strings->subject = copies[0];
   strings->count = copies[1];
   strings->author = copies[2];
   strings->index = copies[3];
+  return strings;
 }
 
 const ThreadItem::Strings& ThreadItem::Shown() const {
-  if (shown_.block || !texts_) return shown_;
+  if (shown_) return *shown_;
+  if (!texts_) {
+    shown_ = Copy({}, {}, {}, {});
+    return *shown_;
+  }
   const std::string_view raw(*texts_);
   // The group file keeps the server's bytes; encoded words are decoded for the row only.
   std::string decodedSubject, decodedAuthor, cut;
@@ -73,8 +79,8 @@ const ThreadItem::Strings& ThreadItem::Shown() const {
   char count[16], index[16];
   const std::string_view countText(count, std::to_chars(count, count + 15, count_).ptr - count);
   const std::string_view indexText(index, std::to_chars(index, index + 15, record_).ptr - index);
-  Copy(&shown_, subject, countText, author, indexText);
-  return shown_;
+  shown_ = Copy(subject, countText, author, indexText);
+  return *shown_;
 }
 
 void ThreadItem::DrawItem(BView* owner, BRect frame, bool complete) {

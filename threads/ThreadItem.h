@@ -49,12 +49,12 @@ class ThreadItem : public BListItem {
     char* index;
   };
   const Strings& Shown() const;
-  static void Copy(Strings* strings, std::string_view subject, std::string_view count,
-                   std::string_view author, std::string_view index);
+  static std::unique_ptr<Strings> Copy(std::string_view subject, std::string_view count,
+                                       std::string_view author, std::string_view index);
 
   // Made on first use when the row was given raw texts (the item is used under its window's
-  // lock).
-  mutable Strings shown_{};
+  // lock); a list of a million rows holds a pointer per row until its rows are drawn.
+  mutable std::unique_ptr<Strings> shown_;
   std::shared_ptr<const std::string> texts_;
   uint32_t at_ = 0;
   uint32_t subjectLength_ = 0;
