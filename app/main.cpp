@@ -7,7 +7,7 @@
 #include "app/HeadlessMain.h"
 
 #ifdef ORVIK_HAVE_QT
-#include "platform/display/qt/QtMain.h"
+#include "platform/display/QtDisplayLoader.h"
 #endif
 
 #ifndef ORVIK_VERSION
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   if (headless) return RunHeadless(script, std::cout);
 #ifdef ORVIK_HAVE_QT
   AppRunner program;
-  return RunWithQt(argc, argv, scriptPath ? &script : nullptr, program);
+  return RunWithQtDisplay(argc, argv, scriptPath ? &script : nullptr, program, std::cerr);
 #else
   std::cerr << "orvik: built without Qt; run it with --headless\n";
   return 2;

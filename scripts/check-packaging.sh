@@ -18,6 +18,12 @@ for f in bin/orvik share/applications/org.orvik.Orvik.desktop \
          share/doc/orvik/README.md; do
   [ -s "$root/$f" ] || { echo "check-packaging: $f was not installed" >&2; exit 1; }
 done
+# The Qt display, where the program looks for it, when the build has one.
+qt_display=
+if [ -e "$build/orvik-qt.so" ]; then
+  qt_display=lib/orvik/orvik-qt.so
+  [ -s "$root/$qt_display" ] || { echo "check-packaging: $qt_display was not installed" >&2; exit 1; }
+fi
 desktop-file-validate "$root/share/applications/org.orvik.Orvik.desktop"
 appstreamcli validate --no-net --pedantic "$root/share/metainfo/org.orvik.Orvik.metainfo.xml" >/dev/null
 MANWIDTH=80 man -l "$root/share/man/man1/orvik.1" 2>&1 >/dev/null | (! grep .) \
@@ -48,4 +54,13 @@ for i in $(seq 50); do [ -s "$scratch/opened" ] && break; sleep 0.1; done
 opened="$(cat "$scratch/opened" 2>/dev/null || true)"
 [ "$opened" = "$(realpath "$scratch/root/usr/share/doc/orvik/README.md")" ] \
   || { echo "check-packaging: Orvik Home opened '$opened'" >&2; exit 1; }
+# The installed program opens its windows through the Qt display installed beside it.
+if [ -n "$qt_display" ]; then
+  [ -s "$scratch/root/usr/$qt_display" ] || { echo "check-packaging: the package has no $qt_display" >&2; exit 1; }
+  printf 'start\nquit\n' > "$scratch/windows-script"
+  HOME="$scratch/home" QT_QPA_PLATFORM=offscreen timeout 60 "$orvik" --script "$scratch/windows-script" \
+    >/dev/null 2>"$scratch/windows-err" \
+    || { echo "check-packaging: the packaged program did not open its windows:" >&2
+         cat "$scratch/windows-err" >&2; exit 1; }
+fi
 echo "check-packaging: $version installs and runs from the package"
