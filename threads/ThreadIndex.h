@@ -7,7 +7,8 @@
 // second character up to and including the first ">" after it), and blanking a counted line
 // changes only its first character, never its body. So while the records are read, each distinct
 // body of a References line or of a thread's starting article's Message-ID is given a number once
-// (comparing texts then, while the lines that share a body are still close by); these are the
+// (comparing texts then, with a copy of the body kept for it, so that the area behind the line
+// being read is never read again and need not stay in memory); these are the
 // bodies of every key a lookup is asked for. A second pass gives a reply's Message-ID the number
 // of its body when it has one, and none otherwise: no key can match it. The numbered lines are
 // grouped by number, in record order. The current first character of every indexed line is kept in
