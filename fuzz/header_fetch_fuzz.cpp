@@ -15,45 +15,13 @@
 #include <string_view>
 
 #include "fuzz/support/FuzzCheck.h"
+#include "fuzz/support/ReplayStream.h"
 #include "fuzz/support/ScratchFiles.h"
 #include "index/GroupFileStore.h"
 #include "index/HeaderFetch.h"
-#include "nntp/ByteStream.h"
 #include "nntp/NewsConnection.h"
 
 namespace {
-
-// The server's side: its bytes, a few at a time, then the end of the connection. Whatever the
-// fetch sends is taken and forgotten. The descriptor is the read end of a pipe that always has
-// a byte waiting, so that every wait for the server is over at once.
-class ReplayStream : public ByteStream {
- public:
-  explicit ReplayStream(std::string_view bytes) : bytes_(bytes) {
-    if (pipe2(ends_, O_CLOEXEC) == 0) {
-      FUZZ_CHECK(write(ends_[1], "x", 1) == 1);
-    }
-  }
-  ~ReplayStream() override {
-    close(ends_[0]);
-    close(ends_[1]);
-  }
-  int Fd() const override { return ends_[0]; }
-  bool HasPending() const override { return at_ < bytes_.size(); }
-  ssize_t Receive(char* into, size_t capacity) override {
-    if (at_ >= bytes_.size()) return 0;
-    // Pieces of varying size, as a network would cut them.
-    size_t piece = std::min({capacity, bytes_.size() - at_, size_t{1} + (at_ * 7919) % 1500});
-    std::copy_n(bytes_.data() + at_, piece, into);
-    at_ += piece;
-    return static_cast<ssize_t>(piece);
-  }
-  bool Send(std::string_view, std::chrono::milliseconds) override { return true; }
-
- private:
-  std::string_view bytes_;
-  size_t at_ = 0;
-  int ends_[2] = {-1, -1};
-};
 
 class QuietReport : public FetchReport {
  public:
