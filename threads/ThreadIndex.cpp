@@ -248,8 +248,10 @@ bool ThreadIndex::Build(const char* area, size_t size, size_t first, AreaPages* 
     std::vector<uint32_t> holders;
     // A record of the thread list is seldom below 128 bytes; most are longer.
     BodyNumbers numbers(area_, size_ / 128 + 16);
-    const bool anyReply = ReadRecords(first, &numbers, &holders, pages);
-    if (pages != nullptr) pages->StartPass();
+    AreaPages noPages;
+    AreaPages& passPages = pages != nullptr ? *pages : noPages;
+    const bool anyReply = ReadRecords(first, &numbers, &holders, passPages);
+    passPages.StartPass();
     if (anyReply && !FollowCutReferences(holders, numbers)) return false;
   }
   // The bodies and their texts are gone before the groups take their memory.
@@ -258,10 +260,8 @@ bool ThreadIndex::Build(const char* area, size_t size, size_t first, AreaPages* 
 }
 
 bool ThreadIndex::ReadRecords(size_t first, BodyNumbers* bodyNumbers,
-                              std::vector<uint32_t>* holders, AreaPages* pages) {
+                              std::vector<uint32_t>* holders, AreaPages& passPages) {
   BodyNumbers& numbers = *bodyNumbers;
-  AreaPages noPages;
-  AreaPages& passPages = pages != nullptr ? *pages : noPages;
   records_.reserve(size_ / 128 + 16);
   lineBody_.reserve(2 * (size_ / 128 + 16));
   firstChar_.reserve(2 * (size_ / 128 + 16));

@@ -142,7 +142,7 @@ class ThreadIndex {
   }
   class BodyNumbers;
   bool ReadRecords(size_t first, BodyNumbers* numbers, std::vector<uint32_t>* holders,
-                   AreaPages* pages);
+                   AreaPages& passPages);
   bool FollowCutReferences(const std::vector<uint32_t>& holders, const BodyNumbers& numbers);
   void FillGroups();
   std::string_view CorrectedLine(uint32_t at) const {

@@ -46,9 +46,8 @@ void OrvikWin::EmptyThreadList() {
 }
 
 void OrvikWin::ReleaseThreadList() {
-  if (ThreadList == nullptr) return;
-  const int32_t rows = ThreadList->CountItems();
-  ThreadList->DeleteAllItems();
+  const int32_t rows = ThreadList != nullptr ? ThreadList->CountItems() : 0;
+  EmptyThreadList();
   // The rows of a big group are hundreds of thousands of small blocks, which the allocator keeps
   // for itself once they are freed: the list built next would take fresh memory beside them.
   if (rows >= kRowsWorthGivingBack) malloc_trim(0);
