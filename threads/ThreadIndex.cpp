@@ -11,6 +11,7 @@
 #include "index/AreaPages.h"
 #include "index/ArticleLookups.h"
 #include "threads/CutReferences.h"
+#include "threads/RecordScanner.h"
 
 namespace {
 
@@ -69,67 +70,6 @@ uint64_t HashKeyText(std::string_view body) {
 #endif
 }
 
-namespace {
-
-// The body of a line: from its second character up to and including the first ">" after it.
-bool BodyOf(std::string_view line, std::string_view* body) {
-  if (line.size() < 2) return false;
-  const void* close = std::memchr(line.data() + 1, '>', line.size() - 1);
-  if (close == nullptr) return false;
-  *body = line.substr(1, static_cast<const char*>(close) - line.data());
-  return true;
-}
-
-// The line feeds of an area, in order, found 64 bytes at a time.
-class LineFeeds {
- public:
-  LineFeeds(const char* area, size_t size) : area_(area), size_(size) {
-    if (size_ > 0) mask_ = MaskAt(0);
-  }
-  // The next line feed after the one returned last, or the area's size when there is none.
-  size_t Next() {
-    while (mask_ == 0) {
-      base_ += 64;
-      if (base_ >= size_) return size_;
-      mask_ = MaskAt(base_);
-    }
-    const size_t at = base_ + static_cast<size_t>(std::countr_zero(mask_));
-    mask_ &= mask_ - 1;
-    return at;
-  }
-
- private:
-  uint64_t MaskAt(size_t base) const {
-    const char* p = area_ + base;
-    if (size_ - base < 64) {
-      uint64_t mask = 0;
-      for (size_t i = 0; i < size_ - base; ++i) mask |= uint64_t{p[i] == '\n'} << i;
-      return mask;
-    }
-#if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi8('\n');
-    uint64_t mask = 0;
-    for (int i = 0; i < 4; ++i) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-      mask |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)))}
-              << (16 * i);
-    }
-    return mask;
-#else
-    uint64_t mask = 0;
-    for (size_t i = 0; i < 64; ++i) mask |= uint64_t{p[i] == '\n'} << i;
-    return mask;
-#endif
-  }
-
-  const char* area_;
-  size_t size_;
-  size_t base_ = 0;
-  uint64_t mask_ = 0;
-};
-
-}  // namespace
-
 // The distinct bodies of the indexed lines, numbered in the order they are first met: open
 // addressing over (hash, number), each number's text a copy of the first line's body, so that
 // comparing never reads the area far behind the line being read.
@@ -147,6 +87,19 @@ class ThreadIndex::BodyNumbers {
     texts_.reserve(expected / 2 * 48);
   }
   void Prefetch(uint32_t hash) const { __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]); }
+  // Numbering a body that is there already compares it with the text of the body its slot
+  // holds, found through the body's entry: once the slot has come, the entry is fetched, and
+  // once the entry has come, the text. Only the slot the hash points at is looked at.
+  void PrefetchEntry(uint32_t hash) const {
+    const Slot slot = slots_[hash & (slots_.size() - 1)];
+    if (slot.hash == hash && slot.number != 0) __builtin_prefetch(&bodies_[slot.number - 1]);
+  }
+  void PrefetchText(uint32_t hash) const {
+    const Slot slot = slots_[hash & (slots_.size() - 1)];
+    if (slot.hash == hash && slot.number != 0) {
+      __builtin_prefetch(texts_.data() + bodies_[slot.number - 1].start);
+    }
+  }
   // The number of the body at `start` in the area, whose hash is `hash`; a new one when the body
   // is new.
   uint32_t Number(uint32_t start, uint32_t length, uint32_t hash, bool* added) {
@@ -230,7 +183,8 @@ class ThreadIndex::BodyNumbers {
   std::vector<char, LargeAllocator<char>> texts_;
 };
 
-bool ThreadIndex::Build(const char* area, size_t size, size_t first, AreaPages* pages) {
+bool ThreadIndex::Build(const char* area, size_t size, size_t first, AreaPages* pages,
+                        const ScanLayout* layout) {
   area_ = area;
   size_ = size;
   records_.clear();
@@ -250,7 +204,8 @@ bool ThreadIndex::Build(const char* area, size_t size, size_t first, AreaPages* 
     BodyNumbers numbers(area_, size_ / 128 + 16);
     AreaPages noPages;
     AreaPages& passPages = pages != nullptr ? *pages : noPages;
-    const bool anyReply = ReadRecords(first, &numbers, &holders, passPages);
+    const bool anyReply =
+        ReadRecords(first, &numbers, &holders, passPages, layout ? *layout : ScanLayout{});
     passPages.StartPass();
     if (anyReply && !FollowCutReferences(holders, numbers)) return false;
   }
@@ -260,100 +215,75 @@ bool ThreadIndex::Build(const char* area, size_t size, size_t first, AreaPages* 
 }
 
 bool ThreadIndex::ReadRecords(size_t first, BodyNumbers* bodyNumbers,
-                              std::vector<uint32_t>* holders, AreaPages& passPages) {
+                              std::vector<uint32_t>* holders, AreaPages& passPages,
+                              const ScanLayout& layout) {
   BodyNumbers& numbers = *bodyNumbers;
   records_.reserve(size_ / 128 + 16);
   lineBody_.reserve(2 * (size_ / 128 + 16));
   firstChar_.reserve(2 * (size_ / 128 + 16));
   holders->reserve(size_ / 128 + 16);
-  LineFeeds feeds(area_, size_);
   bool anyReply = false;
-  // The records are read a batch at a time: the bodies of a batch are hashed and their slots
-  // fetched first, then numbered in file order, so that the fetches overlap.
+  // The records are read a block at a time, a big area a few blocks ahead on a thread of its
+  // own. The bodies of a batch of records are hashed and their slots fetched first, then
+  // numbered in file order, so that the fetches overlap.
+  RecordScanner scanner(area_, size_, first, layout);
   constexpr size_t kBatch = 32;
-  struct Pending {
-    uint32_t start;  // of the body, in the area
-    uint32_t length;
-    uint32_t hash;
-    bool hasBody;
-  };
-  Pending pending[2 * kBatch];
-  for (size_t pos = 0; pos < size_;) {
-    passPages.Reached(pos);
-    const size_t batchBegin = records_.size();
-    size_t lines = 0;
-    while (records_.size() - batchBegin < kBatch && pos < size_) {
-      // A record is complete when all its six lines begin inside the area; the last may lack
-      // its LF.
-      Record r;
-      size_t lf = 0;
-      int line = 0;
-      for (; line < 6 && pos < size_; ++line) {
-        r.start[line] = static_cast<uint32_t>(pos);
-        lf = feeds.Next();
-        pos = lf < size_ ? lf + 1 : size_;
-      }
-      if (line < 6) {
-        pos = size_;
-        break;
-      }
-      r.end = static_cast<uint32_t>(lf);
-      r.unread =
-          IsUnread(std::string_view(area_ + r.start[kReadFlagLine], r.Length(kReadFlagLine)));
-      r.reply = false;
-      r.wellFormed = false;
-      r.idEndsAtBody = false;
-      if (records_.size() >= first) {
-        for (int field : {kMessageIDLine, kReferencesLine}) {
-          const std::string_view text(area_ + r.start[field], r.Length(field));
-          firstChar_.push_back(text.empty() ? '\n' : text[0]);
-          std::string_view body;
-          Pending& p = pending[lines++];
-          p.hasBody = BodyOf(text, &body);
-          if (!p.hasBody) continue;
-          p.start = static_cast<uint32_t>(body.data() - area_);
-          p.length = static_cast<uint32_t>(body.size());
-          // Never kNoBucket, which marks a line without a number.
-          p.hash = std::min(static_cast<uint32_t>(HashKeyText(body)), kNoBucket - 1);
-          // A reply's Message-ID is looked up in the second pass only.
-          if (field == kReferencesLine || StartsThread(r, area_[r.start[kReferencesLine]])) {
-            numbers.Prefetch(p.hash);
-          }
+  while (const ScannedBlock* block = scanner.Next()) {
+    passPages.Reached(block->records[0].start[0]);
+    records_.insert(records_.end(), block->records.begin(),
+                    block->records.begin() + static_cast<std::ptrdiff_t>(block->recordCount));
+    const ScannedLine* lines = block->lines.data();
+    for (size_t l = 0; l < block->lineCount; ++l) firstChar_.push_back(lines[l].first);
+    // The record of lines 0 and 1.
+    const size_t withLines = std::max(block->firstRecord, first);
+    for (size_t batch = 0; batch < block->lineCount; batch += 2 * kBatch) {
+      const size_t batchEnd = std::min(block->lineCount, batch + 2 * kBatch);
+      // The lines to number, and what numbering each will read, fetched a step at a time.
+      uint32_t hashes[2 * kBatch];
+      size_t toNumber = 0;
+      for (size_t l = batch; l < batchEnd; l += 2) {
+        const ScannedLine& id = lines[l];
+        const ScannedLine& references = lines[l + 1];
+        if (references.hasBody) hashes[toNumber++] = references.hash;
+        // A reply's Message-ID is looked up in the second pass only.
+        if (id.hasBody && StartsThread(records_[withLines + l / 2], references.first)) {
+          hashes[toNumber++] = id.hash;
         }
       }
-      records_.push_back(r);
-    }
-    size_t i = 0;
-    for (size_t record = std::max(batchBegin, first); record < records_.size(); ++record, i += 2) {
-      Record& r = records_[record];
-      const Pending& id = pending[i];
-      const Pending& references = pending[i + 1];
-      // The References line: every body is numbered.
-      uint32_t number = kNoBucket;
-      bool added = false;
-      if (references.hasBody) {
-        number = numbers.Number(references.start, references.length, references.hash, &added);
+      for (size_t h = 0; h < toNumber; ++h) numbers.Prefetch(hashes[h]);
+      for (size_t h = 0; h < toNumber; ++h) numbers.PrefetchEntry(hashes[h]);
+      for (size_t h = 0; h < toNumber; ++h) numbers.PrefetchText(hashes[h]);
+      for (size_t l = batch; l < batchEnd; l += 2) {
+        const size_t record = withLines + l / 2;
+        Record& r = records_[record];
+        const ScannedLine& id = lines[l];
+        const ScannedLine& references = lines[l + 1];
+        // The References line: every body is numbered.
+        uint32_t number = kNoBucket;
+        bool added = false;
+        if (references.hasBody) {
+          number = numbers.Number(references.bodyStart, references.bodyLength, references.hash,
+                                  &added);
+          if (added) holders->push_back(kNoBucket);
+          r.reply = number != kNoBucket && references.first == '<';
+          anyReply |= r.reply;
+        }
+        lineBody_.push_back(kNoBucket);  // the Message-ID line's, set below
+        lineBody_.push_back(number);
+        const bool starts = StartsThread(r, references.first);
+        startingRecords_ += starts ? 1 : 0;
+        if (!id.hasBody) continue;
+        if (!starts) {
+          // Numbered in the second pass, if some key has its body; its hash waits here.
+          lineBody_[lineBody_.size() - 2] = id.hash;
+          continue;
+        }
+        number = numbers.Number(id.bodyStart, id.bodyLength, id.hash, &added);
         if (added) holders->push_back(kNoBucket);
-        r.reply = number != kNoBucket && area_[references.start - 1] == '<';
-        anyReply |= r.reply;
-      }
-      lineBody_.push_back(kNoBucket);  // the Message-ID line's, set below
-      lineBody_.push_back(number);
-      const bool starts = StartsThread(r, area_[r.start[kReferencesLine]]);
-      startingRecords_ += starts ? 1 : 0;
-      if (!id.hasBody) continue;
-      r.idEndsAtBody = id.length + 1 == r.Length(kMessageIDLine);
-      r.wellFormed = area_[id.start - 1] == '<' && r.idEndsAtBody;
-      if (!starts) {
-        // Numbered in the second pass, if some key has its body; its hash waits here.
-        lineBody_[lineBody_.size() - 2] = id.hash;
-        continue;
-      }
-      number = numbers.Number(id.start, id.length, id.hash, &added);
-      if (added) holders->push_back(kNoBucket);
-      lineBody_[lineBody_.size() - 2] = number;
-      if (number != kNoBucket && r.wellFormed && (*holders)[number] == kNoBucket) {
-        (*holders)[number] = static_cast<uint32_t>(record);
+        lineBody_[lineBody_.size() - 2] = number;
+        if (number != kNoBucket && r.wellFormed && (*holders)[number] == kNoBucket) {
+          (*holders)[number] = static_cast<uint32_t>(record);
+        }
       }
     }
   }
@@ -481,7 +411,7 @@ void ThreadIndex::FillGroups() {
 
 std::string_view ThreadIndex::Lead(std::string_view key) const {
   std::string_view body;
-  if (!BodyOf(key, &body) || key[0] != '<' || body.size() + 1 != key.size()) return key;
+  if (!LineBody(key, &body) || key[0] != '<' || body.size() + 1 != key.size()) return key;
   // The first indexed record with the key as its Message-ID.
   size_t named = first_;
   while (named < records_.size() && Line(named, kMessageIDLine) != key) ++named;

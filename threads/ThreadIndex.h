@@ -8,8 +8,10 @@
 // changes only its first character, never its body. So while the records are read, each distinct
 // body of a References line or of a thread's starting article's Message-ID is given a number once
 // (comparing texts then, with a copy of the body kept for it, so that the area behind the line
-// being read is never read again and need not stay in memory); these are the
-// bodies of every key a lookup is asked for. A second pass gives a reply's Message-ID the number
+// being read is never read again and need not stay in memory); these are the bodies of every key
+// a lookup is asked for. RecordScanner reads the records and hashes the bodies, a big area on a
+// thread of its own a few blocks ahead of the numbering. A second pass gives a reply's Message-ID
+// the number
 // of its body when it has one, and none otherwise: no key can match it. The numbered lines are
 // grouped by number, in record order. The current first character of every indexed line is kept in
 // a table of its own, so a lookup decides from its group and that table alone, and reads the area
@@ -34,6 +36,7 @@
 #include "threads/LargeAllocation.h"
 
 class AreaPages;
+struct ScanLayout;
 
 // The hash the index numbers bodies by, for other small tables of Message-IDs.
 uint64_t HashKeyText(std::string_view text);
@@ -61,8 +64,10 @@ class ThreadIndex {
   // stays the caller's and must outlive the index; it is only read, in two passes from front to
   // back that tell `pages` (when given) where they are, so that a mapped area is not held whole.
   // The bodies are compared with copies of their own, never with lines far behind. False when
-  // the area is too large to index.
-  bool Build(const char* area, size_t size, size_t first, AreaPages* pages = nullptr);
+  // the area is too large to index. `layout` says how the records are first read (see
+  // RecordScanner); the index is the same whatever it says.
+  bool Build(const char* area, size_t size, size_t first, AreaPages* pages = nullptr,
+             const ScanLayout* layout = nullptr);
   // Blanks in `area` (the one indexed, or a copy of it) the first character of every line of
   // the file counted so far, as counting in the area itself would have.
   void WriteBlanks(char* area) const;
@@ -142,7 +147,7 @@ class ThreadIndex {
   }
   class BodyNumbers;
   bool ReadRecords(size_t first, BodyNumbers* numbers, std::vector<uint32_t>* holders,
-                   AreaPages& passPages);
+                   AreaPages& passPages, const ScanLayout& layout);
   bool FollowCutReferences(const std::vector<uint32_t>& holders, const BodyNumbers& numbers);
   void FillGroups();
   std::string_view CorrectedLine(uint32_t at) const {
