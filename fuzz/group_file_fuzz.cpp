@@ -1,6 +1,7 @@
 // A group file from the data directory, whatever it holds: marking it read, and the thread list
 // and each thread's article list built from it, in both views, agree row for row with the plain
-// builders that walk the file line by line; every row stands for a whole record of the file.
+// builders that walk the file line by line; every row stands for a whole record of the file; and
+// its thread index is the same however its records are first read.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -13,7 +14,9 @@
 #include "fuzz/support/GroupFileChecks.h"
 #include "index/ArticleLookups.h"
 #include "tests/support/ReferenceThreads.h"
+#include "threads/RecordScanner.h"
 #include "threads/ThreadBuilder.h"
+#include "threads/ThreadIndex.h"
 
 namespace {
 
@@ -119,6 +122,28 @@ std::vector<uint32_t> CheckThreadList(std::string_view file, bool unreadOnly, bo
   return opened;
 }
 
+// The index read in blocks of three records on a reading thread is the index read in one go.
+void CheckIndexReadInBlocks(std::string_view file, size_t first) {
+  AreaCopies area(file);
+  ThreadIndex whole, blocks;
+  const ScanLayout layout{3, 2, 0};
+  FUZZ_CHECK(whole.Build(area.exact.get(), area.size, first));
+  FUZZ_CHECK(blocks.Build(area.exact.get(), area.size, first, nullptr, &layout));
+  FUZZ_CHECK(whole.RecordCount() == blocks.RecordCount() &&
+             whole.StartingRecords() == blocks.StartingRecords() &&
+             whole.Followed() == blocks.Followed());
+  for (size_t i = std::min(first, whole.RecordCount()); i < whole.RecordCount(); ++i) {
+    FUZZ_CHECK(whole.Unread(i) == blocks.Unread(i));
+    FUZZ_CHECK(whole.Line(i, kReferencesLine) == blocks.Line(i, kReferencesLine));
+    for (int line : {kMessageIDLine, kReferencesLine}) {
+      FUZZ_CHECK(whole.FirstCharacter(i, line) == blocks.FirstCharacter(i, line));
+    }
+    const ThreadIndex::Key a = whole.MessageIDKey(i), b = blocks.MessageIDKey(i);
+    FUZZ_CHECK(a.text == b.text && a.group == b.group && a.whole == b.whole);
+    FUZZ_CHECK(whole.CountThreadFields(a) == blocks.CountThreadFields(b));
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -143,6 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   }
+
+  for (size_t first : {size_t{0}, size_t{2}}) CheckIndexReadInBlocks(file, first);
 
   // Marked read, the file lists nothing in the unread view.
   std::string marked = file;

@@ -109,7 +109,7 @@ class ThreadIndex::BodyNumbers {
       if (slot.number == 0) {
         if (bodies_.size() >= kNone - 1 || texts_.size() + length >= kNone) return kNone;
         bodies_.push_back(Text{static_cast<uint32_t>(texts_.size()), length, 1});
-        texts_.insert(texts_.end(), area_ + start, area_ + start + length);
+        texts_.append(area_ + start, length);
         slots_[s] = Slot{hash, static_cast<uint32_t>(bodies_.size())};
         *added = true;
         if (4 * bodies_.size() > 3 * slots_.size()) Grow();
@@ -128,6 +128,7 @@ class ThreadIndex::BodyNumbers {
   // The number of the body that a line holding `length` bytes from `start` on begins with (its
   // hash `hash`), or kNone; a body numbered already only.
   uint32_t Find(uint32_t start, uint32_t length, uint32_t hash) {
+    if (!MayHave(hash)) return kNone;
     const size_t mask = slots_.size() - 1;
     for (size_t s = hash & mask; slots_[s].number != 0; s = (s + 1) & mask) {
       if (slots_[s].hash != hash) continue;
@@ -140,6 +141,25 @@ class ThreadIndex::BodyNumbers {
       }
     }
     return kNone;
+  }
+  // Makes the table MayHave answers from, once every body is numbered: one bit for the top bits
+  // of each body's hash, sixteen bits a slot, so that few enough are set for most hashes of no
+  // body to find theirs clear.
+  void NoteHashes() {
+    const size_t bits = 16 * slots_.size();
+    seenShift_ = 32 - std::countr_zero(bits);
+    seen_.assign(bits / 64, 0);
+    for (const Slot& slot : slots_) {
+      if (slot.number == 0) continue;
+      const uint32_t bit = slot.hash >> seenShift_;
+      seen_[bit / 64] |= uint64_t{1} << (bit % 64);
+    }
+  }
+  // Whether some body numbered may have the hash `hash` (after NoteHashes): false for most hashes
+  // of no body, answered from a small table that stays in the cache, where the slots would not.
+  bool MayHave(uint32_t hash) const {
+    const uint32_t bit = hash >> seenShift_;
+    return (seen_[bit / 64] >> (bit % 64) & 1) != 0;
   }
   uint32_t Count() const { return static_cast<uint32_t>(bodies_.size()); }
   // The text of body `number`.
@@ -179,8 +199,10 @@ class ThreadIndex::BodyNumbers {
 
   const char* area_;
   std::vector<Slot, LargeAllocator<Slot>> slots_;
+  std::vector<uint64_t, LargeAllocator<uint64_t>> seen_;
+  int seenShift_ = 0;
   std::vector<Text, LargeAllocator<Text>> bodies_;
-  std::vector<char, LargeAllocator<char>> texts_;
+  std::basic_string<char, std::char_traits<char>, LargeAllocator<char>> texts_;
 };
 
 bool ThreadIndex::Build(const char* area, size_t size, size_t first, AreaPages* pages,
@@ -204,8 +226,8 @@ bool ThreadIndex::Build(const char* area, size_t size, size_t first, AreaPages* 
     BodyNumbers numbers(area_, size_ / 128 + 16);
     AreaPages noPages;
     AreaPages& passPages = pages != nullptr ? *pages : noPages;
-    const bool anyReply =
-        ReadRecords(first, &numbers, &holders, passPages, layout ? *layout : ScanLayout{});
+    const bool anyReply = ReadRecords(first, &numbers, &holders, passPages,
+                                      layout != nullptr ? *layout : ScanLayout{});
     passPages.StartPass();
     if (anyReply && !FollowCutReferences(holders, numbers)) return false;
   }
@@ -289,6 +311,7 @@ bool ThreadIndex::ReadRecords(size_t first, BodyNumbers* bodyNumbers,
   }
   first_ = static_cast<uint32_t>(std::min(first, records_.size()));
 
+  numbers.NoteHashes();
   // The second pass: the Message-IDs of replies. One that no key shares its body with is never
   // matched by a lookup that goes through the groups, and joins none.
   passPages.StartPass();
@@ -297,7 +320,7 @@ bool ThreadIndex::ReadRecords(size_t first, BodyNumbers* bodyNumbers,
     passPages.Reached(records_[record].start[kMessageIDLine]);
     if (record + kAhead < records_.size()) {
       const uint32_t ahead = lineBody_[Field(record + kAhead, false)];
-      if (ahead != kNoBucket) numbers.Prefetch(ahead);
+      if (ahead != kNoBucket && numbers.MayHave(ahead)) numbers.Prefetch(ahead);
     }
     const Record& r = records_[record];
     uint32_t& line = lineBody_[Field(record, false)];

@@ -11,13 +11,12 @@
 // being read is never read again and need not stay in memory); these are the bodies of every key
 // a lookup is asked for. RecordScanner reads the records and hashes the bodies, a big area on a
 // thread of its own a few blocks ahead of the numbering. A second pass gives a reply's Message-ID
-// the number
-// of its body when it has one, and none otherwise: no key can match it. The numbered lines are
-// grouped by number, in record order. The current first character of every indexed line is kept in
-// a table of its own, so a lookup decides from its group and that table alone, and reads the area
-// only for a key that goes on after its body. Counting blanks a line in that table only; the area
-// is never written unless WriteBlanks is asked to. Keys without such a ">" (malformed lines) are
-// answered by scanning the records.
+// the number of its body when it has one, and none otherwise: no key can match it. The numbered
+// lines are grouped by number, in record order. The current first character of every indexed
+// line is kept in a table of its own, so a lookup decides from its group and that table alone,
+// and reads the area only for a key that goes on after its body. Counting blanks a line in that
+// table only; the area is never written unless WriteBlanks is asked to. Keys without such a ">"
+// (malformed lines) are answered by scanning the records.
 //
 // Cut references: a first reference that names a reply (the first record with that Message-ID,
 // whose own first reference is "<...>") is followed to the key it leads to (CutReferences), and
