@@ -13,6 +13,7 @@
 #include "fuzz/support/FuzzCheck.h"
 #include "fuzz/support/GroupFileChecks.h"
 #include "index/ArticleLookups.h"
+#include "tests/support/IndexComparison.h"
 #include "tests/support/ReferenceThreads.h"
 #include "threads/RecordScanner.h"
 #include "threads/ThreadBuilder.h"
@@ -129,19 +130,7 @@ void CheckIndexReadInBlocks(std::string_view file, size_t first) {
   const ScanLayout layout{3, 2, 0};
   FUZZ_CHECK(whole.Build(area.exact.get(), area.size, first));
   FUZZ_CHECK(blocks.Build(area.exact.get(), area.size, first, nullptr, &layout));
-  FUZZ_CHECK(whole.RecordCount() == blocks.RecordCount() &&
-             whole.StartingRecords() == blocks.StartingRecords() &&
-             whole.Followed() == blocks.Followed());
-  for (size_t i = std::min(first, whole.RecordCount()); i < whole.RecordCount(); ++i) {
-    FUZZ_CHECK(whole.Unread(i) == blocks.Unread(i));
-    FUZZ_CHECK(whole.Line(i, kReferencesLine) == blocks.Line(i, kReferencesLine));
-    for (int line : {kMessageIDLine, kReferencesLine}) {
-      FUZZ_CHECK(whole.FirstCharacter(i, line) == blocks.FirstCharacter(i, line));
-    }
-    const ThreadIndex::Key a = whole.MessageIDKey(i), b = blocks.MessageIDKey(i);
-    FUZZ_CHECK(a.text == b.text && a.group == b.group && a.whole == b.whole);
-    FUZZ_CHECK(whole.CountThreadFields(a) == blocks.CountThreadFields(b));
-  }
+  FUZZ_CHECK(IndexDifference(whole, blocks, first).empty());
 }
 
 }  // namespace
