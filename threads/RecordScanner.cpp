@@ -119,7 +119,7 @@ RecordScanner::~RecordScanner() {
 }
 
 const ScannedBlock* RecordScanner::Next() {
-  if (!thread_.joinable()) return Fill(&blocks_[0], *feeds_) ? &blocks_[0] : nullptr;
+  if (!thread_.joinable()) return Fill(&blocks_[0]) ? &blocks_[0] : nullptr;
   std::unique_lock<std::mutex> lock(mutex_);
   if (handedOut_ != nullptr) {
     free_.push_back(handedOut_);
@@ -143,7 +143,7 @@ void RecordScanner::ReadAhead() {
       block = free_.front();
       free_.pop_front();
     }
-    const bool filled = Fill(block, *feeds_);
+    const bool filled = Fill(block);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (filled) {
@@ -158,11 +158,11 @@ void RecordScanner::ReadAhead() {
   }
 }
 
-bool RecordScanner::Fill(ScannedBlock* block, LineFeeds& areaFeeds) {
+bool RecordScanner::Fill(ScannedBlock* block) {
   using Record = ThreadIndex::Record;
   // Kept in locals while the block is read: the stores of line characters below could otherwise
   // alias them, and every step would read them from memory again.
-  LineFeeds feeds = areaFeeds;
+  LineFeeds feeds = *feeds_;
   const char* const area = area_;
   const size_t size = size_;
   size_t pos = pos_;
@@ -208,7 +208,7 @@ bool RecordScanner::Fill(ScannedBlock* block, LineFeeds& areaFeeds) {
     ++recordCount;
     ++record;
   }
-  areaFeeds = feeds;
+  *feeds_ = feeds;
   block->firstRecord = record_;
   block->recordCount = recordCount;
   block->lineCount = lineCount;

@@ -34,8 +34,8 @@ struct ScannedBlock {
   size_t firstRecord = 0;  // the index of records[0] among the area's records
   size_t recordCount = 0;
   std::vector<ThreadIndex::Record> records;  // recordCount of them are filled
-  // Two for each record from the scanner's `first` on (Message-ID, then References), from
-  // firstLine on.
+  // Two for each record from the scanner's `first` on (Message-ID, then References); lineCount
+  // of them are filled.
   std::vector<ScannedLine> lines;
   size_t lineCount = 0;
 };
@@ -67,19 +67,20 @@ class RecordScanner {
  private:
   class LineFeeds;
   // Reads the next block into `block`; false when the area holds no more complete records.
-  bool Fill(ScannedBlock* block, LineFeeds& feeds);
+  bool Fill(ScannedBlock* block);
   void ReadAhead();
 
   const char* area_;
   size_t size_;
   size_t first_;
   size_t blockRecords_;
-  // Where the next block begins: the byte, and the record's index.
+  // Where the next block begins: the byte, the record's index, and the line feeds from there
+  // on. Only the thread that reads (the reading thread, or the caller without one) uses them.
   size_t pos_ = 0;
   size_t record_ = 0;
-  std::vector<ScannedBlock> blocks_;
-  // Without a thread: the one block, and the line feeds, read on demand.
   std::unique_ptr<LineFeeds> feeds_;
+  // The blocks: without a thread, the one block read on demand.
+  std::vector<ScannedBlock> blocks_;
   // With a thread: blocks read and waiting, in order, and blocks free to read into.
   std::mutex mutex_;
   std::condition_variable changed_;

@@ -4,10 +4,6 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "index/AreaPages.h"
 #include "index/ArticleLookups.h"
 #include "threads/CutReferences.h"
@@ -256,7 +252,7 @@ bool ThreadIndex::ReadRecords(size_t first, BodyNumbers* bodyNumbers,
                     block->records.begin() + static_cast<std::ptrdiff_t>(block->recordCount));
     const ScannedLine* lines = block->lines.data();
     for (size_t l = 0; l < block->lineCount; ++l) firstChar_.push_back(lines[l].first);
-    // The record of lines 0 and 1.
+    // The record that the block's first two lines belong to.
     const size_t withLines = std::max(block->firstRecord, first);
     for (size_t batch = 0; batch < block->lineCount; batch += 2 * kBatch) {
       const size_t batchEnd = std::min(block->lineCount, batch + 2 * kBatch);

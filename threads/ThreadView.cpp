@@ -73,8 +73,8 @@ void OrvikWin::ThreadViewWin() {
   GroupFileStore store(DataDirectory());
   // Mapped, not copied: the list only reads the file, and a big group's file would otherwise be
   // copied into fresh memory that the system must clear first.
-  GroupFileView copy;
-  if (!store.Exists(entry->fileName) || !store.Map(entry->fileName, &copy)) return;
+  GroupFileView file;
+  if (!store.Exists(entry->fileName) || !store.Map(entry->fileName, &file)) return;
   bool noCount;
   {
     std::lock_guard<std::mutex> lock(SettingsMutex);
@@ -82,8 +82,8 @@ void OrvikWin::ThreadViewWin() {
   }
   // The file is read in passes that give back the pages they have read, so that a big group's
   // file is never held whole.
-  AreaPages pages = copy.Pages();
-  ThreadListRows list = ReadThreadList(copy.Area(), copy.AreaSize(), UnreadOnly, noCount, &pages);
+  AreaPages pages = file.Pages();
+  ThreadListRows list = ReadThreadList(file.Area(), file.AreaSize(), UnreadOnly, noCount, &pages);
   if (ThreadList != nullptr && !list.rows.empty()) {
     // The rows' raw subjects and authors lie in one block that their items share; each item
     // makes the strings it shows when it is drawn. The block is the texts of rows from an area
