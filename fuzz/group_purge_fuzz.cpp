@@ -18,6 +18,7 @@
 #include "fuzz/support/FuzzCheck.h"
 #include "fuzz/support/ReplayStream.h"
 #include "fuzz/support/ScratchFiles.h"
+#include "index/GroupFile.h"
 #include "index/GroupFileStore.h"
 #include "index/Rebuild.h"
 #include "nntp/NewsConnection.h"
@@ -25,15 +26,13 @@
 namespace {
 
 const char kStamp[] = "260101 120000\n";
-constexpr size_t kStampBytes = sizeof kStamp - 1;
-constexpr size_t kRecordLines = 6;
 
 // Whether `offset` in `file` is where a record begins: after the stamp line and a whole number
 // of records' lines.
 bool IsRecordStart(const std::string& file, size_t offset) {
-  if (offset < kStampBytes || offset > file.size()) return false;
+  if (offset < kStampLineBytes || offset > file.size()) return false;
   size_t lines = 0;
-  for (size_t i = kStampBytes; i < offset; ++i) lines += file[i] == '\n';
+  for (size_t i = kStampLineBytes; i < offset; ++i) lines += file[i] == '\n';
   return lines % kRecordLines == 0 && file[offset - 1] == '\n';
 }
 
@@ -69,11 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     case GroupPurge::Outcome::kCut: {
       // The stamp line, then the old file from the start of one of its records on, byte for byte.
-      FUZZ_CHECK(after.size() >= kStampBytes && after.compare(0, kStampBytes, kStamp) == 0);
+      FUZZ_CHECK(after.size() >= kStampLineBytes &&
+                 after.compare(0, kStampLineBytes, kStamp) == 0);
       FUZZ_CHECK(after.size() < before.size());
-      const size_t from = before.size() - (after.size() - kStampBytes);
+      const size_t from = before.size() - (after.size() - kStampLineBytes);
       FUZZ_CHECK(IsRecordStart(before, from));
-      FUZZ_CHECK(before.compare(from, std::string::npos, after, kStampBytes) == 0);
+      FUZZ_CHECK(before.compare(from, std::string::npos, after, kStampLineBytes) == 0);
       break;
     }
   }

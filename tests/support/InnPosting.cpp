@@ -11,8 +11,10 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
+#include "archive/ArchiveIndex.h"
 #include "tests/support/InnServer.h"
 #include "tests/support/TimeScale.h"
 
@@ -53,19 +55,6 @@ class PostingConnection {
   int fd_ = -1;
 };
 
-// The value of the first header line `name` of an article (LF line ends), or "".
-std::string HeaderValue(const std::string& article, const std::string& name) {
-  std::istringstream lines(article);
-  for (std::string line; std::getline(lines, line) && !line.empty();) {
-    if (line.size() > name.size() + 1 && line.compare(0, name.size(), name) == 0 &&
-        line[name.size()] == ':') {
-      const size_t start = line.find_first_not_of(' ', name.size() + 1);
-      return start == std::string::npos ? "" : line.substr(start);
-    }
-  }
-  return "";
-}
-
 }  // namespace
 
 void PostToInn(const std::vector<std::string>& articles) {
@@ -92,10 +81,15 @@ void PostToInn(const std::vector<std::string>& articles) {
   // article that names its Message-ID, each group's overview read once a round.
   std::map<std::string, std::set<std::string>> unfiled;  // group: Message-IDs not yet seen
   for (const std::string& article : articles) {
-    const std::string id = HeaderValue(article, "Message-ID");
-    const std::string group = HeaderValue(article, "Newsgroups");
-    if (id.empty() || group.empty() || group.find(',') != std::string::npos) continue;
-    unfiled[group].insert(id);
+    // Only the header lines, before the blank line that ends them.
+    const std::string_view headers = std::string_view(article).substr(0, article.find("\n\n"));
+    std::string_view id, group;
+    if (!FindHeaderValue(headers, "Message-ID:", &id) ||
+        !FindHeaderValue(headers, "Newsgroups:", &group) || id.empty() || group.empty() ||
+        group.find(',') != std::string_view::npos) {
+      continue;
+    }
+    unfiled[std::string(group)].insert(std::string(id));
   }
   const auto giveUp = std::chrono::steady_clock::now() + Scaled(std::chrono::seconds(20));
   while (!unfiled.empty() && std::chrono::steady_clock::now() < giveUp) {
