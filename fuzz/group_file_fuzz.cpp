@@ -106,10 +106,9 @@ std::vector<uint32_t> CheckThreadList(std::string_view file, bool unreadOnly, bo
     FUZZ_CHECK(opened.empty() || row.record > opened.back());
     // A thread whose key is an empty Message-ID counts no line.
     FUZZ_CHECK(row.count >= 0 && (!noCount || row.count == 1));
-    // The row's texts are the list's copies, not views of the area.
-    FUZZ_CHECK(list.texts != nullptr &&
-               Inside(row.subject, list.texts->data(), list.texts->size()) &&
-               Inside(row.author, list.texts->data(), list.texts->size()));
+    // The row's texts lie in the area, where the window's items read them from the file.
+    FUZZ_CHECK(Inside(row.subject, program.exact.get(), program.size) &&
+               Inside(row.author, program.exact.get(), program.size));
     total += row.count;
     opened.push_back(row.record);
 

@@ -179,16 +179,20 @@ bool GroupFileStore::Map(std::string_view name, GroupFileView* view) const {
   if (!IsGroupFileName(name)) return false;
   GroupFileCopy* copy = &view->copy_;
   copy->bytes_.reset();
+  view->reader_.reset();
   int fd = open(PathOf(name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
+  // The view keeps the file open for whoever reads it again after the view is gone.
+  auto reader = std::make_shared<const GroupFileReader>(fd);
   // Counted before the size is taken, so that the file cannot be cut shorter than it.
   BeginMapping();
   struct stat info;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
       static_cast<size_t>(info.st_size) < kMappedFileBytes) {
     EndMapping();
-    close(fd);
-    return Read(name, copy);
+    if (!ReadOpened(fd, copy)) return false;
+    view->reader_ = std::move(reader);
+    return true;
   }
   const size_t size = static_cast<size_t>(info.st_size);
   // Room for the file and the two bytes after it, the file's pages mapped over the front, read
@@ -198,17 +202,17 @@ bool GroupFileStore::Map(std::string_view name, GroupFileView* view) const {
   const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
   const size_t mapped = (size + 2 + page - 1) / page * page;
   void* room = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  void* file = room == MAP_FAILED
-                   ? MAP_FAILED
-                   : mmap(room, size, PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, 0);
-  close(fd);
+  void* file =
+      room == MAP_FAILED ? MAP_FAILED : mmap(room, size, PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, 0);
   char* bytes = static_cast<char*>(room);
   const size_t tailPage = size / page * page;
   if (file == MAP_FAILED ||
       (tailPage < size && mprotect(bytes + tailPage, page, PROT_READ | PROT_WRITE) != 0)) {
     if (room != MAP_FAILED) munmap(room, mapped);
     EndMapping();
-    return Read(name, copy);
+    if (!ReadOpened(fd, copy)) return false;
+    view->reader_ = std::move(reader);
+    return true;
   }
   copy->bytes_ =
       std::unique_ptr<char[], GroupFileBytesRelease>(bytes, GroupFileBytesRelease{mapped});
@@ -217,6 +221,7 @@ bool GroupFileStore::Map(std::string_view name, GroupFileView* view) const {
   copy->areaSize_ = size - GroupFileCopy::kStampBytes;
   copy->Area()[copy->areaSize_] = '\n';
   copy->Area()[copy->areaSize_ + 1] = '\0';
+  view->reader_ = std::move(reader);
   return true;
 }
 
@@ -232,11 +237,14 @@ bool GroupFileStore::Read(std::string_view name, GroupFileCopy* copy) const {
   if (!IsGroupFileName(name)) return false;
   int fd = open(PathOf(name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
+  const bool read = ReadOpened(fd, copy);
+  close(fd);
+  return read;
+}
+
+bool GroupFileStore::ReadOpened(int fd, GroupFileCopy* copy) {
   struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
-    close(fd);
-    return false;
-  }
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) return false;
   const size_t size = static_cast<size_t>(info.st_size);
   const size_t held = std::max(size, GroupFileCopy::kStampBytes);
   copy->bytes_.reset();
@@ -244,13 +252,9 @@ bool GroupFileStore::Read(std::string_view name, GroupFileCopy* copy) const {
                                                                 GroupFileBytesRelease{});
   copy->recordOffsets_.clear();
   copy->indexed_ = false;
-  if (!copy->bytes_) {
-    close(fd);
-    return false;
-  }
+  if (!copy->bytes_) return false;
   AdviseLargeBuffer(copy->bytes_.get(), held + 2);
   ssize_t got = ReadAllAt(fd, copy->bytes_.get(), size, 0);
-  close(fd);
   // A file that shrank while being read is taken as far as it was read.
   size_t have = got > 0 ? static_cast<size_t>(got) : 0;
   if (have < GroupFileCopy::kStampBytes) {

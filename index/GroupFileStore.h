@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "index/AreaPages.h"
+#include "index/GroupFileReader.h"
 
 struct Miniheader;
 
@@ -59,10 +60,14 @@ class GroupFileView {
   // For a pass through the area: the pages of a mapped file that it has read are given back as
   // it goes on (a copy has none to give back).
   AreaPages Pages() const;
+  // The file the view was read from, held open: its bytes can be read again after the view is
+  // gone, whatever has been renamed over it since.
+  const std::shared_ptr<const GroupFileReader>& Reader() const { return reader_; }
 
  private:
   friend class GroupFileStore;
   GroupFileCopy copy_;
+  std::shared_ptr<const GroupFileReader> reader_;
 };
 
 class GroupFileStore {
@@ -162,5 +167,8 @@ class GroupFileStore {
   bool Rewrite(std::string_view name, std::string_view bytes, std::string* err);
 
  private:
+  // Reads the opened file `fd` whole into `copy`.
+  static bool ReadOpened(int fd, GroupFileCopy* copy);
+
   std::string dir_;
 };

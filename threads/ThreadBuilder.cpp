@@ -74,35 +74,6 @@ void ListThreads(ThreadIndex& index, size_t firstRecord, bool unreadOnly, bool n
   }
 }
 
-// Copies the rows' subjects and authors, which lie in `area`, into the list's texts, in row
-// order (which is the file's order), and points the rows at the copies.
-void CopyRowTexts(const char* area, AreaPages* pages, ThreadListRows* list) {
-  size_t bytes = 0;
-  for (const ThreadRow& row : list->rows) bytes += row.subject.size() + row.author.size();
-  auto texts = std::make_shared<std::string>();
-  texts->reserve(bytes);
-  // The rows' records lie far apart in the area: fetch a few rows ahead.
-  constexpr size_t kAhead = 16;
-  std::vector<ThreadRow>& rows = list->rows;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    if (i + kAhead < rows.size()) {
-      __builtin_prefetch(rows[i + kAhead].subject.data());
-      __builtin_prefetch(rows[i + kAhead].author.data());
-    }
-    pages->Reached(static_cast<size_t>(rows[i].subject.data() - area));
-    texts->append(rows[i].subject).append(rows[i].author);
-  }
-  pages->StartPass();
-  size_t at = 0;
-  for (ThreadRow& row : rows) {
-    row.subject = std::string_view(texts->data() + at, row.subject.size());
-    at += row.subject.size();
-    row.author = std::string_view(texts->data() + at, row.author.size());
-    at += row.author.size();
-  }
-  list->texts = std::move(texts);
-}
-
 // The thread list over `area`; with `blank`, the counted lines are blanked in it too.
 ThreadListRows ThreadListOver(const char* area, size_t size, bool unreadOnly, bool noCount,
                               char* blank, AreaPages* pages) {
@@ -127,8 +98,6 @@ ThreadListRows ThreadListOver(const char* area, size_t size, bool unreadOnly, bo
     ListThreads(index, firstRecord, unreadOnly, noCount, &list);
     if (blank != nullptr) index.WriteBlanks(blank);
   }
-  // The index is gone before the texts are copied: the two are never held at once.
-  CopyRowTexts(area, pages, &list);
   return list;
 }
 

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,8 +24,8 @@ struct ThreadRowText {
   bool operator==(const ThreadRowText&) const = default;
 };
 
-// A row of the thread list: the record that opens it, its subject and author as the file holds
-// them (not yet cut), copied into the list's texts.
+// A row of the thread list: the record that opens it, and its subject and author as the file
+// holds them (not yet cut), where they lie in the area it was built from.
 struct ThreadRow {
   uint32_t record;
   int count;
@@ -37,8 +36,6 @@ struct ThreadRow {
 
 struct ThreadListRows {
   std::vector<ThreadRow> rows;
-  // The rows' subjects and authors, one after another in row order: the rows' texts lie in it.
-  std::shared_ptr<const std::string> texts;
   long long total = 0;  // the articles counted in all rows
   bool built = false;   // false when the area could not be indexed (too large)
 };
@@ -55,7 +52,8 @@ ThreadRowText RowText(const ThreadRow& row);
 // Builds the thread list over `area` (the group file after its stamp line). The counting blanks
 // lines of the area, which is the caller's copy. `unreadOnly` lists unread articles only;
 // `noCount` skips counting (every row counts 1). A first reference that names a reply counts
-// with the thread key it leads to (see CutReferences).
+// with the thread key it leads to (see CutReferences). The rows' texts lie in the area, which must
+// outlive them.
 ThreadListRows BuildThreadList(char* area, size_t size, bool unreadOnly, bool noCount);
 // The same list, leaving the area as it is (the counting keeps its blanks to itself). The area is
 // read in passes from front to back, which tell `pages` where they are (see AreaPages).

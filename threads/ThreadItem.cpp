@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "index/GroupFileReader.h"
 #include "platform/interface/View.h"
 #include "reader/MimeText.h"
 #include "threads/ThreadBuilder.h"
@@ -30,10 +31,10 @@ ThreadItem::ThreadItem(std::string_view subject, std::string_view count, std::st
                        std::string_view index, bool root, OrvikWin* owner)
     : shown_(Copy(subject, count, author, index)), root_(root), owner_(owner) {}
 
-ThreadItem::ThreadItem(std::shared_ptr<const std::string> texts, uint32_t at,
+ThreadItem::ThreadItem(std::shared_ptr<const GroupFileReader> file, uint32_t at,
                        uint32_t subjectLength, uint32_t authorLength, uint32_t record, int count,
                        bool root, OrvikWin* owner)
-    : texts_(std::move(texts)),
+    : file_(std::move(file)),
       at_(at),
       subjectLength_(subjectLength),
       authorLength_(authorLength),
@@ -60,22 +61,26 @@ std::unique_ptr<ThreadItem::Strings> ThreadItem::Copy(std::string_view subject,
 
 const ThreadItem::Strings& ThreadItem::Shown() const {
   if (shown_) return *shown_;
-  if (!texts_) {
+  if (!file_) {
     shown_ = Copy({}, {}, {}, {});
     return *shown_;
   }
-  const std::string_view raw(*texts_);
+  // The subject line, its LF and the author line; a file that has lost them gives what is left.
+  std::string lines;
+  file_->ReadArea(at_, size_t{subjectLength_} + 1 + authorLength_, &lines);
+  const std::string_view raw(lines);
   // The group file keeps the server's bytes; encoded words are decoded for the row only.
   std::string decodedSubject, decodedAuthor, cut;
-  std::string_view subject = HeaderTextForDisplay(raw.substr(at_, subjectLength_), &decodedSubject);
+  std::string_view subject = HeaderTextForDisplay(raw.substr(0, subjectLength_), &decodedSubject);
   // A long subject is cut to its first characters and ">".
   const size_t keep = Utf8PrefixLength(subject, kShownSubjectLength);
   if (keep < subject.size()) {
     cut.assign(subject.substr(0, keep)).push_back('>');
     subject = cut;
   }
-  const std::string_view author =
-      HeaderTextForDisplay(raw.substr(at_ + subjectLength_, authorLength_), &decodedAuthor);
+  const std::string_view author = HeaderTextForDisplay(
+      raw.size() > subjectLength_ ? raw.substr(subjectLength_ + 1, authorLength_) : "",
+      &decodedAuthor);
   char count[16], index[16];
   const std::string_view countText(count, std::to_chars(count, count + 15, count_).ptr - count);
   const std::string_view indexText(index, std::to_chars(index, index + 15, record_).ptr - index);

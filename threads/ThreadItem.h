@@ -4,9 +4,10 @@
 // main window (SelectedRow), through which the article list of the thread is built.
 //
 // A row of the main window's list keeps only its record, count and root flag and where its
-// subject and author lie in a block of raw texts shared by the list's rows; it makes the strings
-// it shows (encoded words decoded, the subject cut) when it is first drawn or asked for them, so
-// that a list of a million rows makes the strings of the rows on the screen only.
+// subject and author lie in the group file, which the list's rows hold open together; it reads
+// them and makes the strings it shows (encoded words decoded, the subject cut) when it is first
+// drawn or asked for them, so that a list of a million rows reads and makes the strings of the
+// rows on the screen only.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 
 #include "platform/interface/ListItem.h"
 
+class GroupFileReader;
 class OrvikWin;
 
 class ThreadItem : public BListItem {
@@ -24,9 +26,9 @@ class ThreadItem : public BListItem {
              bool root, OrvikWin* owner);
   ThreadItem(std::string_view subject, std::string_view count, std::string_view author,
              std::string_view index, bool root, OrvikWin* owner);
-  // A row whose subject and author are `subjectLength` and `authorLength` bytes of `texts` from
-  // `at` on, one after the other, as the group file holds them.
-  ThreadItem(std::shared_ptr<const std::string> texts, uint32_t at, uint32_t subjectLength,
+  // A row whose subject line is `subjectLength` bytes from `at` on in the record area of the
+  // group file `file`, and whose author line (the next) is `authorLength` bytes.
+  ThreadItem(std::shared_ptr<const GroupFileReader> file, uint32_t at, uint32_t subjectLength,
              uint32_t authorLength, uint32_t record, int count, bool root, OrvikWin* owner);
   ~ThreadItem() override;
 
@@ -52,10 +54,10 @@ class ThreadItem : public BListItem {
   static std::unique_ptr<Strings> Copy(std::string_view subject, std::string_view count,
                                        std::string_view author, std::string_view index);
 
-  // Made on first use when the row was given raw texts (the item is used under its window's
-  // lock); a list of a million rows holds a pointer per row until its rows are drawn.
+  // Made on first use when the row was given the group file (the item is used under its
+  // window's lock); a list of a million rows holds a pointer per row until its rows are drawn.
   mutable std::unique_ptr<Strings> shown_;
-  std::shared_ptr<const std::string> texts_;
+  std::shared_ptr<const GroupFileReader> file_;
   uint32_t at_ = 0;
   uint32_t subjectLength_ = 0;
   uint32_t authorLength_ = 0;

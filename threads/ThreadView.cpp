@@ -84,16 +84,15 @@ void OrvikWin::ThreadViewWin() {
   // file is never held whole.
   AreaPages pages = file.Pages();
   ThreadListRows list = ReadThreadList(file.Area(), file.AreaSize(), UnreadOnly, noCount, &pages);
-  if (ThreadList != nullptr && !list.rows.empty()) {
-    // The rows' raw subjects and authors lie in one block that their items share; each item
-    // makes the strings it shows when it is drawn. The block is the texts of rows from an area
-    // below 4 GiB (a larger one gives no rows), so its offsets fit.
-    const std::shared_ptr<const std::string>& texts = list.texts;
+  if (ThreadList != nullptr) {
+    // The rows' items read their subjects and authors from the group file when they are drawn,
+    // through the file the view holds open. Rows come only from an area below 4 GiB, so their
+    // offsets fit.
     for (const ThreadRow& row : list.rows) {
-      const auto at = static_cast<uint32_t>(row.subject.data() - texts->data());
-      ThreadList->AddItem(new ThreadItem(texts, at, static_cast<uint32_t>(row.subject.size()),
-                                         static_cast<uint32_t>(row.author.size()), row.record,
-                                         row.count, row.root, this));
+      const auto at = static_cast<uint32_t>(row.subject.data() - file.Area());
+      ThreadList->AddItem(new ThreadItem(
+          file.Reader(), at, static_cast<uint32_t>(row.subject.size()),
+          static_cast<uint32_t>(row.author.size()), row.record, row.count, row.root, this));
     }
   }
   char status[64];

@@ -9,6 +9,7 @@
 
 #include "app/CommandCodes.h"
 #include "app/OrvikWin.h"
+#include "index/GroupFileStore.h"
 #include "platform/app/Application.h"
 #include "platform/interface/Button.h"
 #include "platform/interface/CheckBox.h"
@@ -137,15 +138,20 @@ TEST_F(ThreadViewTest, SelectingAGroupListsItsThreadsWithCounts) {
   EXPECT_EQ(max, 190);
 }
 
-// A row makes its texts from a block the list's rows share: one taken out of the list before it
-// was ever drawn keeps them when the other rows are deleted.
-TEST_F(ThreadViewTest, ARowTakenOutOfTheListKeepsItsTexts) {
+// A row reads its texts from the group file its list was built from when it is first asked for
+// them: one taken out of the list keeps that file when the other rows are deleted, and a file
+// renamed over it meanwhile (as a rewrite does) changes nothing the row shows.
+TEST_F(ThreadViewTest, ARowShowsTheFileItsListWasBuiltFrom) {
   Open(GroupFileText(Group()), false);
   Locked lock(main_);
   ASSERT_TRUE(lock.Ok());
   main_->ThreadViewWin();  // new rows, not drawn while the window is locked
   BListItem* kept = main_->ThreadList->RemoveItem(1);
   main_->EmptyThreadList();
+  std::string err;
+  ASSERT_TRUE(GroupFileStore(program_.DataDir())
+                  .Rewrite("QX00.ngf", GroupFileText({Rec("Other", "<o@x>", "1", "0")}), &err))
+      << err;
   auto* row = dynamic_cast<ThreadItem*>(kept);
   ASSERT_NE(row, nullptr);
   EXPECT_STREQ(row->Text(), "Y1");
@@ -356,19 +362,20 @@ TEST_F(ThreadViewTest, RowsShowEncodedWordsDecoded) {
     longShown += i < 39 ? "ö" : "";
   }
   longWord += "?=";
-  const std::string file = GroupFileText(
-      {TestRecord{"Re: =?UTF-8?B?R3LDvMOfZQ==?=", "=?ISO-8859-1?Q?Andr=E9?= <a@x>", "Date",
-                  "<a@x>", "1", "0"},
-       TestRecord{"caf\xe9", "Ann", "Date", "<b@x>", "1", "<a@x>"},
-       TestRecord{longWord, "Bo", "Date", "<c@x>", "1", "0"}});
+  const std::string file =
+      GroupFileText({TestRecord{"Re: =?UTF-8?B?R3LDvMOfZQ==?=", "=?ISO-8859-1?Q?Andr=E9?= <a@x>",
+                                "Date", "<a@x>", "1", "0"},
+                     TestRecord{"caf\xe9", "Ann", "Date", "<b@x>", "1", "<a@x>"},
+                     TestRecord{longWord, "Bo", "Date", "<c@x>", "1", "0"}});
   Open(file, false);
   using Row = std::vector<std::string>;
   EXPECT_EQ(ThreadRows(), (std::vector<Row>{{"Re: Grüße", "2", "André <a@x>", "0", "root"},
                                             {longShown + ">", "1", "Bo", "2", "root"}}));
   SelectThreadRow(0);
   Send(kMvtn);
-  EXPECT_EQ(ThreadRows(), (std::vector<Row>{{">", "  Re: Grüße     ", "André <a@x>", "  [Date]", "0"},
-                                            {"+", "  café     ", "Ann", "  [Date]", "1"}}));
+  EXPECT_EQ(ThreadRows(),
+            (std::vector<Row>{{">", "  Re: Grüße     ", "André <a@x>", "  [Date]", "0"},
+                              {"+", "  café     ", "Ann", "  [Date]", "1"}}));
   EXPECT_EQ(program_.ReadDataFile("QX00.ngf"), file);
 }
 
