@@ -4,7 +4,8 @@
 Measures, against INN on loopback (tests/support/inn/), the time from the "Update Group" menu
 command to the end of the idle wait after it, with Orvik driven headless by a script, and compares
 it with the minimal client bench/xover_raw.c reading the same overview with one
-"XOVER first-last" in the same run; the two take turns at going first, so that neither always
+"XOVER first-last" in the same run (and, for reference, the same client sending Orvik's 101-number
+XOVER commands all at once); the two take turns at going first, so that neither always
 meets a cold or a warm server. Every run checks that Orvik wrote one record per article of the
 group and that the minimal client read one overview line per article, and stops with an error
 otherwise: a fetch that fell short would be fast for the wrong reason. Then the same through
@@ -62,8 +63,8 @@ def build_xover_raw():
     return out
 
 
-def raw_one_xover(binary, group, port):
-    res = subprocess.run([binary, group, "one", str(port), "quickack"], check=True,
+def raw_xover(binary, group, port, mode="one"):
+    res = subprocess.run([binary, group, mode, str(port), "quickack"], check=True,
                          capture_output=True, text=True, timeout=600)
     fields = dict(f.split("=", 1) for f in res.stdout.split() if "=" in f)
     return float(fields["fetch_s"]), int(fields["lines"])
@@ -164,24 +165,29 @@ def measure(label, binary, raw, group, port, runs, articles):
     rows = []
     for i in range(runs):
         if i % 2 == 0:
-            raw_s, raw_lines = raw_one_xover(raw, group, port)
+            raw_s, raw_lines = raw_xover(raw, group, port)
             orvik_s, records, peak_kb = orvik_update(binary, server, group)
         else:
             orvik_s, records, peak_kb = orvik_update(binary, server, group)
-            raw_s, raw_lines = raw_one_xover(raw, group, port)
-        if records != articles or raw_lines != articles:
+            raw_s, raw_lines = raw_xover(raw, group, port)
+        # The same client sending Orvik's 101-number XOVER commands all at once: what the
+        # server takes for the commands Orvik sends, for reference (not the ratio's measure).
+        pipe_s, pipe_lines = raw_xover(raw, group, port, "pipe")
+        if records != articles or raw_lines != articles or pipe_lines != articles:
             sys.exit("%s run %d: the group has %d articles, but orvik wrote %d records and "
-                     "xover_raw read %d overview lines" % (label, i + 1, articles, records,
-                                                           raw_lines))
-        rows.append((raw_s, orvik_s, records, peak_kb))
+                     "xover_raw read %d and %d overview lines" % (label, i + 1, articles, records,
+                                                                  raw_lines, pipe_lines))
+        rows.append((raw_s, orvik_s, records, peak_kb, pipe_s))
         print("%s run %d (%s first): xover_raw one %.3f s (%d lines)  orvik Update Group %.3f s "
-              "(%d records)  ratio %.2f  peak %.1f MB"
+              "(%d records)  ratio %.2f  peak %.1f MB  xover_raw pipe %.3f s"
               % (label, i + 1, "xover_raw" if i % 2 == 0 else "orvik", raw_s, raw_lines,
-                 orvik_s, records, orvik_s / raw_s, peak_kb / 1024.0), flush=True)
+                 orvik_s, records, orvik_s / raw_s, peak_kb / 1024.0, pipe_s), flush=True)
     raw_m = statistics.median(r[0] for r in rows)
     orvik_m = statistics.median(r[1] for r in rows)
-    print("%s median: xover_raw %.3f s, orvik %.3f s, ratio %.2f, peak %.1f MB"
-          % (label, raw_m, orvik_m, orvik_m / raw_m, max(r[3] for r in rows) / 1024.0),
+    pipe_m = statistics.median(r[4] for r in rows)
+    print("%s median: xover_raw %.3f s, orvik %.3f s, ratio %.2f, peak %.1f MB; "
+          "xover_raw pipe %.3f s" % (label, raw_m, orvik_m, orvik_m / raw_m,
+                                     max(r[3] for r in rows) / 1024.0, pipe_m),
           flush=True)
     return orvik_m / raw_m
 

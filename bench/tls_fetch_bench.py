@@ -230,7 +230,7 @@ def relayed(binary, group, articles, runs):
             order = list(relays) if i % 2 == 0 else list(reversed(list(relays)))
             for label in order:
                 if label == "xover_raw":
-                    s, lines = plain.raw_one_xover(raw, group, relays[label].port)
+                    s, lines = plain.raw_xover(raw, group, relays[label].port)
                     check(label, lines, articles)
                     peak = 0
                 else:

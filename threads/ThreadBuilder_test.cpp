@@ -12,6 +12,7 @@
 #include "tests/support/GroupFiles.h"
 #include "tests/support/RandomGroupFiles.h"
 #include "tests/support/ReferenceThreads.h"
+#include "threads/ThreadIndex.h"
 
 namespace {
 
@@ -110,6 +111,27 @@ TEST(BuildThreadList, LongSubjectsAreCutTo39CharactersAndAClose) {
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].subject, std::string(39, 's') + ">");
   EXPECT_EQ(rows[1].subject, subject39);
+}
+
+// Message-IDs whose bodies the index hashes alike (found by search: one pair differs at the
+// front, one only in its last bytes) are never taken for each other: A's reply counts with A,
+// and C, answering B's reply whose Message-ID is A's twin, is followed to B's thread.
+TEST(BuildThreadList, BodiesThatHashAlikeStayApart) {
+  const std::string kTwins[][2] = {
+      {"<0001677a.thread@news.example.org>", "<0001d054.thread@news.example.org>"},
+      {"<thread.start@news.example.00015b86>", "<thread.start@news.example.0001a8cc>"}};
+  for (const auto& twins : kTwins) {
+    ASSERT_EQ(static_cast<uint32_t>(HashKeyText(twins[0].substr(1))),
+              static_cast<uint32_t>(HashKeyText(twins[1].substr(1))));
+    auto rows =
+        Rows(RecordAreaText({Rec("A", twins[0], "1", "0"), Rec("Re: A", "<ra@x>", "1", twins[0]),
+                             Rec("B", "<b@x>", "1", "0"), Rec("Re: B", twins[1], "1", "<b@x>"),
+                             Rec("C", "<c@x>", "1", twins[1])}),
+             false, false);
+    std::vector<ThreadRowText> expected = {{"A", "2", "Author of A", "0", true},
+                                           {"B", "3", "Author of B", "2", true}};
+    EXPECT_EQ(rows, expected) << twins[0];
+  }
 }
 
 TEST(BuildThreadList, EmptyAreaAndTruncatedLastRecord) {

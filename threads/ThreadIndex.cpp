@@ -25,6 +25,16 @@ uint64_t Fold(uint64_t a, uint64_t b) {
 }
 #endif
 
+// Whether the `n` bytes at `a` and at `b` are the same, compared in words: bodies are short, and
+// a call to memcmp for each costs more than the comparing.
+bool SameBytes(const char* a, const char* b, size_t n) {
+  if (n < 8) return std::memcmp(a, b, n) == 0;
+  for (size_t i = 0; i + 8 < n; i += 8) {
+    if (Word(a + i) != Word(b + i)) return false;
+  }
+  return Word(a + n - 8) == Word(b + n - 8);
+}
+
 }  // namespace
 
 uint64_t HashKeyText(std::string_view body) {
@@ -113,8 +123,7 @@ class ThreadIndex::BodyNumbers {
       }
       if (slot.hash != hash) continue;
       Text& text = bodies_[slot.number - 1];
-      if (text.length == length &&
-          std::memcmp(texts_.data() + text.start, area_ + start, length) == 0) {
+      if (text.length == length && SameBytes(texts_.data() + text.start, area_ + start, length)) {
         ++text.lines;
         *added = false;
         return slot.number - 1;
@@ -280,8 +289,8 @@ bool ThreadIndex::ReadRecords(size_t first, BodyNumbers* bodyNumbers,
         uint32_t number = kNoBucket;
         bool added = false;
         if (references.hasBody) {
-          number = numbers.Number(references.bodyStart, references.bodyLength, references.hash,
-                                  &added);
+          number =
+              numbers.Number(references.bodyStart, references.bodyLength, references.hash, &added);
           if (added) holders->push_back(kNoBucket);
           r.reply = number != kNoBucket && references.first == '<';
           anyReply |= r.reply;
