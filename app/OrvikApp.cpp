@@ -1,8 +1,9 @@
 #include "app/OrvikApp.h"
 
 #include "app/OrvikWin.h"
+#include "threads/LargeAllocation.h"
 
-OrvikApp::OrvikApp() : BApplication(kOrvikSignature) {}
+OrvikApp::OrvikApp() : BApplication(kOrvikSignature) { KeepLargeBlocksOutOfTheHeap(); }
 
 void OrvikApp::ReadyToRun() {
   OrvikWin* window = new OrvikWin();

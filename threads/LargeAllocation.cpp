@@ -1,12 +1,16 @@
 #include "threads/LargeAllocation.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <cstdint>
 
 namespace {
 constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+constexpr int kOwnMappingBytes = 1 << 20;
 }  // namespace
+
+void KeepLargeBlocksOutOfTheHeap() { mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes); }
 
 void AdviseLargeBuffer(void* p, size_t size) {
 #ifdef MADV_HUGEPAGE

@@ -9,6 +9,13 @@
 // Hints that [p, p + size) will be used whole; call before first touching it.
 void AdviseLargeBuffer(void* p, size_t size);
 
+// Makes every allocation of a megabyte or more a mapping of its own, given back to the system
+// when it is freed. Left to itself, the C library serves blocks that size from its heap once one
+// has been freed, and a heap that small blocks (a list's rows) were put in since cannot shrink:
+// the tables of each thread list built while a big group is fetched would stay behind in it, and
+// the next build would take fresh memory beside them. Called once, as the program starts.
+void KeepLargeBlocksOutOfTheHeap();
+
 // An allocator for std::vector that gives the hint for large allocations.
 template <typename T>
 struct LargeAllocator {
