@@ -185,10 +185,13 @@ def measure(label, binary, raw, group, port, runs, articles):
     raw_m = statistics.median(r[0] for r in rows)
     orvik_m = statistics.median(r[1] for r in rows)
     pipe_m = statistics.median(r[4] for r in rows)
-    print("%s median: xover_raw %.3f s, orvik %.3f s, ratio %.2f, peak %.1f MB; "
-          "xover_raw pipe %.3f s" % (label, raw_m, orvik_m, orvik_m / raw_m,
-                                     max(r[3] for r in rows) / 1024.0, pipe_m),
-          flush=True)
+    # The ratio of each run's pair, taken a few seconds apart, is less moved by a host whose
+    # speed drifts from minute to minute than the ratio of the medians.
+    paired = statistics.median(r[1] / r[0] for r in rows)
+    print("%s median: xover_raw %.3f s, orvik %.3f s, ratio %.2f (median of the runs' ratios "
+          "%.2f), peak %.1f MB; xover_raw pipe %.3f s"
+          % (label, raw_m, orvik_m, orvik_m / raw_m, paired, max(r[3] for r in rows) / 1024.0,
+             pipe_m), flush=True)
     return orvik_m / raw_m
 
 
