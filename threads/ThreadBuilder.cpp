@@ -8,10 +8,15 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <exception>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "index/AreaPages.h"
 #include "index/ArticleLookups.h"
+#include "threads/RowBatches.h"
 #include "threads/ThreadIndex.h"
 #include "threads/ThreadMembers.h"
 
@@ -39,12 +44,21 @@ ThreadRowText RowText(const ThreadRow& row) {
 
 namespace {
 
+// Where the listing's rows go: into the list's rows, which `full` (when set) takes over each
+// time they are `batchRows` rows.
+struct RowOutput {
+  const std::function<void(std::vector<ThreadRow>*)>* full = nullptr;
+  size_t batchRows = 0;
+};
+
 // The rows of the thread list, in file order, their texts still in the area.
 void ListThreads(ThreadIndex& index, size_t firstRecord, bool unreadOnly, bool noCount,
-                 ThreadListRows* list) {
+                 const RowOutput& output, ThreadListRows* list) {
   // Most rows are threads' starting articles; a quarter more leaves room for threads whose
   // starter is gone.
-  list->rows.reserve(index.StartingRecords() + index.StartingRecords() / 4 + 16);
+  list->rows.reserve(output.full != nullptr
+                         ? output.batchRows
+                         : index.StartingRecords() + index.StartingRecords() / 4 + 16);
 
   for (size_t i = firstRecord; i < index.RecordCount(); ++i) {
     if (unreadOnly && !index.Unread(i)) continue;
@@ -71,12 +85,17 @@ void ListThreads(ThreadIndex& index, size_t firstRecord, bool unreadOnly, bool n
     list->rows.push_back(ThreadRow{static_cast<uint32_t>(i), count, root,
                                    index.Line(i, kSubjectLine), index.Line(i, kAuthorLine)});
     list->total += count;
+    if (output.full != nullptr && list->rows.size() >= output.batchRows) {
+      (*output.full)(&list->rows);
+      list->rows.clear();
+      list->rows.reserve(output.batchRows);
+    }
   }
 }
 
 // The thread list over `area`; with `blank`, the counted lines are blanked in it too.
 ThreadListRows ThreadListOver(const char* area, size_t size, bool unreadOnly, bool noCount,
-                              char* blank, AreaPages* pages) {
+                              char* blank, AreaPages* pages, const RowOutput& output = {}) {
   ThreadListRows list;
   // Find the first record to list before indexing, so that the read records in front of it
   // (most of a group that has been read) are not indexed at all.
@@ -95,7 +114,7 @@ ThreadListRows ThreadListOver(const char* area, size_t size, bool unreadOnly, bo
     ThreadIndex index;
     if (!index.Build(area, size, firstRecord, pages)) return list;
     list.built = true;
-    ListThreads(index, firstRecord, unreadOnly, noCount, &list);
+    ListThreads(index, firstRecord, unreadOnly, noCount, output, &list);
     if (blank != nullptr) index.WriteBlanks(blank);
   }
   return list;
@@ -108,6 +127,59 @@ ThreadListRows ReadThreadList(const char* area, size_t size, bool unreadOnly, bo
   AreaPages noPages;
   return ThreadListOver(area, size, unreadOnly, noCount, nullptr,
                         pages != nullptr ? pages : &noPages);
+}
+
+ThreadListRows ReadThreadListInBatches(const char* area, size_t size, bool unreadOnly, bool noCount,
+                                       AreaPages* pages,
+                                       const std::function<void(std::vector<ThreadRow>&)>& take,
+                                       const RowBatchLayout& layout) {
+  AreaPages noPages;
+  AreaPages* passPages = pages != nullptr ? pages : &noPages;
+  ThreadListRows list;
+  if (size >= layout.threadFromBytes) {
+    RowBatches batches;
+    const std::function<void(std::vector<ThreadRow>*)> full = [&](std::vector<ThreadRow>* rows) {
+      batches.Put(std::move(*rows));
+    };
+    std::exception_ptr failure;
+    std::thread lister;
+    try {
+      lister = std::thread([&] {
+        try {
+          list = ThreadListOver(area, size, unreadOnly, noCount, nullptr, passPages,
+                                RowOutput{&full, std::max<size_t>(1, layout.batchRows)});
+          if (!list.rows.empty()) batches.Put(std::move(list.rows));
+        } catch (...) {
+          failure = std::current_exception();
+        }
+        batches.End();
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: listed below on this one.
+    }
+    if (lister.joinable()) {
+      // Whatever `take` does, the lister is waited for: it ends on its own.
+      std::exception_ptr taking;
+      std::vector<ThreadRow> batch;
+      while (batches.Take(&batch)) {
+        if (taking) continue;
+        try {
+          take(batch);
+        } catch (...) {
+          taking = std::current_exception();
+        }
+      }
+      lister.join();
+      if (failure) std::rethrow_exception(failure);
+      if (taking) std::rethrow_exception(taking);
+      list.rows.clear();
+      return list;
+    }
+  }
+  list = ThreadListOver(area, size, unreadOnly, noCount, nullptr, passPages);
+  if (!list.rows.empty()) take(list.rows);
+  list.rows.clear();
+  return list;
 }
 
 ThreadListRows BuildThreadList(char* area, size_t size, bool unreadOnly, bool noCount) {

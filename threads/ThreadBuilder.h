@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,23 @@ ThreadListRows BuildThreadList(char* area, size_t size, bool unreadOnly, bool no
 // read in passes from front to back, which tell `pages` where they are (see AreaPages).
 ThreadListRows ReadThreadList(const char* area, size_t size, bool unreadOnly, bool noCount,
                               AreaPages* pages = nullptr);
+
+// How ReadThreadListInBatches hands the rows over: in batches of `batchRows`, an area of
+// `threadFromBytes` or more being listed on a thread of its own.
+struct RowBatchLayout {
+  size_t batchRows = 4096;
+  size_t threadFromBytes = size_t{4} << 20;
+};
+// ReadThreadList for a caller that makes something of each row: `take` is called on the calling
+// thread with the rows in order, a batch at a time. A big area is indexed and listed on a thread
+// of its own meanwhile, so that the first rows are taken while the rest are still being found; a
+// small one is listed on the calling thread and taken in one batch. The list returned has the
+// total and built of ReadThreadList and no rows. What `take` throws is thrown again once the
+// listing has ended.
+ThreadListRows ReadThreadListInBatches(const char* area, size_t size, bool unreadOnly, bool noCount,
+                                       AreaPages* pages,
+                                       const std::function<void(std::vector<ThreadRow>&)>& take,
+                                       const RowBatchLayout& layout = {});
 
 // A row of the article list of one thread as the list item shows it.
 struct ArticleRowText {

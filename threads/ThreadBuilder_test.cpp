@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,58 @@ TEST(BuildThreadList, EveryRecordIsInExactlyOneRow) {
     }
     for (int i = 0; i < records; ++i) EXPECT_EQ(listed[i], 1) << "seed " << seed << " record " << i;
   }
+}
+
+// Rows handed over in batches, listed on a thread of their own, are ReadThreadList's rows in its
+// order, whatever the batches' size; small areas and both views included.
+TEST(ReadThreadListInBatches, TakesTheRowsOfReadThreadListInOrder) {
+  std::vector<std::string> areas = {RecordAreaText(SmallGroup()), GenerateCutReferencesArea(3000, 5)};
+  for (uint32_t seed = 1; seed <= 20; ++seed) {
+    std::mt19937 random(seed);
+    areas.push_back(RandomRecordArea(random));
+  }
+  const RowBatchLayout kLayouts[] = {{1, 0}, {7, 0}, {4096, size_t{4} << 20}};
+  for (size_t a = 0; a < areas.size(); ++a) {
+    const std::string area = areas[a] + std::string("\n", 2);
+    const size_t size = areas[a].size();
+    for (bool unreadOnly : {false, true}) {
+      const ThreadListRows whole = ReadThreadList(area.data(), size, unreadOnly, false);
+      std::vector<ThreadRowText> expected;
+      for (const ThreadRow& row : whole.rows) expected.push_back(RowText(row));
+      for (const RowBatchLayout& layout : kLayouts) {
+        std::vector<ThreadRowText> taken;
+        size_t batches = 0;
+        const ThreadListRows list = ReadThreadListInBatches(
+            area.data(), size, unreadOnly, false, nullptr,
+            [&](std::vector<ThreadRow>& rows) {
+              ++batches;
+              EXPECT_LE(rows.size(), std::max<size_t>(layout.batchRows, whole.rows.size()));
+              for (const ThreadRow& row : rows) taken.push_back(RowText(row));
+            },
+            layout);
+        EXPECT_EQ(taken, expected) << "area " << a << " batches of " << layout.batchRows;
+        EXPECT_EQ(list.total, whole.total);
+        EXPECT_EQ(list.built, whole.built);
+        EXPECT_TRUE(list.rows.empty());
+        if (layout.batchRows == 1) EXPECT_EQ(batches, expected.size());
+      }
+    }
+  }
+}
+
+// What the taker throws reaches the caller once the listing thread has ended; nothing is taken
+// after it.
+TEST(ReadThreadListInBatches, ATakerThatThrowsLeavesNoThreadBehind) {
+  const std::string area = GenerateCutReferencesArea(3000, 9) + std::string("\n", 2);
+  int taken = 0;
+  EXPECT_THROW(ReadThreadListInBatches(
+                   area.data(), area.size() - 2, false, false, nullptr,
+                   [&](std::vector<ThreadRow>&) {
+                     if (++taken == 2) throw std::runtime_error("full");
+                   },
+                   RowBatchLayout{3, 0}),
+               std::runtime_error);
+  EXPECT_EQ(taken, 2);
 }
 
 // A decoded subject is cut by characters: two- to four-byte characters are never split.

@@ -81,20 +81,22 @@ void OrvikWin::ThreadViewWin() {
     noCount = Settings.NoCount;
   }
   // The file is read in passes that give back the pages they have read, so that a big group's
-  // file is never held whole.
+  // file is never held whole. The rows' items read their subjects and authors from the group
+  // file when they are drawn, through the file the view holds open; they are made while the
+  // rest of a big group's rows are still being found. Rows come only from an area below 4 GiB,
+  // so their offsets fit.
   AreaPages pages = file.Pages();
-  ThreadListRows list = ReadThreadList(file.Area(), file.AreaSize(), UnreadOnly, noCount, &pages);
-  if (ThreadList != nullptr) {
-    // The rows' items read their subjects and authors from the group file when they are drawn,
-    // through the file the view holds open. Rows come only from an area below 4 GiB, so their
-    // offsets fit.
-    for (const ThreadRow& row : list.rows) {
-      const auto at = static_cast<uint32_t>(row.subject.data() - file.Area());
-      ThreadList->AddItem(new ThreadItem(
-          file.Reader(), at, static_cast<uint32_t>(row.subject.size()),
-          static_cast<uint32_t>(row.author.size()), row.record, row.count, row.root, this));
-    }
-  }
+  const ThreadListRows list = ReadThreadListInBatches(
+      file.Area(), file.AreaSize(), UnreadOnly, noCount, &pages,
+      [this, &file](std::vector<ThreadRow>& rows) {
+        if (ThreadList == nullptr) return;
+        for (const ThreadRow& row : rows) {
+          const auto at = static_cast<uint32_t>(row.subject.data() - file.Area());
+          ThreadList->AddItem(new ThreadItem(
+              file.Reader(), at, static_cast<uint32_t>(row.subject.size()),
+              static_cast<uint32_t>(row.author.size()), row.record, row.count, row.root, this));
+        }
+      });
   char status[64];
   std::snprintf(status, sizeof status, "News list view %lld articles", list.total);
   if (StatusPanel != nullptr) StatusPanel->NSStat(2, status);
