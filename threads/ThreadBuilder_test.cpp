@@ -261,7 +261,8 @@ TEST(BuildThreadList, EveryRecordIsInExactlyOneRow) {
 // Rows handed over in batches, listed on a thread of their own, are ReadThreadList's rows in its
 // order, whatever the batches' size; small areas and both views included.
 TEST(ReadThreadListInBatches, TakesTheRowsOfReadThreadListInOrder) {
-  std::vector<std::string> areas = {RecordAreaText(SmallGroup()), GenerateCutReferencesArea(3000, 5)};
+  std::vector<std::string> areas = {RecordAreaText(SmallGroup()),
+                                    GenerateCutReferencesArea(3000, 5)};
   for (uint32_t seed = 1; seed <= 20; ++seed) {
     std::mt19937 random(seed);
     areas.push_back(RandomRecordArea(random));
