@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -155,6 +156,40 @@ TEST(ThreadTest, ThreadEndHooksRunOnTheEndingThreadBeforeItsWaiterReturns) {
   ASSERT_EQ(wait_for_thread(thread, nullptr), B_OK);
   std::lock_guard<std::mutex> lock(gEndedMutex);
   EXPECT_EQ(gEndedThreads, std::vector<std::thread::id>{worker});
+}
+
+// A thread that ends as the process exits runs its hooks whole before the clean-up that a library
+// added at exit before them (OpenSSL frees what its per-thread clean-up locks): the child process
+// exits 0 only then.
+std::atomic<bool> gSlowHookStarted{false};
+std::atomic<bool> gSlowHookDone{false};
+
+void SlowHook() {
+  gSlowHookStarted = true;
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  gSlowHookDone = true;
+}
+
+void LibraryCleanup() {
+  if (gSlowHookStarted && !gSlowHookDone) std::_Exit(3);
+}
+
+int32_t EndAtOnce(void*) { return 0; }
+
+TEST(ThreadEndDeathTest, AThreadEndingAsTheProcessExitsFinishesItsHooksFirst) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::atexit(LibraryCleanup);
+        platform::RunAtThreadEnd(SlowHook);
+        thread_id thread = spawn_thread(EndAtOnce, "ending", B_NORMAL_PRIORITY, nullptr);
+        resume_thread(thread);
+        for (int waited = 0; !gSlowHookStarted && waited < 5000; ++waited) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::exit(gSlowHookStarted ? 0 : 4);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
