@@ -183,16 +183,20 @@ bool GroupFileStore::Map(std::string_view name, GroupFileView* view) const {
   int fd = open(PathOf(name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
   // The view keeps the file open for whoever reads it again after the view is gone.
-  auto reader = std::make_shared<const GroupFileReader>(fd);
+  view->reader_ = std::make_shared<const GroupFileReader>(fd);
+  // A file that is not mapped is copied, from the same open file.
+  auto copyInstead = [&] {
+    EndMapping();
+    if (ReadOpened(fd, copy)) return true;
+    view->reader_.reset();
+    return false;
+  };
   // Counted before the size is taken, so that the file cannot be cut shorter than it.
   BeginMapping();
   struct stat info;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
       static_cast<size_t>(info.st_size) < kMappedFileBytes) {
-    EndMapping();
-    if (!ReadOpened(fd, copy)) return false;
-    view->reader_ = std::move(reader);
-    return true;
+    return copyInstead();
   }
   const size_t size = static_cast<size_t>(info.st_size);
   // Room for the file and the two bytes after it, the file's pages mapped over the front, read
@@ -209,10 +213,7 @@ bool GroupFileStore::Map(std::string_view name, GroupFileView* view) const {
   if (file == MAP_FAILED ||
       (tailPage < size && mprotect(bytes + tailPage, page, PROT_READ | PROT_WRITE) != 0)) {
     if (room != MAP_FAILED) munmap(room, mapped);
-    EndMapping();
-    if (!ReadOpened(fd, copy)) return false;
-    view->reader_ = std::move(reader);
-    return true;
+    return copyInstead();
   }
   copy->bytes_ =
       std::unique_ptr<char[], GroupFileBytesRelease>(bytes, GroupFileBytesRelease{mapped});
@@ -221,7 +222,6 @@ bool GroupFileStore::Map(std::string_view name, GroupFileView* view) const {
   copy->areaSize_ = size - GroupFileCopy::kStampBytes;
   copy->Area()[copy->areaSize_] = '\n';
   copy->Area()[copy->areaSize_ + 1] = '\0';
-  view->reader_ = std::move(reader);
   return true;
 }
 

@@ -44,10 +44,10 @@ ThreadRowText RowText(const ThreadRow& row) {
 
 namespace {
 
-// Where the listing's rows go: into the list's rows, which `full` (when set) takes over each
-// time they are `batchRows` rows.
+// Where the listing's rows go: into the list's rows, handed on to `batches` (when set) each time
+// they are `batchRows` rows.
 struct RowOutput {
-  const std::function<void(std::vector<ThreadRow>*)>* full = nullptr;
+  RowBatches* batches = nullptr;
   size_t batchRows = 0;
 };
 
@@ -56,7 +56,7 @@ void ListThreads(ThreadIndex& index, size_t firstRecord, bool unreadOnly, bool n
                  const RowOutput& output, ThreadListRows* list) {
   // Most rows are threads' starting articles; a quarter more leaves room for threads whose
   // starter is gone.
-  list->rows.reserve(output.full != nullptr
+  list->rows.reserve(output.batches != nullptr
                          ? output.batchRows
                          : index.StartingRecords() + index.StartingRecords() / 4 + 16);
 
@@ -85,9 +85,8 @@ void ListThreads(ThreadIndex& index, size_t firstRecord, bool unreadOnly, bool n
     list->rows.push_back(ThreadRow{static_cast<uint32_t>(i), count, root,
                                    index.Line(i, kSubjectLine), index.Line(i, kAuthorLine)});
     list->total += count;
-    if (output.full != nullptr && list->rows.size() >= output.batchRows) {
-      (*output.full)(&list->rows);
-      list->rows.clear();
+    if (output.batches != nullptr && list->rows.size() >= output.batchRows) {
+      output.batches->Put(std::exchange(list->rows, {}));
       list->rows.reserve(output.batchRows);
     }
   }
@@ -133,21 +132,18 @@ ThreadListRows ReadThreadListInBatches(const char* area, size_t size, bool unrea
                                        AreaPages* pages,
                                        const std::function<void(std::vector<ThreadRow>&)>& take,
                                        const RowBatchLayout& layout) {
-  AreaPages noPages;
-  AreaPages* passPages = pages != nullptr ? pages : &noPages;
   ThreadListRows list;
   if (size >= layout.threadFromBytes) {
+    AreaPages noPages;
+    AreaPages* passPages = pages != nullptr ? pages : &noPages;
     RowBatches batches;
-    const std::function<void(std::vector<ThreadRow>*)> full = [&](std::vector<ThreadRow>* rows) {
-      batches.Put(std::move(*rows));
-    };
     std::exception_ptr failure;
     std::thread lister;
     try {
       lister = std::thread([&] {
         try {
           list = ThreadListOver(area, size, unreadOnly, noCount, nullptr, passPages,
-                                RowOutput{&full, std::max<size_t>(1, layout.batchRows)});
+                                RowOutput{&batches, std::max<size_t>(1, layout.batchRows)});
           if (!list.rows.empty()) batches.Put(std::move(list.rows));
         } catch (...) {
           failure = std::current_exception();
@@ -176,7 +172,7 @@ ThreadListRows ReadThreadListInBatches(const char* area, size_t size, bool unrea
       return list;
     }
   }
-  list = ThreadListOver(area, size, unreadOnly, noCount, nullptr, passPages);
+  list = ReadThreadList(area, size, unreadOnly, noCount, pages);
   if (!list.rows.empty()) take(list.rows);
   list.rows.clear();
   return list;

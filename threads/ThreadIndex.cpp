@@ -140,7 +140,7 @@ class ThreadIndex::BodyNumbers {
       Text& text = bodies_[slots_[s].number - 1];
       // A body ends at its only ">", so a line that begins with it has it for its body.
       if (text.length <= length &&
-          std::memcmp(texts_.data() + text.start, area_ + start, text.length) == 0) {
+          SameBytes(texts_.data() + text.start, area_ + start, text.length)) {
         ++text.lines;
         return slots_[s].number - 1;
       }
