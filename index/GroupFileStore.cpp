@@ -15,6 +15,7 @@
 #include <new>
 
 #include "index/GroupFile.h"
+#include "index/HeldMessageIDs.h"
 #include "index/Miniheader.h"
 #include "platform/storage/AtomicFile.h"
 #include "threads/LargeAllocation.h"
@@ -79,16 +80,8 @@ class CutGuard {
 // Below this a file is copied: a mapping costs more than it saves.
 constexpr size_t kMappedFileBytes = size_t{1} << 20;
 
-// Opens a regular file of the data directory for reading and writing, never through a link.
-int OpenGroupFile(const std::string& path) {
-  int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    return -1;
-  }
-  return fd;
+int OpenGroupFile(const std::string& path, int flags = O_RDWR) {
+  return GroupFileStore::OpenRegular(path, flags);
 }
 
 // Whether the bytes from `known.unreadFrom` to the end of the file are whole records (none at
@@ -136,6 +129,28 @@ size_t GroupFileCopy::RecordOffset(size_t k) const {
   return k < recordOffsets_.size() ? recordOffsets_[k] : areaSize_;
 }
 
+int GroupFileStore::OpenRegular(const std::string& path, int flags) {
+  // Not blocking in the open: a pipe planted under the name would hold it until someone writes.
+  int fd = open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat info;
+  const int status = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? fcntl(fd, F_GETFL) : -1;
+  if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool GroupFileStore::IsRegularOrMissing(std::string_view name) const {
+  struct stat info;
+  return lstat(PathOf(name).c_str(), &info) != 0 ? errno == ENOENT : S_ISREG(info.st_mode);
+}
+
+std::string GroupFileStore::NotAFileText(std::string_view name) {
+  return std::string(name) + " is not a plain file: left alone";
+}
+
 GroupFileStore::GroupFileStore(std::string dataDirectory) : dir_(std::move(dataDirectory)) {}
 
 bool GroupFileStore::IsGroupFileName(std::string_view name) {
@@ -180,7 +195,7 @@ bool GroupFileStore::Map(std::string_view name, GroupFileView* view) const {
   GroupFileCopy* copy = &view->copy_;
   copy->bytes_.reset();
   view->reader_.reset();
-  int fd = open(PathOf(name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  int fd = OpenGroupFile(PathOf(name), O_RDONLY);
   if (fd < 0) return false;
   // The view keeps the file open for whoever reads it again after the view is gone.
   view->reader_ = std::make_shared<const GroupFileReader>(fd);
@@ -235,7 +250,7 @@ AreaPages GroupFileView::Pages() const {
 
 bool GroupFileStore::Read(std::string_view name, GroupFileCopy* copy) const {
   if (!IsGroupFileName(name)) return false;
-  int fd = open(PathOf(name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  int fd = OpenGroupFile(PathOf(name), O_RDONLY);
   if (fd < 0) return false;
   const bool read = ReadOpened(fd, copy);
   close(fd);
@@ -424,6 +439,37 @@ std::vector<std::string> GroupFileStore::NewestMessageIDs(std::string_view name,
   return newest;
 }
 
+bool GroupFileStore::ReadMessageIDs(std::string_view name, uint64_t size, HeldMessageIDs* ids,
+                                    uint64_t* lastRecordAt) const {
+  *lastRecordAt = 0;
+  // Mapped, not copied, and only while the IDs are taken: nothing cuts the file meanwhile.
+  GroupFileView view;
+  if (!Map(name, &view)) return false;
+  const char* area = view.Area();
+  const size_t length =
+      size < kStampLineBytes ? 0 : std::min<uint64_t>(view.AreaSize(), size - kStampLineBytes);
+  AreaPages pages = view.Pages();
+  size_t line = 0;
+  size_t recordAt = 0;
+  for (size_t pos = 0; pos < length;) {
+    const void* lf = std::memchr(area + pos, '\n', length - pos);
+    if (lf == nullptr) break;
+    const size_t end = static_cast<size_t>(static_cast<const char*>(lf) - area);
+    if (line % kRecordLines == kMessageIDLine && end - pos <= kMaxKeptIDBytes) {
+      ids->Add(std::string_view(area + pos, end - pos));
+    }
+    if (line % kRecordLines == kRecordLines - 1) {
+      *lastRecordAt = kStampLineBytes + recordAt;
+      recordAt = end + 1;
+    }
+    ++line;
+    pos = end + 1;
+    pages.Reached(pos);
+  }
+  pages.StartPass();
+  return true;
+}
+
 std::string GroupFileStore::NewestFileName(std::string_view groupFileName) {
   std::string name(groupFileName);
   if (name.size() > 4 && name.compare(name.size() - 4, 4, ".ngf") == 0)
@@ -435,7 +481,8 @@ bool GroupFileStore::ReadNewest(std::string_view name, Newest* out) const {
   *out = Newest();
   if (!IsGroupFileName(name)) return false;
   std::string text;
-  if (!ReadFileLimited(PathOf(NewestFileName(name)), kMaxNewestFileBytes, &text)) return false;
+  const int newestFd = OpenGroupFile(PathOf(NewestFileName(name)), O_RDONLY);
+  if (newestFd < 0 || !ReadOpenedFileLimited(newestFd, kMaxNewestFileBytes, &text)) return false;
   Newest known;
   char id[kMaxKeptIDBytes + 1];
   unsigned long long number, size, inode, lastRecordAt, unreadFrom;
@@ -445,7 +492,7 @@ bool GroupFileStore::ReadNewest(std::string_view name, Newest* out) const {
   }
   known = {number, id, size, inode, lastRecordAt, unreadFrom};
   // The file as it was then: same inode and size, and the remembered last record is its last.
-  int fd = open(PathOf(name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  int fd = OpenGroupFile(PathOf(name), O_RDONLY);
   if (fd < 0) return false;
   struct stat info;
   bool same = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
@@ -480,7 +527,8 @@ bool GroupFileStore::WriteNewest(std::string_view name, const Newest* newest) {
   struct stat info;
   if (newest == nullptr || newest->messageID.empty() ||
       newest->messageID.find_first_of(" \t\r\n") != std::string::npos ||
-      newest->messageID.size() > kMaxKeptIDBytes || stat(PathOf(name).c_str(), &info) != 0) {
+      newest->messageID.size() > kMaxKeptIDBytes || lstat(PathOf(name).c_str(), &info) != 0 ||
+      !S_ISREG(info.st_mode)) {
     unlink(path.c_str());
     return newest == nullptr;
   }

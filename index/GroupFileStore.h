@@ -19,6 +19,7 @@
 #include "index/AreaPages.h"
 #include "index/GroupFileReader.h"
 
+class HeldMessageIDs;
 struct Miniheader;
 
 // Frees the bytes of a GroupFileCopy: an allocation, or a private mapping of `mappedBytes` bytes
@@ -78,6 +79,16 @@ class GroupFileStore {
   // 40-byte buffer.
   static bool IsGroupFileName(std::string_view name);
 
+  // Opens the file at `path` with `flags` (O_RDONLY, O_RDWR) when it is a regular file, never
+  // through a link and without waiting on a pipe planted there: -1 for anything else. Group files
+  // and the files beside them are opened only so.
+  static int OpenRegular(const std::string& path, int flags);
+  // Whether `name` in the data directory is a regular file or nothing at all (not a link, a pipe,
+  // a directory), for a refusal worth a status line.
+  bool IsRegularOrMissing(std::string_view name) const;
+  // The status line of a group file refused so: "QX0.ngf is not a plain file: left alone".
+  static std::string NotAFileText(std::string_view name);
+
   std::string PathOf(std::string_view name) const;
   bool Exists(std::string_view name) const;
   // Makes a new group file holding only the placeholder stamp line.
@@ -131,6 +142,11 @@ class GroupFileStore {
                         const Newest* known = nullptr);
   // The Message-IDs of the `count` newest whole records, newest first (the file is only read).
   std::vector<std::string> NewestMessageIDs(std::string_view name, size_t count) const;
+  // Adds the Message-ID of every whole record in the first `size` bytes of the file to `ids`
+  // (a big file is mapped for it, not copied); `lastRecordAt` is where the last of those records
+  // begins (0 when there is none). False when the file cannot be read.
+  bool ReadMessageIDs(std::string_view name, uint64_t size, HeldMessageIDs* ids,
+                      uint64_t* lastRecordAt) const;
 
   // Appends whole records at the end of a group file, in pieces. A write that fails is undone to
   // the last whole piece, so the file never ends in half a record. Never writes through a link.

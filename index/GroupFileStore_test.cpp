@@ -12,7 +12,9 @@
 #include <string>
 #include <thread>
 
+#include "index/HeldMessageIDs.h"
 #include "index/Miniheader.h"
+#include "tests/support/PlantedPipe.h"
 #include "tests/support/ProgramHarness.h"
 
 namespace {
@@ -198,6 +200,96 @@ TEST_F(GroupFileStoreTest, TornRecordIsCutOnlyAfterTheMappedViewIsGone) {
   fetch.join();
   EXPECT_TRUE(result.cutTorn);
   EXPECT_EQ(env_.ReadDataFile("QX00.ngf").size(), whole.size());
+}
+
+}  // namespace
+
+namespace {
+
+// What a fetch, the purge and the list builders do with a group file, each of which opens it:
+// each refuses a file under the name that is not a plain file.
+void ExpectEveryOpenRefused(GroupFileStore& store) {
+  GroupFileCopy copy;
+  EXPECT_FALSE(store.Read("QX00.ngf", &copy));
+  GroupFileView view;
+  EXPECT_FALSE(store.Map("QX00.ngf", &view));
+  EXPECT_FALSE(store.HasStamp("QX00.ngf"));
+  GroupFileStore::Prepared prepared;
+  EXPECT_FALSE(store.PrepareForAppend("QX00.ngf", 10, &prepared));
+  EXPECT_FALSE(store.MarkReadAt("QX00.ngf", 14 + 9));
+  HeldMessageIDs ids;
+  uint64_t lastRecordAt = 0;
+  EXPECT_FALSE(store.ReadMessageIDs("QX00.ngf", 1000, &ids, &lastRecordAt));
+  EXPECT_EQ(ids.Size(), 0u);
+  GroupFileStore::Appender appender(store.PathOf("QX00.ngf"), 14);
+  EXPECT_FALSE(appender.Ok());
+  EXPECT_FALSE(store.IsRegularOrMissing("QX00.ngf"));
+}
+
+// A named pipe under a group file's name: opened to read, it would hold the thread until someone
+// writes to it (the start-up purge, and quit with it). Nothing waits on it, nothing reads it.
+TEST_F(GroupFileStoreTest, PipeUnderTheGroupFilesNameIsRefusedWithoutWaiting) {
+  PlantedPipe pipe(store_.PathOf("QX00.ngf"));
+  ASSERT_TRUE(pipe.Planted());
+  EXPECT_TRUE(pipe.EndsWithoutWaiting([&] { ExpectEveryOpenRefused(store_); }));
+}
+
+// A link under a group file's name, to a group file outside the data directory: nothing reads or
+// writes through it.
+TEST_F(GroupFileStoreTest, LinkUnderTheGroupFilesNameIsRefused) {
+  const std::string outside = kStamp + Record(1) + Record(2);
+  env_.WriteDataFile("../outside", outside);
+  ASSERT_EQ(symlink((env_.DataDir() + "/../outside").c_str(), store_.PathOf("QX00.ngf").c_str()),
+            0);
+  ExpectEveryOpenRefused(store_);
+  EXPECT_EQ(env_.ReadDataFile("../outside"), outside);
+}
+
+// The memory of the last fetch beside the group file is read only from a plain file: a link to a
+// memory that would match is not followed, and a pipe is not waited on.
+TEST_F(GroupFileStoreTest, RememberedNewestIsReadOnlyFromAPlainFile) {
+  env_.WriteDataFile("QX00.ngf", kStamp + Record(1));
+  GroupFileStore::Newest newest;
+  newest.number = 1;
+  newest.messageID = "<1@x>";
+  newest.lastRecordAt = kStamp.size();
+  newest.unreadFrom = kStamp.size();
+  ASSERT_TRUE(store_.WriteNewest("QX00.ngf", &newest));
+  GroupFileStore::Newest known;
+  ASSERT_TRUE(store_.ReadNewest("QX00.ngf", &known));
+  const std::string last = store_.PathOf("QX00.last");
+  const std::string moved = env_.DataDir() + "/../outside.last";
+  ASSERT_EQ(rename(last.c_str(), moved.c_str()), 0);
+  ASSERT_EQ(symlink(moved.c_str(), last.c_str()), 0);
+  EXPECT_FALSE(store_.ReadNewest("QX00.ngf", &known));
+  ASSERT_EQ(unlink(last.c_str()), 0);
+  PlantedPipe pipe(last);
+  ASSERT_TRUE(pipe.Planted());
+  EXPECT_TRUE(
+      pipe.EndsWithoutWaiting([&] { EXPECT_FALSE(store_.ReadNewest("QX00.ngf", &known)); }));
+}
+
+// Every Message-ID of the file's whole records, however the file falls into pieces, and where
+// the last of them begins.
+TEST_F(GroupFileStoreTest, ReadMessageIDsTakesEveryWholeRecord) {
+  // Some 150,000 records: their IDs fill more than one of the set's blocks.
+  const std::string file = WholeRecords(size_t{3} << 20);
+  size_t count = 0;
+  size_t lastAt = 0;
+  for (size_t at = kStamp.size(); at < file.size(); ++count) {
+    lastAt = at;
+    for (int line = 0; line < 6; ++line) at = file.find('\n', at) + 1;
+  }
+  env_.WriteDataFile("QX00.ngf", file + "torn\nrec");
+  HeldMessageIDs ids;
+  uint64_t lastRecordAt = 0;
+  ASSERT_TRUE(store_.ReadMessageIDs("QX00.ngf", file.size(), &ids, &lastRecordAt));
+  EXPECT_EQ(ids.Size(), count);
+  EXPECT_EQ(lastRecordAt, lastAt);
+  EXPECT_TRUE(ids.Holds("<1@x>"));
+  EXPECT_TRUE(ids.Holds("<" + std::to_string(count) + "@x>"));
+  EXPECT_FALSE(ids.Holds("<" + std::to_string(count + 1) + "@x>"));
+  EXPECT_FALSE(ids.Holds(""));
 }
 
 }  // namespace

@@ -3,6 +3,12 @@
 // continue; the new articles' summaries come by XOVER batches (or one HEAD per article), pass the
 // filter and kill rules and are appended as records.
 //
+// Where neither tells for sure where the file's records end (the newest records are gone from
+// the server, or too far below the group's end for the search to find them), the fetch goes on
+// from an older record or from the group's first article, over articles the file may hold
+// already: the Message-IDs of its records are read first, and an article whose Message-ID the
+// file holds is not appended again.
+//
 // GROUP and "STAT n" go out together before the old records are marked read, and the first XOVER
 // commands after n before the STAT is answered: a distant server answers while the file is being
 // prepared, and an update with nothing new takes one round trip. What comes back for a check
@@ -27,6 +33,7 @@
 #include "index/FetchProgress.h"
 #include "index/GroupFile.h"
 #include "index/GroupFileStore.h"
+#include "index/HeldMessageIDs.h"
 #include "index/Miniheader.h"
 #include "index/OverviewAnswer.h"
 #include "index/OverviewLine.h"
@@ -204,6 +211,10 @@ FetchResult HeaderFetch::Run(const std::string& group, const std::string& fileNa
   if (!connection.Connected()) return FetchResult::kNotConnected;
   std::vector<std::string> recentIDs(kRecentIDCount);
   if (!GroupFileStore::IsGroupFileName(fileName)) return FetchResult::kNoGroupFile;
+  if (!store_.IsRegularOrMissing(fileName)) {
+    report_.Info(GroupFileStore::NotAFileText(fileName).c_str());
+    return FetchResult::kNoGroupFile;
+  }
 
   bool newGroup = false;
   bool last500 = false;
@@ -292,7 +303,10 @@ FetchResult HeaderFetch::Run(const std::string& group, const std::string& fileNa
 
   unsigned long first = 0;
   bool continued = false;  // from the remembered newest article
-  bool broken = false;     // the connection failed; the fetch ends where it is
+  // The fetch goes on right after the file's newest record: after the remembered newest
+  // article, or after the newest record found on the server by its number.
+  bool sureStart = true;
+  bool broken = false;  // the connection failed; the fetch ends where it is
   // The XOVER commands; some may have been sent with the check of the remembered article.
   std::optional<XoverQueue> queue;
   const unsigned long groupFirst = WordNumber(statusLine, 2);
@@ -383,6 +397,19 @@ FetchResult HeaderFetch::Run(const std::string& group, const std::string& fileNa
     if (number > kMaxArticleNumber) return FetchResult::kRefused;
     if (statCode != 223) return FetchResult::kRefused;
     first = SaturatingAdd(number, offset);
+    sureStart = found && slot == 0;
+  }
+
+  // From anywhere else (after an older record the server still has, or from the group's first
+  // article) the fetch may go over articles the file holds: their Message-IDs tell them apart.
+  std::optional<HeldMessageIDs> held;
+  uint64_t fileLastRecordAt = 0;
+  if (!sureStart) {
+    held.emplace();
+    if (!store_.ReadMessageIDs(fileName, file.size, &*held, &fileLastRecordAt)) {
+      report_.Info("Cannot read the group file's records: nothing fetched");
+      return FetchResult::kNoGroupFile;
+    }
   }
 
   report_.Info(options.useXover ? "Fetching Headers - [XOVER]" : "Fetching Headers - [HEAD]");
@@ -398,10 +425,22 @@ FetchResult HeaderFetch::Run(const std::string& group, const std::string& fileNa
   // The newest article appended, remembered for the next fetch.
   GroupFileStore::Newest newest;
   if (continued) newest = known;
+  const std::string fileNewestID = recentIDs[0];
   bool unshown = false;  // records appended since the report last heard of any
   auto deal = [&](unsigned long number) {
+    if (held && held->Holds(record.messageID)) {
+      // The file's own newest record met again, before anything new: the next fetch can go on
+      // after it.
+      if (newest.messageID.empty() && fileLastRecordAt != 0 && record.messageID == fileNewestID) {
+        newest.number = number;
+        newest.messageID = record.messageID;
+        newest.lastRecordAt = fileLastRecordAt;
+      }
+      return;
+    }
     ArticleVerdict verdict = JudgeArticle(record.subject, email, killText, filterText);
     if (verdict == ArticleVerdict::kDrop) return;
+    if (held) held->Add(record.messageID);
     records.Add(record, verdict == ArticleVerdict::kRead);
     unshown = true;
     newest.number = number;

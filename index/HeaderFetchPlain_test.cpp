@@ -6,12 +6,14 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "index/GroupFileStore.h"
 #include "index/HeaderFetch.h"
 #include "nntp/ServerAddress.h"
+#include "tests/support/PlantedPipe.h"
 #include "tests/support/ProgramHarness.h"
 #include "tests/support/ReconnectingSession.h"
 #include "tests/support/ScriptedServer.h"
@@ -258,6 +260,78 @@ TEST_F(HeaderFetchPlainTest, RememberedNewestIsCheckedBeforeItIsTrusted) {
     EXPECT_TRUE(server.Errors().empty()) << server.Errors().front();
     EXPECT_EQ(env_.ReadDataFile("QX00.ngf"),
               "260101 120000\n" + kept + Record(2, "two", '0') + Record(3, "three"));
+    connection_.Close();
+  }
+}
+
+// A HEAD answer as a server sends it for the article `n`.
+std::string Head(unsigned long n, const std::string& subject) {
+  return "221 " + std::to_string(n) + " <" + std::to_string(n) + "@x>\r\nSubject: " + subject +
+         "\r\nFrom: a@x\r\nDate: Date\r\nMessage-ID: <" + std::to_string(n) + "@x>\r\n.\r\n";
+}
+
+// The server still has the file's newest articles but its overview does not show them, so the
+// fetch cannot tell where the file's records end and goes over the group from its first article:
+// the articles the file holds are not appended again. The file's own newest, met again, is
+// remembered, so that the next update goes on after it with one STAT.
+TEST_F(HeaderFetchPlainTest, FetchFromTheGroupsFirstArticleAppendsNoRecordTwice) {
+  env_.WriteDataFile("QX00.ngf", "260101 120000\n" + Record(1, "one") + Record(2, "two"));
+  ScriptedServer server(
+      {script::Expect("GROUP local.test"), script::SendLine("211 2 1 2 local.test"),
+       script::Expect("STAT <2@x>"), script::SendLine("223 0 <2@x>"), script::Expect("XOVER 1-2"),
+       script::Send("224 ok\r\n.\r\n"), script::Expect("STAT <1@x>"),
+       script::SendLine("223 0 <1@x>"), script::Expect("XOVER 1-2"),
+       script::Send("224 ok\r\n.\r\n"), script::Expect("STAT"), script::SendLine("223 1 <1@x>"),
+       script::Expect("HEAD 1"), script::Send(Head(1, "one")), script::Expect("HEAD 2"),
+       script::Send(Head(2, "two")),
+       // The next update.
+       script::Expect("GROUP local.test"), script::Expect("STAT 2"),
+       script::SendLine("211 3 1 3 local.test"), script::SendLine("223 2 <2@x>"),
+       script::Expect("HEAD 3"), script::Send(Head(3, "three"))});
+  Connect(server);
+  FetchOptions options;
+  options.useXover = false;
+  EXPECT_EQ(Fetch(options), FetchResult::kDone);
+  EXPECT_EQ(env_.ReadDataFile("QX00.ngf"),
+            "260101 120000\n" + Record(1, "one", '0') + Record(2, "two", '0'));
+  EXPECT_EQ(Fetch(options), FetchResult::kDone);
+  EXPECT_TRUE(server.WaitDone(5s));
+  EXPECT_TRUE(server.Errors().empty()) << server.Errors().front();
+  EXPECT_EQ(env_.ReadDataFile("QX00.ngf"),
+            "260101 120000\n" + Record(1, "one", '0') + Record(2, "two", '0') + Record(3, "three"));
+}
+
+// A pipe or a link under the group file's name: the fetch says so and asks the server nothing.
+TEST_F(HeaderFetchPlainTest, GroupFileThatIsNoPlainFileIsRefusedWithAStatusLine) {
+  for (bool link : {false, true}) {
+    SCOPED_TRACE(link ? "link" : "pipe");
+    const std::string path = env_.DataDir() + "/QX00.ngf";
+    std::remove(path.c_str());
+    std::unique_ptr<PlantedPipe> pipe;
+    if (link) {
+      env_.WriteDataFile("../outside", "260101 120000\n" + Record(1, "one"));
+      ASSERT_EQ(symlink((env_.DataDir() + "/../outside").c_str(), path.c_str()), 0);
+    } else {
+      pipe = std::make_unique<PlantedPipe>(path);
+      ASSERT_TRUE(pipe->Planted());
+    }
+    ScriptedServer server({script::Silence(100ms)});
+    Connect(server);
+    report_.lines.clear();
+    FetchResult result = FetchResult::kDone;
+    auto fetch = [&] { result = Fetch(FetchOptions()); };
+    if (pipe) {
+      EXPECT_TRUE(pipe->EndsWithoutWaiting(fetch));
+    } else {
+      fetch();
+    }
+    EXPECT_EQ(result, FetchResult::kNoGroupFile);
+    EXPECT_EQ(report_.lines,
+              (std::vector<std::string>{"i: QX00.ngf is not a plain file: left alone"}));
+    EXPECT_TRUE(server.Lines().empty());
+    if (link) {
+      EXPECT_EQ(env_.ReadDataFile("../outside"), "260101 120000\n" + Record(1, "one"));
+    }
     connection_.Close();
   }
 }

@@ -169,8 +169,8 @@ GroupPurge::Outcome GroupPurge::Purge(const std::string& group, const std::strin
     return Outcome::kSkipped;
   }
   const std::string path = store_.PathOf(fileName);
-  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return Outcome::kSkipped;
+  int fd = GroupFileStore::OpenRegular(path, O_RDONLY);
+  if (fd < 0) return store_.IsRegularOrMissing(fileName) ? Outcome::kSkipped : Outcome::kNotAFile;
   Closer closer{fd};
   struct stat info;
   char stampLine[kStampLineBytes];
@@ -206,7 +206,7 @@ GroupPurge::Outcome GroupPurge::Purge(const std::string& group, const std::strin
     // Flags marked in the old file after their part was copied go into the new file. The new
     // file is read back rather than kept in memory: the kept part of a large group is many
     // megabytes, and pieces that match whole are passed over with one comparison.
-    int copyFd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    int copyFd = GroupFileStore::OpenRegular(path, O_RDONLY);
     if (copyFd < 0) return Outcome::kCut;
     Closer copyCloser{copyFd};
     std::vector<char> piece(kPieceBytes), copyPiece(kPieceBytes);

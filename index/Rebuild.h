@@ -35,6 +35,7 @@ class GroupPurge {
     kUnchanged,  // nothing to drop
     kCut,        // the records older than the server's oldest article were dropped
     kWiped,      // the server holds none of the file's newest articles: only the stamp stays
+    kNotAFile,   // a link, a pipe or a directory stands under the file's name: left alone
   };
   // How many of the newest records must all be gone from the server before a file is wiped.
   static constexpr size_t kNewestChecked = 10;

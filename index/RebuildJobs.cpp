@@ -89,6 +89,9 @@ void OrvikWin::PurgeNewsFiles() {
     GroupPurge purge(Session(), store);
     for (const SubscribedEntry& entry : subscribed->Entries()) {
       GroupPurge::Outcome outcome = purge.Purge(entry.groupName, entry.fileName);
+      if (outcome == GroupPurge::Outcome::kNotAFile) {
+        StatusPanel->NSStat(3, GroupFileStore::NotAFileText(entry.fileName).c_str());
+      }
       if ((outcome == GroupPurge::Outcome::kCut || outcome == GroupPurge::Outcome::kWiped) &&
           entry.fileName == current) {
         currentRewritten = true;

@@ -12,6 +12,7 @@
 #include "index/GroupFileStore.h"
 #include "nntp/NewsConnection.h"
 #include "nntp/ServerAddress.h"
+#include "tests/support/PlantedPipe.h"
 #include "tests/support/ProgramHarness.h"
 #include "tests/support/ScriptedServer.h"
 
@@ -92,7 +93,10 @@ TEST_F(RebuildTest, PurgeLeavesAFileWhoseSecondRecordIsTheOldest) {
 }
 
 // The newest ten records are asked for, newest last; the file is wiped only when every one of
-// them is gone. A Message-ID that could break the command is never sent.
+// them is gone (430). Any other answer leaves the file: an article that exists (223), one the
+// server will not say (480 authentication wanted, 502 not allowed), a server in trouble (503,
+// 400), a refused or misunderstood command (500, 501), or no article number in this group (423).
+// A Message-ID that could break the command is never sent.
 struct WipeCase {
   const char* name;
   const char* answerFor15;  // the answer to the STAT of the newest record
@@ -122,8 +126,19 @@ TEST_P(PurgeWipeTest, WipesOnlyWhenTheNewestAreAllGone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PurgeWipeTest,
-    ::testing::Values(WipeCase{"AllGone", "430 no such article", GroupPurge::Outcome::kWiped},
-                      WipeCase{"NewestStillThere", "223 0 <15@x>", GroupPurge::Outcome::kUnchanged}),
+    ::testing::Values(
+        WipeCase{"AllGone", "430 no such article", GroupPurge::Outcome::kWiped},
+        WipeCase{"NewestStillThere", "223 0 <15@x>", GroupPurge::Outcome::kUnchanged},
+        WipeCase{"ServerFault", "503 program fault - command not performed",
+                 GroupPurge::Outcome::kUnchanged},
+        WipeCase{"AuthenticationWanted", "480 authentication required",
+                 GroupPurge::Outcome::kUnchanged},
+        WipeCase{"NotAllowed", "502 permission denied", GroupPurge::Outcome::kUnchanged},
+        WipeCase{"ServiceEnds", "400 service discontinued", GroupPurge::Outcome::kUnchanged},
+        WipeCase{"NotUnderstood", "500 command not recognized", GroupPurge::Outcome::kUnchanged},
+        WipeCase{"SyntaxError", "501 syntax error", GroupPurge::Outcome::kUnchanged},
+        WipeCase{"NoSuchNumber", "423 no such article number", GroupPurge::Outcome::kUnchanged},
+        WipeCase{"NoGroupSelected", "412 no newsgroup selected", GroupPurge::Outcome::kUnchanged}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RebuildTest, PurgeSkipsBrokenFilesAndRefusedGroups) {
@@ -135,6 +150,44 @@ TEST_F(RebuildTest, PurgeSkipsBrokenFilesAndRefusedGroups) {
   EXPECT_EQ(Purge(), GroupPurge::Outcome::kSkipped);
   EXPECT_EQ(File(), kStamp + Records(1, 3));
   EXPECT_EQ(purge_.Purge("local.test", "../QX00.ngf"), GroupPurge::Outcome::kSkipped);
+}
+
+// The bare STAT that names the group's oldest article answered with anything but 223 (or 423,
+// which NEXT follows): the group is skipped, whatever its newest records would answer.
+class PurgeOldestRefusedTest : public RebuildTest,
+                               public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PurgeOldestRefusedTest, SkipsTheGroup) {
+  env_.WriteDataFile("QX00.ngf", kStamp + Records(1, 5));
+  ScriptedServer server({script::Expect("GROUP local.test"),
+                         script::SendLine("211 5 1 99 local.test"), script::Expect("STAT"),
+                         script::SendLine(GetParam()), script::Silence(200ms)});
+  Connect(server);
+  EXPECT_EQ(Purge(), GroupPurge::Outcome::kSkipped);
+  EXPECT_TRUE(server.WaitDone(5s));
+  EXPECT_TRUE(server.Errors().empty()) << server.Errors().front();
+  EXPECT_EQ(server.Lines(), (std::vector<std::string>{"GROUP local.test", "STAT"}));
+  EXPECT_EQ(File(), kStamp + Records(1, 5));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, PurgeOldestRefusedTest,
+                         ::testing::Values("503 program fault", "480 authentication required",
+                                           "502 permission denied", "412 no newsgroup selected",
+                                           "420 no current article", "430 no such article",
+                                           "500 command not recognized"),
+                         [](const auto& info) { return "Code" + std::string(info.param, 3); });
+
+// A named pipe under the group file's name: the start-up purge neither waits on it (which would
+// hold the start-up job, and quit, for good) nor asks the server anything for it.
+TEST_F(RebuildTest, PurgeRefusesAPipeUnderTheGroupFilesNameWithoutWaiting) {
+  PlantedPipe pipe(store_.PathOf("QX00.ngf"));
+  ASSERT_TRUE(pipe.Planted());
+  ScriptedServer server({script::Silence(200ms)});
+  Connect(server);
+  GroupPurge::Outcome outcome = GroupPurge::Outcome::kCut;
+  EXPECT_TRUE(pipe.EndsWithoutWaiting([&] { outcome = Purge(); }));
+  EXPECT_EQ(outcome, GroupPurge::Outcome::kNotAFile);
+  EXPECT_TRUE(server.Lines().empty());
 }
 
 TEST_F(RebuildTest, RebuildKindsLeaveWhatTheFetchContinuesFrom) {

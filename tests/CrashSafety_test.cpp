@@ -584,6 +584,60 @@ TEST_F(CrashSafety, KilledDuringHeaderFetchLosesAndDoublesNoArticle) {
       seen.kills, seen.tornTails, seen.temporaries);
 }
 
+// A first fetch killed early leaves a group file holding the group's first few hundred records
+// and nothing remembered of that fetch: the newest record lies further below the group's end
+// than the search for it reaches, and the next fetch goes over the group from its first article
+// again. Each round kills the first fetch at one of its first appends (the group file made, then
+// a batch of records or a few), checks the files, then lets a whole run follow.
+constexpr int kEarlyKillRounds = 6;
+constexpr int kEarlyArticles = 4000;
+constexpr int kEarlyGrowths = 6;
+// Records a search from the group's end does not reach (it looks at some 3,200 articles).
+constexpr size_t kBeyondTheSearch = 3300;
+
+TEST_F(CrashSafety, FirstFetchKilledEarlyLosesAndDoublesNoArticle) {
+  const std::string group = NewInnGroupName("crash.early");
+  const std::string run = group.substr(group.rfind('.') + 1);
+  std::vector<InnArticle> articles;
+  for (int i = 0; i < kEarlyArticles; ++i) {
+    articles.push_back({"Poster " + std::to_string(i % 17) + " <poster@example.com>",
+                        "Article " + std::to_string(i),
+                        "early." + std::to_string(i) + "." + run + "@orvik.test", ""});
+  }
+  ASSERT_NO_FATAL_FAILURE(FeedInn(group, articles));
+  const std::vector<std::string> served = ServedMessageIDs(group);
+  ASSERT_EQ(served.size(), static_cast<size_t>(kEarlyArticles));
+  const std::string script = FetchScript();
+  int deep = 0;  // rounds whose kill left the newest record beyond the search
+  for (int round = 0; round < kEarlyKillRounds; ++round) {
+    std::mt19937 random(BaseSeed() + 2000 + round);
+    ScratchDirectory home;
+    std::map<std::string, std::string> unchanged = Prepare(home, group);
+    const Moment moment{MomentKind::kAppend,
+                        std::uniform_int_distribution<int64_t>(2, kEarlyGrowths)(random)};
+    std::string story = "seed " + std::to_string(BaseSeed() + 2000 + round) + ": killed " +
+                        Describe(moment) + " of the first fetch";
+    Watched killed = RunOnce(script, home, moment);
+    EXPECT_TRUE(killed.killed) << story;
+    DirectoryReport report = CheckDataDirectory(home.Sub("orvik"), unchanged, true);
+    EXPECT_TRUE(report.problems.empty()) << story << "\n" << Joined(report.problems);
+    story += " (" + std::to_string(report.messageIDs.size()) + " records)";
+    deep += report.messageIDs.size() + kBeyondTheSearch < served.size();
+    story += ", then a whole run";
+    Watched whole = RunOnce(script, home, std::nullopt);
+    EXPECT_FALSE(whole.timedOut) << story;
+    EXPECT_EQ(whole.exitStatus, 0) << story;
+    report = CheckDataDirectory(home.Sub("orvik"), unchanged, false);
+    EXPECT_TRUE(report.problems.empty()) << story << ":\n" << Joined(report.problems);
+    EXPECT_TRUE(report.messageIDs == served)
+        << story << ": " << Difference(report.messageIDs, served);
+  }
+  // The state this test is about must have come about.
+  EXPECT_GE(deep, 1) << "no kill left the newest record beyond the search";
+  std::printf("[ crash    ] %d of %d early kills left the newest record beyond the search\n", deep,
+              kEarlyKillRounds);
+}
+
 TEST_F(CrashSafety, KilledDuringGroupListFetchKeepsWholeLists) {
   const std::vector<std::string> before = InnGroupNames();
   ASSERT_FALSE(before.empty());

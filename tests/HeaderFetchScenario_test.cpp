@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -38,6 +39,25 @@ std::vector<std::string> RecordsOf(const std::string& file) {
     records.push_back(record);
   }
   return records;
+}
+
+// The Message-ID (line 4) of each record.
+std::vector<std::string> MessageIDsOf(const std::vector<std::string>& records) {
+  std::vector<std::string> ids;
+  for (const std::string& record : records) {
+    size_t start = 0;
+    for (int i = 0; i < 3; ++i) start = record.find('\n', start) + 1;
+    ids.push_back(record.substr(start, record.find('\n', start) - start));
+  }
+  return ids;
+}
+
+// Makes `group` in INN with `count` generated articles; false when loading failed.
+bool LoadInnGroup(const std::string& group, int count, int seed) {
+  std::string load = "timeout 200 " ORVIK_SOURCE_DIR "/tests/support/inn/inn-load-articles.sh " +
+                     group + " " + std::to_string(count) + " " + std::to_string(seed) +
+                     " >/dev/null";
+  return std::system(load.c_str()) == 0;
 }
 
 class HeaderFetchScenario : public ::testing::Test {
@@ -161,9 +181,7 @@ class NewGroupChoiceScenario : public HeaderFetchScenario,
 TEST_P(NewGroupChoiceScenario, FetchesTheChosenArticles) {
   static const std::string group = [] {
     std::string name = NewInnGroupName("fetch.choice");
-    std::string load = "timeout 200 " ORVIK_SOURCE_DIR "/tests/support/inn/inn-load-articles.sh " +
-                       name + " 520 7 >/dev/null";
-    return std::system(load.c_str()) == 0 ? name : std::string();
+    return LoadInnGroup(name, 520, 7) ? name : std::string();
   }();
   ASSERT_FALSE(group.empty()) << "inn-load-articles.sh failed";
   Prepare(group, GetParam().newGroupFetch);
@@ -186,6 +204,60 @@ INSTANTIATE_TEST_SUITE_P(Choices, NewGroupChoiceScenario,
                                            ChoiceCase{"AskAll", 1, "Get All.", 520},
                                            ChoiceCase{"Last500", 2, "", 500},
                                            ChoiceCase{"All", 3, "", 520}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct KeptPartCase {
+  const char* name;
+  size_t kept;     // the records of the first fetch that the file still holds
+  bool staleLast;  // QX00.last is the first fetch's (which no longer matches), or missing
+};
+
+class KeptPartScenario : public HeaderFetchScenario,
+                         public ::testing::WithParamInterface<KeptPartCase> {};
+
+// A group file holding only the first records of a group of 4,000 articles, with nothing
+// remembered that matches it (a first fetch killed early leaves this): its newest record lies
+// too far below the group's end for the search, so the update goes over the group again from
+// its first article. Every article is then in the file exactly once, in the server's order.
+TEST_P(KeptPartScenario, UpdateAppendsEveryMissingArticleOnce) {
+  constexpr size_t kArticles = 4000;
+  static const std::string group = [] {
+    std::string name = NewInnGroupName("fetch.kept");
+    return LoadInnGroup(name, kArticles, 11) ? name : std::string();
+  }();
+  ASSERT_FALSE(group.empty()) << "inn-load-articles.sh failed";
+  Prepare(group, 3);
+  UpdateGroup();
+  const std::string whole = GroupFile();
+  const std::vector<std::string> served = RecordsOf(whole);
+  ASSERT_EQ(served.size(), kArticles);
+
+  std::string kept = whole.substr(0, 14);
+  for (size_t i = 0; i < GetParam().kept; ++i) kept += served[i];
+  // Put in place by rename, as the program itself rewrites a group file.
+  program_.WriteDataFile("QX00.ngf.kept", kept);
+  std::filesystem::rename(program_.DataDir() + "/QX00.ngf.kept", program_.DataDir() + "/QX00.ngf");
+  if (!GetParam().staleLast) std::filesystem::remove(program_.DataDir() + "/QX00.last");
+  UpdateGroup();
+  const std::vector<std::string> records = RecordsOf(GroupFile());
+  EXPECT_EQ(records.size(), kArticles);
+  EXPECT_TRUE(MessageIDsOf(records) == MessageIDsOf(served));  // (too long to print)
+  // The kept records are the file's first, byte for byte but for their read flags.
+  ASSERT_GE(records.size(), GetParam().kept);
+  for (size_t i = 0; i < GetParam().kept; ++i) {
+    std::string read = served[i];
+    read[read.rfind('\n', read.rfind('\n', read.size() - 2) - 1) + 1] = '0';
+    ASSERT_EQ(records[i], read) << "record " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kept, KeptPartScenario,
+                         ::testing::Values(KeptPartCase{"First1", 1, false},
+                                           KeptPartCase{"First101", 101, false},
+                                           KeptPartCase{"First500", 500, false},
+                                           KeptPartCase{"First700", 700, false},
+                                           KeptPartCase{"First101StaleLast", 101, true},
+                                           KeptPartCase{"First3950", 3950, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
