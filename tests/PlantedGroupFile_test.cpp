@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "config/SettingsFile.h"
 #include "platform/storage/ScratchDirectory.h"
@@ -44,20 +46,27 @@ TEST_P(PlantedGroupFileScenario, StartUpPurgeAndUpdatePassItByAndQuitWorks) {
   } else {
     ASSERT_EQ(mkfifo(planted.c_str(), 0600), 0);
   }
+  // The status panel's lines after the start-up job, after selecting the group, and after
+  // updating it.
   const std::string script =
       "start\n" + WaitLine(30) + "status\nselect Orvik \"Subscribed Groups\" 0\n" + WaitLine(30) +
-      "menu Orvik Group \"Update Group\"\n" + WaitLine(30) + "status\nquit\n";
+      "status\nmenu Orvik Group \"Update Group\"\n" + WaitLine(30) + "status\nquit\n";
   OrvikRun run = RunOrvikScript(script, home.Path(), ScaledSeconds(40));
   ASSERT_FALSE(run.timedOut) << run.output;
   EXPECT_EQ(run.exitStatus, 0) << run.errors;
   EXPECT_EQ(run.output.find("error"), std::string::npos) << run.output;
-  // The purge's word on the group right before its end, then the update's.
-  const std::string refused = "\"i: QX00.ngf is not a plain file: left alone\"\n";
-  EXPECT_NE(run.output.find(refused + "line4 \"i: Group(s) Purged.\"\n"), std::string::npos)
+  std::vector<std::string> thirdLines, lastLines;
+  std::istringstream lines(run.output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("line3 ", 0) == 0) thirdLines.push_back(line.substr(6));
+    if (line.rfind("line4 ", 0) == 0) lastLines.push_back(line.substr(6));
+  }
+  const std::string refused = "\"i: QX00.ngf is not a plain file: left alone\"";
+  ASSERT_EQ(lastLines.size(), 3u) << run.output;
+  // The purge's word on the group right before its end; then the thread list's and the update's.
+  EXPECT_EQ(thirdLines[0], refused) << run.output;
+  EXPECT_EQ(lastLines, (std::vector<std::string>{"\"i: Group(s) Purged.\"", refused, refused}))
       << run.output;
-  const size_t lastLine = run.output.rfind("line4 ");
-  ASSERT_NE(lastLine, std::string::npos) << run.output;
-  EXPECT_EQ(run.output.substr(lastLine), "line4 " + refused + "ok\nok\n");
   struct stat info;
   ASSERT_EQ(lstat(planted.c_str(), &info), 0);
   EXPECT_EQ(link ? S_ISLNK(info.st_mode) : S_ISFIFO(info.st_mode), true);

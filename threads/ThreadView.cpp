@@ -74,7 +74,13 @@ void OrvikWin::ThreadViewWin() {
   // Mapped, not copied: the list only reads the file, and a big group's file would otherwise be
   // copied into fresh memory that the system must clear first.
   GroupFileView file;
-  if (!store.Exists(entry->fileName) || !store.Map(entry->fileName, &file)) return;
+  if (!store.Exists(entry->fileName)) return;
+  if (!store.Map(entry->fileName, &file)) {
+    if (!store.IsRegularOrMissing(entry->fileName) && StatusPanel != nullptr) {
+      StatusPanel->NSStat(2, GroupFileStore::NotAFileText(entry->fileName).c_str());
+    }
+    return;
+  }
   bool noCount;
   {
     std::lock_guard<std::mutex> lock(SettingsMutex);
