@@ -1,7 +1,8 @@
 // A group file, whatever it holds, got ready for a fetch by the store: a file without a stamp
 // line is left as it was; otherwise only read-flag bytes change (to "0"), the file is cut at most
-// to its last whole record, the Message-IDs named are those of its newest whole records, and
-// records appended afterwards start a record of their own.
+// to its last whole record, the Message-IDs named are those of its newest whole records, the
+// Message-IDs read for a fetch that goes over articles again are those of all its whole records,
+// and records appended afterwards start a record of their own.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "fuzz/support/ScratchFiles.h"
 #include "index/GroupFile.h"
 #include "index/GroupFileStore.h"
+#include "index/HeldMessageIDs.h"
 #include "index/Miniheader.h"
 
 namespace {
@@ -86,6 +89,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view id = plain.lines[(records - 1 - k) * kRecordLines + 3];
     FUZZ_CHECK(prepared.newestIDs[k] == id || (prepared.newestIDs[k].empty() && id.size() > 1024));
   }
+
+  // Every whole record's Message-ID (but an empty or a very long one), and no other; where the
+  // last whole record begins.
+  HeldMessageIDs held;
+  uint64_t lastRecordAt = 1;
+  FUZZ_CHECK(store.ReadMessageIDs("QX00.ngf", prepared.size, &held, &lastRecordAt));
+  std::set<std::string_view> ids;
+  size_t lastStart = 0;
+  for (size_t k = 0; k < records; ++k) {
+    std::string_view id = plain.lines[k * kRecordLines + 3];
+    if (!id.empty() && id.size() <= 1024) ids.insert(id);
+  }
+  if (records > 0) {
+    lastStart = plain.wholeEnd;
+    for (size_t i = 0; i < kRecordLines; ++i) {
+      lastStart -= plain.lines[(records - 1) * kRecordLines + i].size() + 1;
+    }
+  }
+  FUZZ_CHECK(held.Size() == ids.size());
+  for (std::string_view id : ids) FUZZ_CHECK(held.Holds(id));
+  FUZZ_CHECK(lastRecordAt == lastStart);
 
   // A record appended now is a whole record of its own.
   Miniheader record;
