@@ -65,8 +65,11 @@ void StartInn() {
 }
 
 std::string NewInnGroupName(const std::string& tag) {
-  static const long run = static_cast<long>(std::time(nullptr)) * 1000 + getpid() % 1000;
-  return "orvik." + tag + ".r" + std::to_string(run);
+  // The whole process id, not a part of it: the suite's programs start many at once, in the same
+  // second, and two of them must never share a group.
+  static const std::string run =
+      std::to_string(static_cast<long>(std::time(nullptr))) + "p" + std::to_string(getpid());
+  return "orvik." + tag + ".r" + run;
 }
 
 namespace {
