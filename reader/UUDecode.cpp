@@ -84,15 +84,15 @@ bool IsUuEndLine(std::string_view data) {
   return data == "end" || (data.starts_with("end") && IsBlank(data[3]));
 }
 
-// Whether the text from `pos` closes a uuencoded file: zero-length lines (" " or "`", a stored
-// " " being a line of blanks), if any, and then its "end" line.
+// Whether the text from `pos` closes a uuencoded file: zero-length lines (" " or "`", perhaps
+// with a check character; a stored " " is a line of blanks), if any, and then its "end" line.
 bool ClosedFrom(std::string_view text, size_t pos) {
   while (pos < text.size()) {
     TextLine line = LineAt(text, pos);
     pos = line.next;
     std::string_view data = TrimEnd(line.bytes);
     if (IsUuEndLine(data)) return true;
-    if (!data.empty() && data[0] != ' ' && data[0] != '`') return false;
+    if (data.size() > 2 || (!data.empty() && data[0] != ' ' && data[0] != '`')) return false;
   }
   return false;
 }
@@ -110,7 +110,8 @@ bool DecodeUuLines(std::string_view text, size_t pos, std::string* out) {
     unsigned char lengthChar = static_cast<unsigned char>(data[0]);
     if (lengthChar < 0x20 || lengthChar > 0x60) return false;  // not a data line
     size_t count = SixBits(data[0]);
-    if (count == 0) return ClosedFrom(text, pos);  // " " or "`": the zero-length line before "end"
+    // " " or "`": the zero-length line before "end"; longer, it is text.
+    if (count == 0) return data.size() <= 2 && ClosedFrom(text, pos);
     // A line much longer than its count says is text after the data (one extra character is a
     // check character some encoders add). Short lines are data that lost trailing blanks.
     if (data.size() > 1 + (count + 2) / 3 * 4 + 1) return false;

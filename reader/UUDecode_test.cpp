@@ -106,6 +106,10 @@ TEST(Uudecode, DataEndsAtAZeroLengthLineEndOrTextLineAndIsWholeOnlyWithItsEndLin
       {"#0V%T\n", DecodeStatus::kIncomplete, ""},
       {"#0V%T\n`\n", DecodeStatus::kIncomplete, ""},
       {"#0V%T \n  \n", DecodeStatus::kIncomplete, ""},
+      // A blank line and indented text after the first part's data, and a line that happens to
+      // begin with "end".
+      {"#0V%T\n\n  indented words\nend of the story\n", DecodeStatus::kIncomplete, ""},
+      {"#0V%T\n  indented words\nend of the story\n", DecodeStatus::kIncomplete, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.data);
