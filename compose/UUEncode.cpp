@@ -4,6 +4,10 @@ namespace {
 
 char Encoded(unsigned value) { return value == 0 ? '`' : static_cast<char>(32 + value); }
 
+// The name a posted file goes under when its own is empty or only blanks. A file of such a name
+// is still the file the user chose to post; only its label is lost.
+constexpr char kUnnamedBinary[] = "unnamed";
+
 }  // namespace
 
 bool FitsBinaryPosting(int64_t size) { return size >= 0 && size / 48 + 1 <= kMaxEncodedLines; }
@@ -11,6 +15,9 @@ bool FitsBinaryPosting(int64_t size) { return size >= 0 && size / 48 + 1 <= kMax
 int BinaryLineCount(int64_t size) { return static_cast<int>(size / 48 + 1 + 5); }
 
 std::string BeginLineName(std::string_view name) {
+  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  if (name.empty()) return kUnnamedBinary;
   std::string out(name);
   for (char& c : out) {
     const unsigned char u = static_cast<unsigned char>(c);

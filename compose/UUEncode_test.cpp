@@ -67,6 +67,33 @@ TEST(UUEncodeTest, ControlCharactersNeverReachTheBeginLine) {
   EXPECT_EQ(Lines(encoded)[1], "begin 664 a_b");
 }
 
+// The begin line carries a name that decoders read back as it is written: a file whose name is
+// only blanks would give "begin 664 " and a posting that decodes nowhere.
+TEST(UUEncodeTest, TheBeginLineAlwaysHasTheNameDecodersReadBack) {
+  struct Case {
+    std::string name, onBeginLine;
+  } cases[] = {
+      {"   ", "unnamed"},
+      {"", "unnamed"},
+      {" ", "unnamed"},
+      {"  picture.png ", "picture.png"},
+      {"two words.jpg", "two words.jpg"},
+      {"\t", "_"},
+      {" \r ", "_"},
+      {"caf\xc3\xa9.txt", "caf\xc3\xa9.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("name \"" + c.name + "\"");
+    EXPECT_EQ(BeginLineName(c.name), c.onBeginLine);
+    const std::string encoded = UUEncode(c.name, "bytes");
+    EXPECT_EQ(Lines(encoded)[1], "begin 664 " + c.onBeginLine);
+    const DecodeResult decoded = Uudecode(encoded);
+    ASSERT_EQ(decoded.status, DecodeStatus::kDecoded) << decoded.problem;
+    EXPECT_EQ(decoded.name, c.onBeginLine);
+    EXPECT_EQ(decoded.bytes, "bytes");
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -30,6 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(result.bytes.size() <= 63 * lines);
   FUZZ_CHECK((result.status == DecodeStatus::kDecoded) == !result.bytes.empty());
   FUZZ_CHECK(result.status == DecodeStatus::kDecoded || result.status == DecodeStatus::kNoData ||
+             result.status == DecodeStatus::kNothing ||
+             result.status == DecodeStatus::kIncomplete);
+  FUZZ_CHECK((result.status == DecodeStatus::kDecoded) == result.problem.empty() ||
              result.status == DecodeStatus::kNothing);
   FUZZ_CHECK(result.name.find('\n') == std::string::npos);
   CheckName(result.name);

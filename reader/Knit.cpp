@@ -38,6 +38,24 @@ std::string_view YencSlice(std::string_view body, size_t begin) {
   return body.substr(begin, end - begin);
 }
 
+// The length of a uuencoded file's close at `at`, or 0 when none is there: a line of blanks
+// (the zero-length line of an encoder that writes it as a blank, with the blank a stored article
+// puts for its CR) and then the "end" line.
+size_t UuCloseAt(std::string_view body, size_t at) {
+  const size_t lf = body.find('\n', at);
+  if (lf == npos || lf == at || body.substr(at, lf - at).find_first_not_of(" \t\r") != npos) {
+    return 0;
+  }
+  const size_t next = body.find('\n', lf + 1);
+  const size_t stop = next == npos ? body.size() : next;
+  std::string_view line = body.substr(lf + 1, stop - lf - 1);
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) {
+    line.remove_suffix(1);
+  }
+  if (line != "end" && !(line.starts_with("end") && (line[3] == ' ' || line[3] == '\t'))) return 0;
+  return (next == npos ? stop : next + 1) - at;
+}
+
 }  // namespace
 
 std::string_view KnitSlice(std::string_view article) {
@@ -55,6 +73,9 @@ std::string_view KnitSlice(std::string_view article) {
     if (next == npos) break;  // a last line without LF is left out
     end = next + 1;
   }
+  // The last part's zero-length line may look like the body's blank line; its "end" line after
+  // it is what tells the decoder that the file is whole.
+  end += UuCloseAt(body, end);
   return body.substr(0, end);
 }
 

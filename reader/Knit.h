@@ -8,8 +8,10 @@
 // The bytes a stored article adds to the knitted file. From the body (after the first "\n. \n",
 // or the whole text without one), the lines up to the first line after the first one that does
 // not begin with a printable character other than a blank (in a stored article, the first
-// empty line or the closing line). A body holding yEnc instead gives everything from its first
-// "=ybegin" line to the end of its last "=yend" line, since yEnc lines may begin with any byte.
+// empty line or the closing line), and after them a uuencoded file's close when it is there (a
+// line of blanks, a zero-length line written as a blank, and "end"). A body holding yEnc
+// instead gives everything from its first "=ybegin" line to the end of its last "=yend" line,
+// since yEnc lines may begin with any byte.
 std::string_view KnitSlice(std::string_view article);
 
 // Joins the parts "k%i" of `keptDir` from 0 (or from 1 when there is no k0) while they exist

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -27,6 +28,12 @@ TEST(KnitSlice, TakesTheBodyUpToTheFirstLineThatIsNoData) {
       {"M1\nM2\nM3", "M1\nM2\n"},
       {"abc", "ab"},
       {"", ""},
+      // The last part of an encoder that writes its zero-length line as a blank: that line and
+      // the "end" after it close the file, and are taken; a blank line before text is not.
+      {"Subject: s \n. \nM1 \n  \nend \n  \n", "M1 \n  \nend \n"},
+      {"M1\n \nend", "M1\n \nend"},
+      {"Subject: s \n. \nM1 \n  \nending words \n  \n", "M1 \n"},
+      {"Subject: s \n. \nM1 \n \n  \nend \n  \n", "M1 \n"},
   };
   for (const Case& c : cases) EXPECT_EQ(KnitSlice(c.article), c.want) << c.article;
 }
@@ -82,16 +89,23 @@ TEST_F(KnitKeptPartsTest, NoPartsGiveAnEmptyFileAndADirectoryPartEndsTheRun) {
 
 // The whole road for a binary posted in two articles: each part kept as a stored article,
 // knitted, and decoded to the original bytes.
+// Either zero-length line; and with the last part not kept, the knitted file is incomplete,
+// not a short file.
 TEST_F(KnitKeptPartsTest, KnittedPartsDecodeToTheOriginal) {
   const std::string bytes = Bytes(45 * 40 + 14, 3);
-  const std::string uu = Uuencode("two.bin", bytes, Ends::kLf);
-  const size_t cut = uu.find('\n', uu.size() / 2) + 1;
-  Part(1, StoredArticle("two.bin (1/2)", uu.substr(0, cut)));
-  Part(2, StoredArticle("two.bin (2/2)", uu.substr(cut)));
-  ASSERT_EQ(KnitKeptParts(scratch_.Path(), nullptr), 2);
-  DecodeResult uuResult = DecodeBinary(Knitted());
-  ASSERT_EQ(uuResult.status, DecodeStatus::kDecoded);
-  EXPECT_EQ(uuResult.bytes, bytes);
+  for (const char* last : {"`", " "}) {
+    SCOPED_TRACE(last);
+    const std::vector<std::string> uu = UuencodeParts("two.bin", bytes, 2, Ends::kLf, last);
+    Part(1, StoredArticle("two.bin (1/2)", uu[0]));
+    Part(2, StoredArticle("two.bin (2/2)", uu[1] + "\n-- \nsig\n"));
+    ASSERT_EQ(KnitKeptParts(scratch_.Path(), nullptr), 2);
+    DecodeResult uuResult = DecodeBinary(Knitted());
+    ASSERT_EQ(uuResult.status, DecodeStatus::kDecoded) << uuResult.problem;
+    EXPECT_EQ(uuResult.bytes, bytes);
+  }
+  ASSERT_EQ(unlink(scratch_.Sub("k2").c_str()), 0);
+  ASSERT_EQ(KnitKeptParts(scratch_.Path(), nullptr), 1);
+  EXPECT_EQ(DecodeBinary(Knitted()).status, DecodeStatus::kIncomplete);
 
   Part(1, StoredArticle("y (1/2)", "Part one\n\n" + Yencode("y.bin", bytes, 0, 1000, 1, 2,
                                                                  Ends::kLf)));

@@ -112,10 +112,14 @@ TEST_F(ManualFileDecodeTest, FailuresAreSaidInTheWindowAndNothingIsSaved) {
   const std::string bytes = Bytes(500, 3);
   std::string damaged = Yencode("bad.bin", bytes, 0, bytes.size(), 0, 0, Ends::kLf);
   damaged[damaged.find('\n') + 3] ^= 1;
+  // The first article of a picture posted in two, as the reader keeps it: not a short picture.
+  const std::vector<std::string> parts = UuencodeParts("two.bmp", Bytes(4662, 8), 2, Ends::kLf);
   struct Case {
     std::string file, want;
   } cases[] = {
       {WriteHomeFile("damaged.yenc", damaged), "Sorry, UUDecode Failed! bad.bin: CRC32 mismatch"},
+      {WriteHomeFile("part1", StoredArticle("two.bmp (1/2)", parts[0])),
+       "Sorry, UUDecode Failed! two.bmp: the uuencoded data stops before its end line"},
       {WriteHomeFile("plain.txt", "no binary here\n"), "Sorry, UUDecode Failed! no encoded file"},
       {program_.Home() + "/missing", "Sorry, UUDecode Failed! the file cannot be read"},
   };
@@ -126,6 +130,7 @@ TEST_F(ManualFileDecodeTest, FailuresAreSaidInTheWindowAndNothingIsSaved) {
     EXPECT_EQ(program_.Run("click " + std::string(kWindow) + " QButton\n"), "ok\n");
   }
   EXPECT_EQ(Attached("bad.bin"), "<missing>");
+  EXPECT_EQ(Attached("two.bmp"), "<missing>");
   EXPECT_EQ(program_.Run("alerts\n").find("alert"), std::string::npos);
 }
 

@@ -84,19 +84,37 @@ bool IsUuEndLine(std::string_view data) {
   return data == "end" || (data.starts_with("end") && IsBlank(data[3]));
 }
 
-void DecodeUuLines(std::string_view text, size_t pos, std::string* out) {
+// Whether the text from `pos` closes a uuencoded file: zero-length lines (" " or "`", perhaps
+// with a check character; a stored " " is a line of blanks), if any, and then its "end" line.
+bool ClosedFrom(std::string_view text, size_t pos) {
   while (pos < text.size()) {
     TextLine line = LineAt(text, pos);
     pos = line.next;
     std::string_view data = TrimEnd(line.bytes);
-    if (data.empty() || IsUuEndLine(data)) return;
+    if (IsUuEndLine(data)) return true;
+    if (data.size() > 2 || (!data.empty() && data[0] != ' ' && data[0] != '`')) return false;
+  }
+  return false;
+}
+
+// Decodes the data lines from `pos` into `out`. Returns whether the data was closed by its
+// "end" line; data that stops anywhere else (the text ends, or a line that is no data follows)
+// is the first part of a binary posted in several articles, or a file cut short.
+bool DecodeUuLines(std::string_view text, size_t pos, std::string* out) {
+  while (pos < text.size()) {
+    TextLine line = LineAt(text, pos);
+    pos = line.next;
+    std::string_view data = TrimEnd(line.bytes);
+    if (IsUuEndLine(data)) return true;
+    if (data.empty()) return ClosedFrom(text, pos);  // a stored " " line is blanks only
     unsigned char lengthChar = static_cast<unsigned char>(data[0]);
-    if (lengthChar < 0x20 || lengthChar > 0x60) return;  // not a data line
+    if (lengthChar < 0x20 || lengthChar > 0x60) return false;  // not a data line
     size_t count = SixBits(data[0]);
-    if (count == 0) return;  // " " or "`": the zero-length line before "end"
+    // " " or "`": the zero-length line before "end"; longer, it is text.
+    if (count == 0) return data.size() <= 2 && ClosedFrom(text, pos);
     // A line much longer than its count says is text after the data (one extra character is a
     // check character some encoders add). Short lines are data that lost trailing blanks.
-    if (data.size() > 1 + (count + 2) / 3 * 4 + 1) return;
+    if (data.size() > 1 + (count + 2) / 3 * 4 + 1) return false;
     for (size_t done = 0; done < count; done += 3) {
       size_t at = 1 + done / 3 * 4;
       uint8_t v[4];
@@ -107,6 +125,7 @@ void DecodeUuLines(std::string_view text, size_t pos, std::string* out) {
       for (size_t k = 0; k < 3 && done + k < count; ++k) out->push_back(static_cast<char>(bytes[k]));
     }
   }
+  return false;
 }
 
 // ---- yEnc ----
@@ -127,17 +146,31 @@ std::optional<std::string_view> YValue(std::string_view line, std::string_view k
   return std::nullopt;
 }
 
-std::optional<uint64_t> YNumber(std::string_view line, std::string_view key, int base = 10) {
+// The number `key` gives on a yEnc keyword line, or nothing when the line has none that is a
+// number. One too large for 64 bits (or, for a CRC32, for 32 bits) names itself in `*tooLarge`:
+// the line is damaged, never read as what is left after the number wrapped.
+std::optional<uint64_t> YNumber(std::string_view line, std::string_view key, std::string* tooLarge,
+                                int base = 10) {
   std::optional<std::string_view> text = YValue(line, key);
-  if (!text || text->empty() || text->size() > 18) return std::nullopt;
+  if (!text || text->empty()) return std::nullopt;
+  const uint64_t most = base == 16 ? uint64_t{0xffffffff} : UINT64_MAX;
   uint64_t value = 0;
+  bool fits = true;
   for (char c : *text) {
     int digit = c >= '0' && c <= '9'   ? c - '0'
                 : c >= 'a' && c <= 'f' ? c - 'a' + 10
                 : c >= 'A' && c <= 'F' ? c - 'A' + 10
                                        : 99;
     if (digit >= base) return std::nullopt;
-    value = value * base + digit;
+    if (value > (most - static_cast<uint64_t>(digit)) / static_cast<uint64_t>(base)) fits = false;
+    if (fits) value = value * base + static_cast<uint64_t>(digit);
+  }
+  if (!fits) {
+    if (tooLarge->empty()) {
+      *tooLarge = std::string(key) + "=" + std::string(text->substr(0, 40)) +
+                  (text->size() > 40 ? "..." : "") + " is too large a number";
+    }
+    return std::nullopt;
   }
   return value;
 }
@@ -162,6 +195,7 @@ struct YBlock {
   std::string name;
   std::optional<uint64_t> size, part, total, begin, end, endSize, pcrc, crc;
   bool closed = false;  // its "=yend" line was found
+  std::string tooLarge;  // a number of its keyword lines that does not fit, when not empty
   std::string bytes;
 };
 
@@ -181,9 +215,9 @@ size_t ReadYBlock(std::string_view text, size_t pos, YBlock* block) {
   TextLine header = LineAt(text, pos);
   const bool stored = !header.bytes.empty() && header.bytes.back() == ' ';
   block->name.assign(YValue(header.bytes, "name").value_or(""));
-  block->size = YNumber(header.bytes, "size");
-  block->part = YNumber(header.bytes, "part");
-  block->total = YNumber(header.bytes, "total");
+  block->size = YNumber(header.bytes, "size", &block->tooLarge);
+  block->part = YNumber(header.bytes, "part", &block->tooLarge);
+  block->total = YNumber(header.bytes, "total", &block->tooLarge);
   pos = header.next;
   bool first = true;
   while (pos < text.size()) {
@@ -195,13 +229,13 @@ size_t ReadYBlock(std::string_view text, size_t pos, YBlock* block) {
       data.remove_suffix(1);
     }
     if (first && block->part && IsYLine(data, "=ypart")) {
-      block->begin = YNumber(data, "begin");
-      block->end = YNumber(data, "end");
+      block->begin = YNumber(data, "begin", &block->tooLarge);
+      block->end = YNumber(data, "end", &block->tooLarge);
     } else if (IsYLine(data, "=yend")) {
       block->closed = true;
-      block->endSize = YNumber(data, "size");
-      block->pcrc = YNumber(data, "pcrc32", 16);
-      block->crc = YNumber(data, "crc32", 16);
+      block->endSize = YNumber(data, "size", &block->tooLarge);
+      block->pcrc = YNumber(data, "pcrc32", &block->tooLarge, 16);
+      block->crc = YNumber(data, "crc32", &block->tooLarge, 16);
       return line.next;
     } else if (IsYLine(data, "=ybegin")) {
       return pos;  // a new block before this one ended
@@ -230,6 +264,7 @@ DecodeResult Problem(DecodeStatus status, std::string name, std::string problem)
 
 // A block's own checks: its length and its CRC32 (pcrc32 for a part, crc32 for a whole file).
 std::optional<std::string> CheckYBlock(const YBlock& block, const std::string& label) {
+  if (!block.tooLarge.empty()) return label + ": " + block.tooLarge;
   if (!block.closed) return label + " ends before its =yend line";
   if (block.endSize && *block.endSize != block.bytes.size()) {
     return label + " holds " + std::to_string(block.bytes.size()) + " bytes, its =yend line says " +
@@ -267,6 +302,10 @@ DecodeResult YdecodeFrom(std::string_view text, size_t start) {
     result.bytes = std::move(first.bytes);
     return result;
   }
+  if (!first.tooLarge.empty()) {
+    return Problem(DecodeStatus::kDamaged, name, "part " + std::to_string(*first.part) + ": " +
+                                                     first.tooLarge);
+  }
   if (!first.size || *first.size == 0) {
     return Problem(DecodeStatus::kDamaged, name, "=ybegin gives no size for a multi-part file");
   }
@@ -278,8 +317,10 @@ DecodeResult YdecodeFrom(std::string_view text, size_t start) {
   for (;;) {
     const std::string label = "part " + std::to_string(*block.part);
     if (auto bad = CheckYBlock(block, label)) return Problem(DecodeStatus::kDamaged, name, *bad);
+    // end - begin + 1 would wrap for the range 1 to 2^64 - 1.
     if (!block.begin || !block.end || *block.begin < 1 || *block.end < *block.begin ||
-        *block.end > size || *block.end - *block.begin + 1 != block.bytes.size()) {
+        *block.end > size || block.bytes.empty() ||
+        *block.end - *block.begin != block.bytes.size() - 1) {
       return Problem(DecodeStatus::kDamaged, name, label + " does not fit its =ypart range");
     }
     if (block.crc) wholeCrc = block.crc;
@@ -291,6 +332,10 @@ DecodeResult YdecodeFrom(std::string_view text, size_t start) {
       block = YBlock();
       pos = ReadYBlock(text, *next, &block);
       if (block.part && block.name == name && block.size == size) break;
+      // A block of this file whose numbers do not fit cannot be placed, nor left out unsaid.
+      if (block.name == name && !block.tooLarge.empty()) {
+        return Problem(DecodeStatus::kDamaged, name, "a part: " + block.tooLarge);
+      }
     }
     if (!next) break;
   }
@@ -326,10 +371,17 @@ DecodeResult YdecodeFrom(std::string_view text, size_t start) {
 DecodeResult UudecodeFrom(std::string_view text, std::string name, size_t data) {
   DecodeResult result;
   result.name = std::move(name);
-  DecodeUuLines(text, data, &result.bytes);
+  const bool closed = DecodeUuLines(text, data, &result.bytes);
   if (result.bytes.empty()) {
     result.status = DecodeStatus::kNoData;
     result.problem = "no data after the begin line";
+  } else if (!closed) {
+    // What there is of it must not stand under the file's name as if it were the file.
+    result.bytes.clear();
+    result.status = DecodeStatus::kIncomplete;
+    result.problem =
+        "the uuencoded data stops before its end line (one part of several? keep the parts and "
+        "knit them)";
   } else {
     result.status = DecodeStatus::kDecoded;
   }

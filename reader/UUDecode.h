@@ -15,8 +15,10 @@ enum class DecodeStatus {
   kDecoded,     // the bytes of one whole file
   kNothing,     // no begin line of either encoding
   kNoData,      // a begin line but not one byte after it
-  kDamaged,     // a CRC32 or length that does not match the bytes: not to be saved as good
-  kIncomplete,  // some parts of a multi-part yEnc file are missing
+  kDamaged,     // a CRC32 or length that does not match the bytes, or a number too large to
+                // hold: not to be saved as good
+  kIncomplete,  // some parts of a multi-part yEnc file are missing, or uuencoded data stops
+                // before its end line (one part of a file posted in several articles)
 };
 
 struct DecodeResult {
@@ -29,8 +31,9 @@ struct DecodeResult {
 // The first uuencoded file in `text`: a begin line counts only at the start of a line, with a
 // non-zero mode, a blank and a name (the rest of the line). Data ends at a zero-length line
 // (" " or "`"), at "end", at a line that cannot be data (a length character out of range, or
-// more characters than its count needs), or at the end of the text; lines may
-// end in LF, CR LF or space LF.
+// more characters than its count needs, one extra being a check character), or at the end of
+// the text; lines may end in LF, CR LF or space LF. The file is whole only when its "end" line
+// closes the data (after the zero-length line, if any); otherwise it is kIncomplete.
 DecodeResult Uudecode(std::string_view text);
 
 // The first yEnc file in `text`, with all of its parts that follow in the same text.

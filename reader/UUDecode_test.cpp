@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -73,28 +74,101 @@ TEST(Uudecode, BeginCountsOnlyAtTheStartOfALineWithAModeAndAName) {
   }
 }
 
-TEST(Uudecode, DataEndsAtAZeroLengthLineEndOrTextLine) {
-  for (const char* stop : {"`\n", " \n", "\n", "end\n", "  \n", "~text\n",
-                           "This ordinary line of text is much longer, at 86 characters, than its length says\n"}) {
-    SCOPED_TRACE(stop);
-    // A second line after the stop would add "Cat" again if it were read.
-    DecodeResult result = Uudecode(std::string("begin 644 c\n#0V%T\n") + stop + "#0V%T\n");
-    ASSERT_EQ(result.status, DecodeStatus::kDecoded);
-    EXPECT_EQ(result.bytes, "Cat");
+// What ends the data, and whether an end line closes it. A line after a stop would add "Cat"
+// again if it were read, and the file would then pass for whole.
+TEST(Uudecode, DataEndsAtAZeroLengthLineEndOrTextLineAndIsWholeOnlyWithItsEndLine) {
+  const std::string bytes = Bytes(45, 9);
+  const std::string encoded = Uuencode("c", bytes, Ends::kLf);
+  const std::string full = encoded.substr(encoded.find('\n') + 1, 61);  // "M" and 60 characters
+  const std::string longText =
+      "This ordinary line of text is much longer, at 86 characters, than its length says\n";
+  struct Case {
+    std::string data;  // after the begin line
+    DecodeStatus status;
+    std::string bytes;
+  } cases[] = {
+      {"#0V%T\n`\nend\n", DecodeStatus::kDecoded, "Cat"},
+      {"#0V%T\n \nend\n", DecodeStatus::kDecoded, "Cat"},
+      {"#0V%T\n\nend\n", DecodeStatus::kDecoded, "Cat"},
+      {"#0V%T\n  \nend\n", DecodeStatus::kDecoded, "Cat"},
+      {"#0V%T\nend\n#0V%T\n", DecodeStatus::kDecoded, "Cat"},
+      {"#0V%T \n` \nend \n", DecodeStatus::kDecoded, "Cat"},
+      {"#0V%T\r\n`\r\nend\r\n", DecodeStatus::kDecoded, "Cat"},
+      // One character more than the count needs is the check character some encoders add
+      // ("8": the sum of the line's bytes, mod 64), on a full line and on the last one.
+      {full + "X\n#0V%T8\n`\nend\n", DecodeStatus::kDecoded, bytes + "Cat"},
+      {full + "X \n#0V%T8 \n` \nend \n", DecodeStatus::kDecoded, bytes + "Cat"},
+      // The data stops where no end line closes it.
+      {"#0V%T\n`\n#0V%T\nend\n", DecodeStatus::kIncomplete, ""},
+      {"#0V%T\n~text\n#0V%T\nend\n", DecodeStatus::kIncomplete, ""},
+      {"#0V%T\n" + longText + "#0V%T\nend\n", DecodeStatus::kIncomplete, ""},
+      {"#0V%T\n#0V%T88\nend\n", DecodeStatus::kIncomplete, ""},  // two more is no check
+      {"#0V%T\n", DecodeStatus::kIncomplete, ""},
+      {"#0V%T\n`\n", DecodeStatus::kIncomplete, ""},
+      {"#0V%T \n  \n", DecodeStatus::kIncomplete, ""},
+      // A blank line and indented text after the first part's data, and a line that happens to
+      // begin with "end".
+      {"#0V%T\n\n  indented words\nend of the story\n", DecodeStatus::kIncomplete, ""},
+      {"#0V%T\n  indented words\nend of the story\n", DecodeStatus::kIncomplete, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.data);
+    DecodeResult result = Uudecode("begin 644 c\n" + c.data);
+    EXPECT_EQ(result.status, c.status) << result.problem;
+    EXPECT_EQ(result.bytes, c.bytes);
+    EXPECT_EQ(result.name, "c");
+    EXPECT_EQ(result.problem.empty(), c.status == DecodeStatus::kDecoded);
   }
 }
 
 // The text ends inside a group of four and inside the line's byte count: the missing
-// characters count as zero and nothing past the end is read (ASan watches the buffer).
+// characters count as zero and nothing past the end is read (ASan watches the buffer). Without
+// its end line the file is not whole; with "end" as the text's last bytes it is.
 TEST(Uudecode, NeverReadsPastTheEndOfTheText) {
   for (const char* tail : {"M0V%T", "#0V", "#", "M"}) {
-    std::string text = std::string("begin 644 c\n") + tail;
-    std::unique_ptr<char[]> exact(new char[text.size()]);
-    std::memcpy(exact.get(), text.data(), text.size());
-    DecodeResult result = Uudecode(std::string_view(exact.get(), text.size()));
-    ASSERT_EQ(result.status, DecodeStatus::kDecoded) << tail;
-    EXPECT_EQ(result.bytes.size(), static_cast<size_t>(tail[0] - 32)) << tail;
+    for (const std::string& after : {std::string(), std::string("\nend")}) {
+      std::string text = std::string("begin 644 c\n") + tail + after;
+      std::unique_ptr<char[]> exact(new char[text.size()]);
+      std::memcpy(exact.get(), text.data(), text.size());
+      DecodeResult result = Uudecode(std::string_view(exact.get(), text.size()));
+      if (after.empty()) {
+        EXPECT_EQ(result.status, DecodeStatus::kIncomplete) << tail;
+        EXPECT_TRUE(result.bytes.empty()) << tail;
+      } else {
+        ASSERT_EQ(result.status, DecodeStatus::kDecoded) << tail;
+        EXPECT_EQ(result.bytes.size(), static_cast<size_t>(tail[0] - 32)) << tail;
+      }
+    }
   }
+}
+
+// A binary posted in two articles: the first part alone (the begin line and half the data) is
+// incomplete, in every line end and as a stored article; the second alone has no begin line;
+// the two one after the other are the file.
+TEST(Uudecode, OnePartOfABinaryInSeveralArticlesIsIncomplete) {
+  const std::string bytes = Bytes(4662, 13);
+  for (Ends ends : {Ends::kLf, Ends::kCrLf, Ends::kSpaceLf}) {
+    for (const char* last : {"`", " "}) {
+      SCOPED_TRACE(static_cast<int>(ends));
+      const std::vector<std::string> parts = UuencodeParts("two.bmp", bytes, 2, ends, last);
+      ASSERT_EQ(parts.size(), 2u);
+      DecodeResult first = Uudecode(parts[0]);
+      EXPECT_EQ(first.status, DecodeStatus::kIncomplete);
+      EXPECT_EQ(first.name, "two.bmp");
+      EXPECT_TRUE(first.bytes.empty());
+      EXPECT_NE(first.problem.find("end line"), std::string::npos) << first.problem;
+      EXPECT_EQ(Uudecode(parts[1]).status, DecodeStatus::kNothing);
+      DecodeResult both = Uudecode(parts[0] + parts[1]);
+      ASSERT_EQ(both.status, DecodeStatus::kDecoded) << both.problem;
+      EXPECT_EQ(both.bytes, bytes);
+    }
+  }
+  const std::vector<std::string> parts = UuencodeParts("two.bmp", bytes, 2, Ends::kLf);
+  EXPECT_EQ(DecodeBinary(StoredArticle("two.bmp (1/2)", parts[0])).status,
+            DecodeStatus::kIncomplete);
+  DecodeResult stored = DecodeBinary(StoredArticle("two.bmp (1/1)", parts[0] + parts[1]));
+  ASSERT_EQ(stored.status, DecodeStatus::kDecoded) << stored.problem;
+  EXPECT_EQ(stored.bytes, bytes);
 }
 
 TEST(Uudecode, OnlyTheFirstFileOfTwo) {
@@ -126,12 +200,34 @@ TEST(Ydecode, AMismatchIsReportedNotDecoded) {
   std::string shortened = good;
   shortened.erase(shortened.find('\n') + 5, 1);
   std::string unended = good.substr(0, good.find("=yend"));
-  for (const std::string& text : {flipped, shortened, unended}) {
+  // Numbers too large for 64 bits (a CRC32 for 32): 2^64 + 3 would wrap to the three bytes
+  // there are, and 0x11 << 64 plus the right CRC32 to the right CRC32.
+  const std::string three = Yencode("t.bin", "abc", 0, 3, 0, 0, Ends::kLf);
+  auto replaced = [&three](const std::string& from, const std::string& to, size_t after = 0) {
+    std::string text = three;
+    const size_t at = text.find(from, after);
+    return at == std::string::npos ? std::string("<no " + from + ">")
+                                   : text.replace(at, from.size(), to);
+  };
+  char crc[16];
+  std::snprintf(crc, sizeof crc, "%08x", Crc32("abc"));
+  const std::string wrapped = "18446744073709551619";
+  for (const std::string& text :
+       {flipped, shortened, unended, replaced("size=3", "size=" + wrapped),
+        replaced("size=3", "size=" + wrapped, three.find("=yend")),
+        replaced(std::string("crc32=") + crc, std::string("crc32=1100000000") + crc),
+        replaced("size=3", "size=" + wrapped + "0000000000000000000000000000000000000000")}) {
+    SCOPED_TRACE(text);
     DecodeResult result = Ydecode(text);
     EXPECT_EQ(result.status, DecodeStatus::kDamaged);
     EXPECT_TRUE(result.bytes.empty());
     EXPECT_FALSE(result.problem.empty());
   }
+  EXPECT_NE(Ydecode(replaced("size=3", "size=" + wrapped)).problem.find("too large"),
+            std::string::npos);
+  // Leading zeros are no overflow.
+  EXPECT_EQ(Ydecode(replaced("size=3", "size=000000000000000000000003")).status,
+            DecodeStatus::kDecoded);
   EXPECT_NE(Ydecode(flipped).problem.find("CRC32"), std::string::npos);
 }
 
@@ -158,6 +254,28 @@ TEST(Ydecode, PartsAreJoinedInAnyOrderAndMissingOnesReported) {
     DecodeResult damaged = Ydecode(one + flippedTwo + three);
     EXPECT_EQ(damaged.status, DecodeStatus::kDamaged);
     EXPECT_NE(damaged.problem.find("part 2"), std::string::npos) << damaged.problem;
+    // Each part is sound and the parts fit, but the whole file's CRC32 on the last =yend line
+    // is not that of the joined bytes: given on every part, or on the last one only.
+    auto withoutWholeCrc = [](std::string part) {
+      const size_t at = part.find(" crc32=");
+      return part.erase(at, part.find_first_of(" \n", at + 1) - at);
+    };
+    std::string wrongThree = three;
+    const size_t crcAt = wrongThree.find(" crc32=") + 7;
+    wrongThree[crcAt] = wrongThree[crcAt] == '0' ? '1' : '0';
+    for (const std::string& text : {one + two + wrongThree,
+                                    withoutWholeCrc(one) + withoutWholeCrc(two) + wrongThree}) {
+      DecodeResult wrongWhole = Ydecode(text);
+      EXPECT_EQ(wrongWhole.status, DecodeStatus::kDamaged);
+      EXPECT_TRUE(wrongWhole.bytes.empty());
+      EXPECT_NE(wrongWhole.problem.find("joined file"), std::string::npos) << wrongWhole.problem;
+    }
+    EXPECT_EQ(Ydecode(withoutWholeCrc(one) + withoutWholeCrc(two) + three).status,
+              DecodeStatus::kDecoded);
+    // A part's numbers too large to hold.
+    std::string hugeEnd = two;
+    hugeEnd.replace(hugeEnd.find("end=4000"), 8, "end=18446744073709555616");
+    EXPECT_EQ(Ydecode(one + hugeEnd + three).status, DecodeStatus::kDamaged);
   }
 }
 

@@ -1,6 +1,6 @@
 // Binaries posted to INN and decoded through the whole program: a uuencoded and a yEnc file in
 // two articles each, read in the reader window, kept, renamed k1 and k2 as a user does, knitted
-// and decoded with Manual UUDecode; and a uuencoded file of 14 bytes mod 45, whose last line
+// and decoded with Manual UUDecode (the first uuencoded part alone refused as incomplete); and a uuencoded file of 14 bytes mod 45, whose last line
 // begins with a dot that the server doubles on the wire. Each decoded file must equal the
 // original byte for byte.
 #include <gtest/gtest.h>
@@ -67,11 +67,14 @@ class DecodeScenario : public ::testing::Test {
     ASSERT_EQ(std::rename(Kept(from).c_str(), Kept(to).c_str()), 0) << from;
   }
 
-  // Manual UUDecode of `path`, answering "No!" to the launch question.
-  void ManualDecode(const std::string& path) {
+  // Manual UUDecode of `path`, answering "No!" to the launch question when something is saved;
+  // the window then says `said`.
+  void ManualDecode(const std::string& path, const std::string& said = "Decode & Saved") {
+    const bool saves = said.starts_with("Decode & Saved");
     std::string out = program_.Run("menu Orvik Tools \"UUDecode a File\"\nfile \"" + path +
-                                   "\"\nalert No!\n" + WaitLine(30) + "print Orvik-wait\n");
-    EXPECT_NE(out.find("Decode & Saved"), std::string::npos) << path << "\n" << out;
+                                   "\"\n" + (saves ? "alert No!\n" : "") + WaitLine(30) +
+                                   "print Orvik-wait\n");
+    EXPECT_NE(out.find(said), std::string::npos) << path << "\n" << out;
     program_.Run("click Orvik-wait QButton\n");
   }
 
@@ -89,10 +92,9 @@ class DecodeScenario : public ::testing::Test {
 
 TEST_F(DecodeScenario, TwoPartBinariesAndALastLineOfFourteenBytesDecodeToTheOriginals) {
   const std::string uuBytes = Bytes(45 * 120 + 7, 21);
-  const std::string uu = Uuencode("two.bin", uuBytes, Ends::kLf);
-  const size_t cut = uu.find('\n', uu.size() / 2) + 1;
-  Post("uu two.bin (1/2)", uu.substr(0, cut));
-  Post("uu two.bin (2/2)", uu.substr(cut));
+  const std::vector<std::string> uu = UuencodeParts("two.bin", uuBytes, 2, Ends::kLf);
+  Post("uu two.bin (1/2)", uu[0]);
+  Post("uu two.bin (2/2)", uu[1]);
 
   const std::string yBytes = Bytes(9000, 22);
   Post("yenc ytwo.bin (1/2)",
@@ -110,11 +112,14 @@ TEST_F(DecodeScenario, TwoPartBinariesAndALastLineOfFourteenBytesDecodeToTheOrig
     ReadAndKeep(subject);
   }
 
+  // The first part alone is no file: nothing is saved under its name.
+  ManualDecode(Kept("qxKept-0"), "Sorry, UUDecode Failed! two.bin: the uuencoded data stops");
   Rename("qxKept-0", "k1");
   Rename("qxKept-1", "k2");
   ASSERT_EQ(program_.Run("menu Orvik Tools \"Knit k* Files\"\n"), "ok\n");
   ManualDecode(Kept("knitted"));
   EXPECT_EQ(Attached("two.bin"), uuBytes);
+  EXPECT_EQ(Attached("two.bin copy 1"), "<missing two.bin copy 1>");
 
   Rename("qxKept-2", "k1");
   Rename("qxKept-3", "k2");

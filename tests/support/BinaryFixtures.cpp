@@ -45,6 +45,26 @@ std::string Uuencode(const std::string& name, const std::string& bytes, Ends end
   return text;
 }
 
+std::vector<std::string> UuencodeParts(const std::string& name, const std::string& bytes,
+                                       size_t parts, Ends ends, const std::string& lastLine) {
+  const std::string text = Uuencode(name, bytes, ends, lastLine);
+  const std::string end = End(ends);
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t next = text.find(end, at) + end.size();
+    lines.push_back(text.substr(at, next - at));
+    at = next;
+  }
+  // lines: the begin line, the data lines, the zero-length line, "end".
+  const size_t data = lines.size() - 3;
+  const size_t each = (data + parts - 1) / parts;
+  std::vector<std::string> out(parts);
+  out.front() = lines.front();
+  for (size_t i = 0; i < data; ++i) out[std::min(i / each, parts - 1)] += lines[1 + i];
+  out.back() += lines[lines.size() - 2] + lines.back();
+  return out;
+}
+
 std::string Yencode(const std::string& name, const std::string& whole, size_t begin, size_t end,
                     int part, int total, Ends ends) {
   const std::string bytes = whole.substr(begin, end - begin);

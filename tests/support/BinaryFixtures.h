@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace binary_fixtures {
 
@@ -18,6 +19,12 @@ std::string Bytes(size_t size, unsigned seed);
 // A uuencoded file, 45 bytes a line, closed by `lastLine` (the zero-length line) and "end".
 std::string Uuencode(const std::string& name, const std::string& bytes, Ends ends,
                      const std::string& lastLine = "`");
+
+// A uuencoded file cut at line ends into `parts` article bodies, as a binary is posted in
+// several articles: the begin line and the first data lines in the first, the zero-length line
+// and "end" at the end of the last, the data lines shared out evenly.
+std::vector<std::string> UuencodeParts(const std::string& name, const std::string& bytes,
+                                       size_t parts, Ends ends, const std::string& lastLine = "`");
 
 // The bytes [begin, end) of `whole` as one yEnc block; `part` 0 writes a single-part file.
 // Only what yEnc demands is escaped, so that blanks also stand unescaped at line ends.
