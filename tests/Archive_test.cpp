@@ -178,4 +178,34 @@ TEST_F(ArchiveScenario, RebuildMenusAskFirstAndRefreshTheShownList) {
   EXPECT_TRUE(Has(Rows(), "Filed by hand"));
 }
 
+// An index left empty or cut short lists no rows although the articles are there: the view
+// rebuilds it from the directory, as for a missing one.
+TEST_F(ArchiveScenario, AnEmptyOrCutIndexIsRebuiltWhenTheArchiveIsShown) {
+  for (const char* cut : {"", "Kernel news \nJane Doe \nqxKe", "Kernel news \nJane Doe \n"}) {
+    SCOPED_TRACE(cut);
+    program_.WriteDataFile("kept/index", cut);
+    ASSERT_EQ(program_.Run("click Orvik KpButton\n"), "ok\n");
+    const std::string rows = Rows();
+    EXPECT_TRUE(Has(rows, "\"Kernel news  1 Jane Doe  ")) << rows;
+    EXPECT_TRUE(Has(rows, "Café talk")) << rows;
+    EXPECT_TRUE(Has(program_.ReadDataFile("kept/index"), "Kernel news \nJane Doe \nqxKept-0\n"));
+  }
+}
+
+// A link planted at "sent" is neither listed nor indexed into: the status panel says so and the
+// directory it points to gets nothing.
+TEST_F(ArchiveScenario, ALinkAtTheArchiveFolderIsRefusedOnTheStatusPanel) {
+  const std::string sent = program_.DataDir() + "/sent";
+  const std::string outside = program_.DataDir() + "/../outside";
+  ASSERT_EQ(rename(sent.c_str(), outside.c_str()), 0);
+  ASSERT_EQ(symlink(outside.c_str(), sent.c_str()), 0);
+  ASSERT_EQ(program_.Run("click Orvik MaButton@Sent\n"), "ok\n");
+  EXPECT_FALSE(Has(Rows(), "My first post")) << Rows();
+  const std::string status = program_.Run("status\n");
+  EXPECT_TRUE(Has(status, "The sent folder is a link or no folder")) << status;
+  ASSERT_EQ(program_.Run("alert \"Yes, Rebuild.\"\nmenu Orvik Group \"Rebuild Sent Index\"\n"),
+            "ok\nok\n");
+  EXPECT_EQ(access((outside + "/index").c_str(), F_OK), -1);
+}
+
 }  // namespace
