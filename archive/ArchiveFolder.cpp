@@ -112,7 +112,8 @@ bool ArchiveFolder::AppendTo(const char* name, std::string_view bytes, std::stri
     if (err != nullptr) *err = path_ + "/" + name + " is not a plain file";
     return false;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   const off_t end = lseek(fd, 0, SEEK_END);
   bool ok = WriteAll(fd, bytes);
   if (!ok) {
