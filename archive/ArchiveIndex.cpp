@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "archive/ArchiveFolder.h"
 #include "platform/storage/AtomicFile.h"
 
 namespace {
@@ -52,10 +53,6 @@ bool ReadPlainEntry(int dirFd, const char* name, size_t maxBytes, std::string* o
   return ReadOpenedFileLimited(fd, maxBytes, out);
 }
 
-int OpenDirectory(const std::string& path) {
-  return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-}
-
 // Walks `index` line by line: each call gives the next line without its LF; false when no
 // whole line (one ending in LF) is left.
 bool NextIndexLine(std::string_view index, size_t* pos, std::string_view* line) {
@@ -95,6 +92,11 @@ std::vector<ArchiveRecord> ParseArchiveIndex(std::string_view index) {
     records.push_back({std::string(subject), std::string(author), std::string(fileName)});
   }
   return records;
+}
+
+bool IsWholeArchiveIndex(std::string_view index) {
+  if (index.size() < kArchiveIndexMinBytes || index.back() != '\n') return false;
+  return std::count(index.begin(), index.end(), '\n') % 3 == 0;
 }
 
 bool ArchiveFileNameAt(std::string_view index, size_t i, std::string* name) {
@@ -194,42 +196,43 @@ bool ArchiveEntryOf(std::string_view article, std::string* subject, std::string*
 }
 
 ArchiveStore::ArchiveStore(const std::string& dataDirectory, int which)
-    : directory_(ArchiveDirectoryPath(dataDirectory, which)) {}
+    : dataDirectory_(dataDirectory),
+      which_(which),
+      directory_(ArchiveDirectoryPath(dataDirectory, which)) {}
 
 bool ArchiveStore::HasIndex() const {
+  ArchiveFolder folder(dataDirectory_, which_, false);
   struct stat st;
-  return lstat(PathOf(kArchiveIndexName).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return folder.IsOpen() &&
+         fstatat(folder.Fd(), kArchiveIndexName, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISREG(st.st_mode);
 }
 
 bool ArchiveStore::ReadIndex(std::string* bytes) const {
-  int dirFd = OpenDirectory(directory_);
-  if (dirFd < 0) return false;
-  bool ok = ReadPlainEntry(dirFd, kArchiveIndexName, kArchiveReadLimit, bytes);
-  close(dirFd);
-  return ok;
+  bytes->clear();
+  ArchiveFolder folder(dataDirectory_, which_, false);
+  return folder.IsOpen() && ReadPlainEntry(folder.Fd(), kArchiveIndexName, kArchiveReadLimit, bytes);
 }
 
 bool ArchiveStore::ReadArticle(std::string_view name, std::string* bytes) const {
   bytes->clear();
   if (!IsArchiveEntryName(name)) return false;
-  int dirFd = OpenDirectory(directory_);
-  if (dirFd < 0) return false;
-  bool ok = ReadPlainEntry(dirFd, std::string(name).c_str(), kArchiveReadLimit, bytes);
-  close(dirFd);
-  return ok;
+  ArchiveFolder folder(dataDirectory_, which_, false);
+  return folder.IsOpen() &&
+         ReadPlainEntry(folder.Fd(), std::string(name).c_str(), kArchiveReadLimit, bytes);
 }
 
 namespace {
 
 bool RebuildLocked(const ArchiveStore& store, std::string* err) {
-  int dirFd = OpenDirectory(store.Directory());
-  if (dirFd < 0) {
-    if (err != nullptr) *err = "cannot open " + store.Directory() + ": " + std::strerror(errno);
+  ArchiveFolder folder(store.DataDirectory(), store.Which(), false);
+  if (!folder.IsOpen()) {
+    if (err != nullptr) *err = folder.Refusal();
     return false;
   }
-  DIR* dir = fdopendir(dirFd);
+  // The listing walks a descriptor of its own; the folder's stays for the reads and the write.
+  DIR* dir = fdopendir(dup(folder.Fd()));
   if (dir == nullptr) {
-    close(dirFd);
     if (err != nullptr) *err = "cannot list " + store.Directory();
     return false;
   }
@@ -238,13 +241,13 @@ bool RebuildLocked(const ArchiveStore& store, std::string* err) {
     const char* name = entry->d_name;
     if (!IsArchiveEntryName(name) || IsReplacementTempName(name)) continue;
     struct stat st;
-    if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (!ReadPlainEntry(dirFd, name, kArchiveReadLimit, &article)) continue;
+    if (fstatat(folder.Fd(), name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (!ReadPlainEntry(folder.Fd(), name, kArchiveReadLimit, &article)) continue;
     if (!ArchiveEntryOf(article, &subject, &author)) continue;
     index += FormatArchiveRecord(subject, author, name);
   }
   closedir(dir);
-  return WriteFileAtomically(store.PathOf(kArchiveIndexName), index, kIndexMode, err);
+  return folder.Replace(kArchiveIndexName, index, kIndexMode, err);
 }
 
 }  // namespace
@@ -254,6 +257,12 @@ bool ArchiveStore::Rebuild(std::string* err) {
   return RebuildLocked(*this, err);
 }
 
+bool ArchiveStore::ReadListedIndex(std::string* bytes) {
+  if (ReadIndex(bytes) && IsWholeArchiveIndex(*bytes)) return true;
+  Rebuild(nullptr);
+  return ReadIndex(bytes);
+}
+
 bool ArchiveStore::Add(std::string_view subject, std::string_view author, std::string_view fileName,
                        std::string* err) {
   if (!IsArchiveEntryName(fileName)) {
@@ -261,7 +270,8 @@ bool ArchiveStore::Add(std::string_view subject, std::string_view author, std::s
     return false;
   }
   std::lock_guard<std::mutex> lock(IndexWriteLock());
-  if (!HasIndex()) return RebuildLocked(*this, err);
-  return AppendToFile(PathOf(kArchiveIndexName), FormatArchiveRecord(subject, author, fileName),
-                      kIndexMode, err);
+  std::string index;
+  if (!ReadIndex(&index) || !IsWholeArchiveIndex(index)) return RebuildLocked(*this, err);
+  ArchiveFolder folder(dataDirectory_, which_, false);
+  return folder.AppendTo(kArchiveIndexName, FormatArchiveRecord(subject, author, fileName), err);
 }

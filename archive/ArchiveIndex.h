@@ -4,9 +4,10 @@
 // opening every article.
 //
 // The index is appended to when an article is filed and replaced whole (temporary file and
-// rename) by a rebuild from the article files. The archive directory is trusted as the place the
-// user keeps it (it may be a link); nothing in it is: an entry is used only when it is a plain
-// file of that directory, reached without following a link.
+// rename) by a rebuild from the article files. Neither the archive directory nor anything in it
+// is trusted: the directory is opened without following a link (a link there is refused, see
+// archive/ArchiveFolder.h), and an entry is used only when it is a plain file of it, reached
+// without following a link.
 #pragma once
 
 #include <cstddef>
@@ -45,6 +46,11 @@ std::string FormatArchiveRecord(std::string_view subject, std::string_view autho
 // An index shorter than kArchiveIndexMinBytes has none.
 std::vector<ArchiveRecord> ParseArchiveIndex(std::string_view index);
 
+// Whether `index` lists its records whole: at least kArchiveIndexMinBytes, three lines to every
+// record and the last line ended. An empty or cut index is rebuilt before it is listed or added
+// to, since a record appended after a cut one would be out of step.
+bool IsWholeArchiveIndex(std::string_view index);
+
 // The file name of record `i` (from 0), line 3i + 3 of the index; false when the index has no
 // such record or is shorter than kArchiveIndexMinBytes.
 bool ArchiveFileNameAt(std::string_view index, size_t i, std::string* name);
@@ -74,6 +80,8 @@ class ArchiveStore {
  public:
   ArchiveStore(const std::string& dataDirectory, int which);
 
+  int Which() const { return which_; }
+  const std::string& DataDirectory() const { return dataDirectory_; }
   const std::string& Directory() const { return directory_; }
   std::string PathOf(std::string_view name) const { return directory_ + "/" + std::string(name); }
 
@@ -81,6 +89,9 @@ class ArchiveStore {
   bool HasIndex() const;
   // Reads the index whole; false when there is none or it cannot be read.
   bool ReadIndex(std::string* bytes) const;
+  // Reads the index for listing: one that is missing, empty or cut (IsWholeArchiveIndex) is
+  // rebuilt from the article files first. False when there is still none to read.
+  bool ReadListedIndex(std::string* bytes);
   // Reads the article file `name`, a plain file entry of the directory (IsArchiveEntryName, no
   // link, no pipe or device), at most kArchiveReadLimit bytes of it; false otherwise.
   bool ReadArticle(std::string_view name, std::string* bytes) const;
@@ -91,10 +102,12 @@ class ArchiveStore {
   // files ArchiveEntryOf leaves out. False, with a reason, when the index cannot be written.
   bool Rebuild(std::string* err);
   // Files the article `fileName`, already in the directory: appends its record to the index,
-  // or rebuilds the index (which then lists it) when there is none.
+  // or rebuilds the index (which then lists it) when there is none or it is empty or cut.
   bool Add(std::string_view subject, std::string_view author, std::string_view fileName,
            std::string* err);
 
  private:
+  std::string dataDirectory_;
+  int which_;
   std::string directory_;
 };

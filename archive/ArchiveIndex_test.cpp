@@ -250,6 +250,42 @@ TEST_F(ArchiveStoreTest, AddListsTheNewArticleExactlyOnce) {
   EXPECT_EQ(ParseArchiveIndex(Index()).size(), 3u);
 }
 
+// An index left empty or cut (a crash, a full disk, an editor) is rebuilt from the articles
+// before it is listed or added to: listed as it stands it showed no rows, and a record appended
+// after a cut one was glued onto it, every record after it out of step.
+TEST_F(ArchiveStoreTest, AnEmptyOrCutIndexIsRebuiltBeforeItIsListedOrAddedTo) {
+  const std::string whole = FormatArchiveRecord("Zero ", "A ", "qxKept-0");
+  for (const std::string& cut :
+       {std::string(""), std::string("\n"), std::string("Zero \nA \n"),
+        whole.substr(0, whole.size() - 1), whole + "One \nB \nqxKept-1", whole + "One \n"}) {
+    SCOPED_TRACE(cut);
+    EXPECT_FALSE(IsWholeArchiveIndex(cut));
+    ASSERT_TRUE(scratch_.Write("kept/qxKept-0", KeptArticle("A <a@example.org>", "Zero")));
+    ASSERT_TRUE(scratch_.Write("kept/qxKept-1", KeptArticle("B <b@example.org>", "One")));
+    ASSERT_TRUE(scratch_.Write("kept/index", cut));
+    std::string listed;
+    ASSERT_TRUE(Kept().ReadListedIndex(&listed));
+    EXPECT_EQ(listed, Index());
+    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"qxKept-0", "qxKept-1"}));
+
+    ASSERT_TRUE(scratch_.Write("kept/index", cut));
+    ASSERT_TRUE(scratch_.Write("kept/qxKept-2", KeptArticle("C <c@example.org>", "Two")));
+    std::string err;
+    ASSERT_TRUE(Kept().Add("Two ", "C ", "qxKept-2", &err)) << err;
+    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"qxKept-0", "qxKept-1", "qxKept-2"}));
+    EXPECT_TRUE(IsWholeArchiveIndex(Index())) << Index();
+    ASSERT_EQ(unlink(scratch_.Sub("kept/qxKept-2").c_str()), 0);
+  }
+  // A whole index is listed and added to as it stands, even when it no longer names every file.
+  ASSERT_TRUE(scratch_.Write("kept/index", whole));
+  EXPECT_TRUE(IsWholeArchiveIndex(whole));
+  std::string listed;
+  ASSERT_TRUE(Kept().ReadListedIndex(&listed));
+  EXPECT_EQ(listed, whole);
+  ASSERT_TRUE(Kept().Add("One ", "B ", "qxKept-1", nullptr));
+  EXPECT_EQ(Index(), whole + FormatArchiveRecord("One ", "B ", "qxKept-1"));
+}
+
 // The reader's Keep and a posting file articles from their own threads while the user may
 // rebuild: an append that fell between a rebuild's listing and its rename would be lost.
 TEST_F(ArchiveStoreTest, AppendsFromSeveralThreadsSurviveRebuilds) {

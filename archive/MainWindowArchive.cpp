@@ -8,6 +8,7 @@
 #include "app/Globals.h"
 #include "app/Nstat.h"
 #include "app/OrvikWin.h"
+#include "archive/ArchiveFolder.h"
 #include "archive/ArchiveIndex.h"
 #include "platform/interface/Alert.h"
 #include "platform/interface/ListView.h"
@@ -23,6 +24,15 @@ constexpr float kArchiveListScroll = 190;
 
 std::string_view TextOf(const char* text) { return text != nullptr ? text : ""; }
 
+// Whether the archive folder `which` is there to be read and indexed. A link or anything but a
+// folder at its name is refused on the status panel; a folder not yet made is no fault.
+bool ArchiveFolderUsable(Nstat* status, int which) {
+  ArchiveFolder folder(OrvikWin::DataDirectory(), which, false);
+  if (folder.IsOpen()) return true;
+  if (!folder.Missing() && status != nullptr) status->NSStat(2, folder.Refusal().c_str());
+  return false;
+}
+
 }  // namespace
 
 void OrvikWin::SKAdd(int which, const char* subject, const char* author, const char* fileName) {
@@ -31,6 +41,7 @@ void OrvikWin::SKAdd(int which, const char* subject, const char* author, const c
 }
 
 void OrvikWin::SKReIndex(int which) {
+  if (!ArchiveFolderUsable(StatusPanel, which)) return;
   ArchiveStore store(DataDirectory(), which);
   store.Rebuild(nullptr);
 }
@@ -60,10 +71,11 @@ void OrvikWin::SKViewWin() {
     StatusPanel->NSStat(2, which == kSentArchive ? "View: Sent Articles." : "View: Kept Articles.");
   }
 
+  if (!ArchiveFolderUsable(StatusPanel, which)) return;
+  // A missing, empty or cut index is rebuilt from the articles, so that every one is listed.
   ArchiveStore store(DataDirectory(), which);
-  if (!store.HasIndex()) store.Rebuild(nullptr);
   std::string index;
-  if (!store.ReadIndex(&index) || index.size() < kArchiveIndexMinBytes) return;
+  if (!store.ReadListedIndex(&index) || index.size() < kArchiveIndexMinBytes) return;
 
   if (ThreadScrollBar != nullptr) ThreadScrollBar->SetRange(0, kArchiveListScroll);
   if (SubscribedList != nullptr) SubscribedList->DeselectAll();

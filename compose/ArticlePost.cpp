@@ -6,12 +6,11 @@
 
 #include <cerrno>
 
+#include "archive/ArchiveFolder.h"
 #include "archive/ArchiveIndex.h"
 #include "nntp/StatusLine.h"
 
 namespace {
-
-constexpr int kSentNamesTried = 100000;
 
 std::string LineOf(const char* statusLine) {
   std::string line(statusLine);
@@ -74,20 +73,8 @@ std::string PostFailureText(const PostOutcome& outcome) {
 }
 
 bool MoveToSentArchive(const std::string& dataDirectory, const std::string& path,
-                       std::string* name) {
-  const std::string sent = ArchiveDirectoryPath(dataDirectory, kSentArchive);
-  if (mkdir(sent.c_str(), 0777) != 0 && errno != EEXIST) return false;
-  for (int n = 0; n < kSentNamesTried; ++n) {
-    const std::string candidate = "qxSent-" + std::to_string(n);
-    const std::string target = sent + "/" + candidate;
-    struct stat there;
-    if (lstat(target.c_str(), &there) == 0) continue;
-    if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
-      if (errno == EEXIST) continue;
-      return false;
-    }
-    *name = candidate;
-    return true;
-  }
-  return false;
+                       std::string* name, std::string* err) {
+  // Never through a link at "sent": the article stays where it is and `*err` says why.
+  ArchiveFolder sent(dataDirectory, kSentArchive, true);
+  return sent.MoveIn(path, "qxSent-", name, err);
 }

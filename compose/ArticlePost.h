@@ -32,6 +32,7 @@ std::string PostFailureText(const PostOutcome& outcome);
 
 // Moves the file at `path` into the sent archive of `dataDirectory` (made when missing) under
 // the first free name "qxSent-N" from 0, never over an entry; the name in `*name`. False when
-// it could not be moved; the file then stays where it was.
+// it could not be moved, with a line for the status panel in `*err` (when not null): a link or
+// anything but a folder at "sent" is refused. The file then stays where it was.
 bool MoveToSentArchive(const std::string& dataDirectory, const std::string& path,
-                       std::string* name);
+                       std::string* name, std::string* err = nullptr);

@@ -107,4 +107,23 @@ TEST(SentArchiveTest, MovesToTheFirstFreeNameAndNeverOverAnEntry) {
   EXPECT_FALSE(MoveToSentArchive(dir.Path(), dir.Sub("NewArticle"), &name));
 }
 
+// A link planted at "sent" (to a directory outside the data directory), or a file there: the
+// posted article is not filed through it, stays where it was, and the reason names the folder.
+TEST(SentArchiveTest, ALinkOrAFileAtTheSentFolderIsRefused) {
+  for (bool link : {true, false}) {
+    ScratchDirectory dir;
+    ASSERT_TRUE(dir.MakeDir("data"));
+    ASSERT_TRUE(dir.MakeDir("outside"));
+    ASSERT_TRUE(link ? dir.MakeLink("data/sent", dir.Sub("outside"))
+                     : dir.Write("data/sent", "not a folder\n"));
+    ASSERT_TRUE(dir.Write("data/NewArticle", "new"));
+    std::string name, err;
+    EXPECT_FALSE(MoveToSentArchive(dir.Sub("data"), dir.Sub("data/NewArticle"), &name, &err));
+    EXPECT_NE(err.find("sent folder"), std::string::npos) << err;
+    EXPECT_EQ(dir.Read("data/NewArticle"), "new");
+    EXPECT_FALSE(dir.Exists("outside/qxSent-0"));
+    if (!link) EXPECT_EQ(dir.Read("data/sent"), "not a folder\n");
+  }
+}
+
 }  // namespace

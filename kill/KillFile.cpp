@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +71,45 @@ bool IsKillRecordOf(std::string_view record, std::string_view offender) {
 bool IsFilterLine(std::string_view record, std::string_view expression) {
   if (!record.empty() && record.back() == '\n') record.remove_suffix(1);
   return record == expression;
+}
+
+// What has to go before a record of `lines` lines appended to the file at `path` so that it
+// starts where a record starts: the LF a last line without one lacks, and for a kill record cut
+// short the lines it lacks, a stamp that has already expired ("000001", so that the next purge
+// takes the fragment away) and the kill type "0" (Mark As Read). Nothing for a missing or empty
+// file, or one of whole records; false when the file cannot be read.
+bool RecordLeadIn(const std::string& path, int lines, std::string* leadIn) {
+  leadIn->clear();
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return errno == ENOENT;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return false;
+  }
+  std::vector<char> piece(kReadPieceBytes);
+  unsigned long long lineFeeds = 0;
+  char last = '\n';
+  for (;;) {
+    ssize_t n = read(fd, piece.data(), piece.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    lineFeeds += static_cast<unsigned long long>(std::count(piece.data(), piece.data() + n, '\n'));
+    last = piece[static_cast<size_t>(n) - 1];
+  }
+  close(fd);
+  if (last != '\n') {
+    *leadIn += '\n';
+    ++lineFeeds;
+  }
+  const int missing = static_cast<int>((lines - lineFeeds % lines) % lines);
+  if (missing == 2) *leadIn += "000001\n";
+  if (missing >= 1) *leadIn += "0\n";
+  return true;
 }
 
 // How a rewrite record by record went.
@@ -255,7 +295,13 @@ std::optional<KillEntryTexts> AddKillRecord(const std::string& path, std::string
   const std::string record = KillRecordText(offender, duration, type, today);
   {
     std::lock_guard<std::mutex> lock(KillFilesMutex());
-    if (!AppendToFile(path, record, kKillFileMode, nullptr)) return std::nullopt;
+    // Appended after a last record without its LF, or one cut short, the record would be glued
+    // onto it and every reader would take it out of step.
+    std::string leadIn;
+    if (!RecordLeadIn(path, kKillRecordLines, &leadIn) ||
+        !AppendToFile(path, leadIn + record, kKillFileMode, nullptr)) {
+      return std::nullopt;
+    }
   }
   return KillEntryTexts{std::string(offender),
                         duration == KillDuration::kOneMonth ? "    30" : "    --",
@@ -265,7 +311,9 @@ std::optional<KillEntryTexts> AddKillRecord(const std::string& path, std::string
 bool AddFilterExpression(const std::string& path, std::string_view expression) {
   if (!IsFilterExpression(expression)) return false;
   std::lock_guard<std::mutex> lock(KillFilesMutex());
-  return AppendToFile(path, std::string(expression) + "\n", kKillFileMode, nullptr);
+  std::string leadIn;
+  return RecordLeadIn(path, 1, &leadIn) &&
+         AppendToFile(path, leadIn + std::string(expression) + "\n", kKillFileMode, nullptr);
 }
 
 std::optional<std::string> WithoutKillRecord(std::string_view text, std::string_view offender) {

@@ -57,14 +57,16 @@ struct KillEntryTexts {
 
 // Appends a kill record to the Killfile at `path` (created when missing) in one write. Nothing
 // for an offender IsKillableOffender refuses, or when the file cannot be written; a symbolic
-// link or anything but a plain file at `path` is never written through.
+// link or anything but a plain file at `path` is never written through. A file whose last line
+// has no LF gets one first, and a last record cut short is completed first (an expired stamp,
+// Mark As Read), so that the new record starts where a record starts.
 std::optional<KillEntryTexts> AddKillRecord(const std::string& path, std::string_view offender,
                                             KillDuration duration, KillType type,
                                             const std::tm& today);
 
-// Appends an expression to the Filterfile at `path` in one write; false (nothing written) for
-// one IsFilterExpression refuses, or when the file cannot be written (a link at `path` is not
-// written through).
+// Appends an expression to the Filterfile at `path` in one write, after a LF of its own when the
+// last line has none; false (nothing written) for one IsFilterExpression refuses, or when the
+// file cannot be written (a link at `path` is not written through).
 bool AddFilterExpression(const std::string& path, std::string_view expression);
 
 // `text` without the first kill record whose offender line is `offender` (whole,

@@ -11,7 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "index/ArticleRules.h"
 #include "index/DateStamp.h"
+#include "kill/KillList.h"
 
 namespace {
 
@@ -213,6 +215,41 @@ TEST_F(KillFileTest, PurgeKeepsARecordCutShortAtTheEnd) {
   EXPECT_EQ(purge.expired, 1);
   EXPECT_EQ(Read(kill_), "b@x\n0000");
   EXPECT_EQ(PurgeKillText("a@x\n251231\n1\nb@x\n0000", 260101).kept, "b@x\n0000");
+}
+
+// A Killfile whose last line has no LF (written by hand, by another program) or whose last
+// record is cut short: the added record starts a record of its own, so every reader (the kill
+// control's list, the purge, the header fetch) still finds it and everything after it in step.
+TEST_F(KillFileTest, AnAddedRecordStartsWhereARecordStarts) {
+  std::tm today = FixedClock(2026, 3, 7).Now();
+  const std::string added = "new@x\n000000\n1\n";
+  struct Case {
+    const char* before;
+    const char* leadIn;  // what goes between the old bytes and the new record
+  };
+  for (Case c : {Case{"", ""}, Case{"a@x\n000000\n0\n", ""}, Case{"a@x\n000000\n0", "\n"},
+                 Case{"a@x\n260101\n", "0\n"}, Case{"a@x\n2601", "\n0\n"},
+                 Case{"a@x\n", "000001\n0\n"}, Case{"a@x", "\n000001\n0\n"},
+                 Case{"b@x\n000000\n1\na@x", "\n000001\n0\n"}}) {
+    SCOPED_TRACE(c.before);
+    if (*c.before != '\0') Write(kill_, c.before);
+    ASSERT_TRUE(AddKillRecord(kill_, "new@x", KillDuration::kForever, KillType::kDontIndex, today));
+    const std::string text = Read(kill_);
+    EXPECT_EQ(text, std::string(c.before) + c.leadIn + added);
+    EXPECT_EQ(WithoutKillRecord(text, "new@x"), std::string(c.before) + c.leadIn);
+    const std::optional<std::string> rules = ReadKillRules(kill_, 1 << 20);
+    ASSERT_TRUE(rules);
+    EXPECT_EQ(JudgeArticle("subject", "new@x", *rules, std::nullopt), ArticleVerdict::kDrop);
+    const std::vector<KillListEntry> rows = ReadKillList(*rules, 260307);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back().offender, "new@x");
+    EXPECT_EQ(rows.back().type, "  Kill");
+    std::filesystem::remove(kill_);
+  }
+  // An expression after a last line without LF is a line of its own.
+  Write(filter_, "Make money");
+  ASSERT_TRUE(AddFilterExpression(filter_, "Free"));
+  EXPECT_EQ(Read(filter_), "Make money\nFree\n");
 }
 
 // A link planted where the program appends must not carry the records to the file it points

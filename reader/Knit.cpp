@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include "app/Nstat.h"
 #include "app/OrvikWin.h"
+#include "archive/ArchiveFolder.h"
+#include "archive/ArchiveIndex.h"
 #include "platform/storage/AtomicFile.h"
 
 namespace {
@@ -101,7 +104,10 @@ int KnitKeptParts(const std::string& keptDir, std::string* err) {
 
 void OrvikWin::Knit() {
   mkdir(DataDirectory().c_str(), 0700);
-  const std::string kept = DataPath("kept");
-  mkdir(kept.c_str(), 0777);
-  KnitKeptParts(kept, nullptr);
+  ArchiveFolder kept(DataDirectory(), kKeptArchive, true);
+  if (!kept.IsOpen()) {
+    if (StatusPanel != nullptr) StatusPanel->NSStat(2, kept.Refusal().c_str());
+    return;
+  }
+  KnitKeptParts(kept.Path(), nullptr);
 }

@@ -13,6 +13,7 @@
 #include "app/Globals.h"
 #include "app/Nstat.h"
 #include "app/OrvikWin.h"
+#include "archive/ArchiveFolder.h"
 #include "archive/ArchiveIndex.h"
 #include "compose/BeNewMail.h"
 #include "compose/BeNewPost.h"
@@ -41,7 +42,6 @@ constexpr uint32_t kMuud = FourCharCode("Muud");  // UUDecode
 constexpr float kWidth = 590;
 constexpr float kHeight = 410;
 constexpr float kScrollBar = 14;
-constexpr int kKeptNamesTried = 100000;
 
 constexpr rgb_color kHeaderColour = {20, 20, 150, 255};
 constexpr rgb_color kHeaderNameColour = {160, 0, 0, 255};
@@ -277,24 +277,17 @@ void OrvikRead::ShowBody(const std::string& bodyText) {
 
 bool OrvikRead::KeepMessage() {
   if (!articleShown_) return false;
-  const std::string kept = ArchiveDirectoryPath(OrvikWin::DataDirectory(), kKeptArchive);
-  if (mkdir(kept.c_str(), 0777) != 0 && errno != EEXIST) return false;
-  const std::string article = OrvikWin::DataPath(kCurrentArticleName);
-  for (int n = 0; n < kKeptNamesTried; ++n) {
-    const std::string name = "qxKept-" + std::to_string(n);
-    const std::string path = kept + "/" + name;
-    struct stat there;
-    if (lstat(path.c_str(), &there) == 0) continue;
-    // Never over an entry that appeared since: the move fails instead and the next name is
-    // tried.
-    if (renameat2(AT_FDCWD, article.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
-      if (errno == EEXIST) continue;
-      return false;
+  // Never through a link at "kept": the article stays where it is and the status panel says why.
+  ArchiveFolder kept(OrvikWin::DataDirectory(), kKeptArchive, true);
+  std::string name;
+  if (!kept.MoveIn(OrvikWin::DataPath(kCurrentArticleName), "qxKept-", &name, nullptr)) {
+    if (!kept.IsOpen() && window_->StatusPanel != nullptr) {
+      window_->StatusPanel->NSStat(2, kept.Refusal().c_str());
     }
-    window_->SKAdd(kKeptArchive, subject_.c_str(), author_.c_str(), name.c_str());
-    return true;
+    return false;
   }
-  return false;
+  window_->SKAdd(kKeptArchive, subject_.c_str(), author_.c_str(), name.c_str());
+  return true;
 }
 
 void OrvikRead::MessageReceived(BMessage* message) {

@@ -170,6 +170,27 @@ TEST_F(OrvikReadTest, KeepTakesAFreeNameAndRecordsOnlyWhatMoved) {
   EXPECT_FALSE(fs::exists(kept + "/qxKept-3"));
 }
 
+// A link planted at "kept" (to a directory outside the data directory) is never kept into: the
+// article stays, nothing lands outside, no index is written, and the status panel says why.
+TEST_F(OrvikReadTest, KeepRefusesALinkAtTheKeptFolder) {
+  ScriptedServer server({script::ExpectAny(), script::ExpectAny(), script::ExpectAny(),
+                         script::Send(Answers("<first@x>", "Ann <ann@example.org>", "kept\r\n"))});
+  ConnectTo(server);
+  const std::string outside = env_.DataDir() + "/../outside";
+  fs::create_directories(outside);
+  fs::create_symlink(outside, env_.DataDir() + "/kept");
+  reader_ = new OrvikRead(window_);
+  const std::string article = env_.ReadDataFile("Currentarticle");
+  ASSERT_FALSE(article.empty());
+  EXPECT_FALSE(reader_->KeepMessage());
+  EXPECT_TRUE(fs::is_empty(outside));
+  EXPECT_TRUE(fs::is_symlink(env_.DataDir() + "/kept"));
+  EXPECT_EQ(env_.ReadDataFile("Currentarticle"), article);
+  EXPECT_NE(status_->Text().find("The kept folder is a link or no folder"), std::string::npos)
+      << status_->Text();
+  EXPECT_TRUE(server.WaitDone(5s));
+}
+
 // Header names up to their colon in dark red over the header colour; body lines that begin
 // with ">" or ":" in blue, the others black.
 TEST_F(OrvikReadTest, HeaderNamesAndQuotedLinesHaveTheirColours) {

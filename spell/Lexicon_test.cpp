@@ -92,6 +92,26 @@ TEST(LexiconTest, OnlyWholeLinesAreRead) {
   EXPECT_FALSE(CheckWord(std::string(600, 'D') + "\n", std::string(600, 'd'), false).known);
 }
 
+// The longest word a lexicon line may hold is found, as the text's checker and the lookup take
+// it, and can be added; one letter more is never matched, suggested or added.
+TEST(LexiconTest, TheLongestAllowedWordIsFound) {
+  for (size_t length : {kSpellWordMax - 1, kSpellWordMax, kSpellWordMax + 1}) {
+    SCOPED_TRACE(length);
+    const bool fits = length <= kSpellWordMax;
+    const std::string entry = "W" + std::string(length - 1, 'o');
+    const std::string word(length, 'o');
+    const std::string lexicon = "The\n" + entry + "\nDog\n";
+    EXPECT_EQ(CheckWord(lexicon, "w" + word.substr(1), false).known, fits);
+    EXPECT_EQ(CheckWord(entry + "\r\n", "w" + word.substr(1), false).known, fits);
+    const WordCheck lookup = CheckWord(lexicon, "w" + word.substr(1), true);
+    EXPECT_EQ(!lookup.suggestions.empty() && lookup.suggestions[0] == "w" + word.substr(1), fits);
+    // A near miss is offered the long entry as a suggestion.
+    const WordCheck near = CheckWord(lexicon, "W" + word.substr(1, length - 2) + "x", false);
+    EXPECT_EQ(!near.suggestions.empty() && near.suggestions[0] == entry, fits);
+    EXPECT_EQ(LexiconAddition(word, '\n').has_value(), fits);
+  }
+}
+
 // Re-casing a suggestion's first letter must leave the bytes of a UTF-8 entry alone.
 TEST(LexiconTest, OnlyAsciiLettersAreRecased) {
   EXPECT_EQ(WithFirstLetter("\xc3\x89t\xc3\xa9", false), "\xc3\x89t\xc3\xa9");

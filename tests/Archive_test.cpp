@@ -178,4 +178,49 @@ TEST_F(ArchiveScenario, RebuildMenusAskFirstAndRefreshTheShownList) {
   EXPECT_TRUE(Has(Rows(), "Filed by hand"));
 }
 
+// An index left empty or cut short lists no rows although the articles are there: the view
+// rebuilds it from the directory, as for a missing one.
+TEST_F(ArchiveScenario, AnEmptyOrCutIndexIsRebuiltWhenTheArchiveIsShown) {
+  for (const char* cut : {"", "Kernel news \nJane Doe \nqxKe", "Kernel news \nJane Doe \n"}) {
+    SCOPED_TRACE(cut);
+    program_.WriteDataFile("kept/index", cut);
+    ASSERT_EQ(program_.Run("click Orvik KpButton\n"), "ok\n");
+    const std::string rows = Rows();
+    EXPECT_TRUE(Has(rows, "\"Kernel news  1 Jane Doe  ")) << rows;
+    EXPECT_TRUE(Has(rows, "Café talk")) << rows;
+    EXPECT_TRUE(Has(program_.ReadDataFile("kept/index"), "Kernel news \nJane Doe \nqxKept-0\n"));
+  }
+}
+
+// A link planted at "sent" or "kept" is neither listed, indexed nor knitted into: the status
+// panel says so and the directory it points to gets nothing.
+TEST_F(ArchiveScenario, ALinkAtAnArchiveFolderIsRefusedOnTheStatusPanel) {
+  struct Case {
+    const char* folder;
+    const char* button;
+    const char* listed;  // a row its articles would show
+    const char* rebuild;
+  };
+  for (Case c : {Case{"sent", "MaButton@Sent", "My first post", "Rebuild Sent Index"},
+                 Case{"kept", "KpButton", "Kernel news", "Rebuild Kept Index"}}) {
+    SCOPED_TRACE(c.folder);
+    const std::string folder = program_.DataDir() + "/" + c.folder;
+    const std::string outside = program_.DataDir() + "/../outside-" + c.folder;
+    ASSERT_EQ(rename(folder.c_str(), outside.c_str()), 0);
+    ASSERT_EQ(symlink(outside.c_str(), folder.c_str()), 0);
+    ASSERT_EQ(program_.Run(std::string("click Orvik ") + c.button + "\n"), "ok\n");
+    EXPECT_FALSE(Has(Rows(), c.listed)) << Rows();
+    const std::string status = program_.Run("status\n");
+    EXPECT_TRUE(Has(status, std::string("The ") + c.folder + " folder is a link or no folder"))
+        << status;
+    ASSERT_EQ(program_.Run(std::string("alert \"Yes, Rebuild.\"\nmenu Orvik Group \"") +
+                           c.rebuild + "\"\nmenu Orvik Tools \"Knit k* Files\"\n"),
+              "ok\nok\nok\n");
+    EXPECT_EQ(access((outside + "/index").c_str(), F_OK), -1);
+    // Knit joins into "kept" alone.
+    EXPECT_EQ(access((outside + "/knitted").c_str(), F_OK), -1);
+    unlink((program_.DataDir() + "/kept/knitted").c_str());
+  }
+}
+
 }  // namespace

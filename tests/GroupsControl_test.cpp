@@ -45,6 +45,14 @@ class GroupsControlScenario : public ::testing::Test {
     EXPECT_EQ(out.find("error"), std::string::npos) << lines << out;
     return out;
   }
+  // Starts the program over a group list of `groups` groups with grp.7 and grp.8 subscribed.
+  void StartWithGrp7AndGrp8(int groups) {
+    program_.WriteDataFile("NewsGroups", GroupList(groups));
+    program_.WriteDataFile("Subscribed", "2\ngrp.7 y\nQX00.ngf\ngrp.8 y\nQX01.ngf\n");
+    program_.WriteDataFile("QX00.ngf", "990101 010000\n");
+    program_.WriteDataFile("QX01.ngf", "990101 010000\n");
+    ASSERT_TRUE(program_.Start());
+  }
   bool DataFileExists(const std::string& name) {
     return access((program_.DataDir() + "/" + name).c_str(), F_OK) == 0;
   }
@@ -52,11 +60,7 @@ class GroupsControlScenario : public ::testing::Test {
 };
 
 TEST_F(GroupsControlScenario, FindSubscribeUnsubscribeApply) {
-  program_.WriteDataFile("NewsGroups", GroupList(3000));
-  program_.WriteDataFile("Subscribed", "2\ngrp.7 y\nQX00.ngf\ngrp.8 y\nQX01.ngf\n");
-  program_.WriteDataFile("QX00.ngf", "990101 010000\n");
-  program_.WriteDataFile("QX01.ngf", "990101 010000\n");
-  ASSERT_TRUE(program_.Start());
+  ASSERT_NO_FATAL_FAILURE(StartWithGrp7AndGrp8(3000));
   Out("menu Orvik Config \"Groups control\"\n" + WaitLine(30));
   std::string out = Out("print Config\n");
   // Every group of the file, the last one too.
@@ -129,6 +133,29 @@ TEST_F(GroupsControlScenario, ApplyRefusedWhileANetworkJobRunsOrTheStartUpJobCon
   Out("click Config AButton\n");
   EXPECT_EQ(program_.ReadDataFile("Subscribed"), "0\n");
   EXPECT_FALSE(DataFileExists("QX00.ngf"));
+}
+
+// Apply keeps the group being read as the current group while it stays subscribed, and clears
+// it only when that group is dropped: a current group left behind would be updated into a group
+// file Apply has deleted, and one cleared for nothing loses the user's place.
+TEST_F(GroupsControlScenario, ApplyClearsTheCurrentGroupOnlyWhenItIsDropped) {
+  ASSERT_NO_FATAL_FAILURE(StartWithGrp7AndGrp8(10));
+  OrvikWin* main = FindMainWindow();
+  ASSERT_NE(main, nullptr);
+  struct Case {
+    const char* row;        // the row of "Sub'd Groups" unsubscribed
+    const char* dropped;    // its group
+    const char* afterward;  // the current group after Apply
+  };
+  for (Case c : {Case{"1", "grp.8", "grp.7"}, Case{"0", "grp.7", ""}}) {
+    SCOPED_TRACE(c.dropped);
+    main->SetCurrentGroup("grp.7", "QX00.ngf");
+    Out("menu Orvik Config \"Groups control\"\n" + WaitLine(30) + "select Config \"Sub'd Groups\" " +
+        c.row + "\nclick Config UButton\nclick Config AButton\n" + WaitLine(10));
+    EXPECT_EQ(program_.ReadDataFile("Subscribed").find(std::string(c.dropped) + " y"),
+              std::string::npos);
+    EXPECT_EQ(main->CurrentGroupName(), c.afterward);
+  }
 }
 
 }  // namespace

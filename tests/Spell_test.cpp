@@ -54,6 +54,20 @@ TEST_F(SpellScenario, KnownTextClosesAtOnce) {
   EXPECT_FALSE(CheckerOpen());
 }
 
+// Words as long as a lexicon line may be are checked like any other: the known one passes, the
+// unknown one is shown; a word longer than that is passed over.
+TEST_F(SpellScenario, TheLongestWordsAreChecked) {
+  const std::string known = "K" + std::string(510, 'o');
+  const std::string unknown = "U" + std::string(510, 'o');
+  const std::string tooLong = "L" + std::string(511, 'o');
+  program_.WriteDataFile("lexicon", "The\n" + known + "\n");
+  ASSERT_TRUE(program_.Start());
+  Check("the " + known + " " + tooLong + " " + unknown);
+  ASSERT_TRUE(CheckerOpen());
+  const std::string checker = Checker();
+  EXPECT_NE(checker.find("text=\"" + unknown + "\""), std::string::npos) << checker;
+}
+
 TEST_F(SpellScenario, ReplaceIgnoreAddAndLookup) {
   // The last line has no LF: the word added must start a line of its own.
   program_.WriteDataFile("lexicon", "The\nTen\nColor\nColour\nDogs\nDog");
