@@ -9,6 +9,7 @@
 
 #include <cerrno>
 
+#include "tests/support/ScriptedServer.h"
 #include "tests/support/TimeScale.h"
 
 namespace {
@@ -24,20 +25,6 @@ bool SendAll(int fd, const char* bytes, size_t size) {
     size -= static_cast<size_t>(n);
   }
   return true;
-}
-
-int ConnectLoopback(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
 }
 
 }  // namespace
@@ -127,7 +114,7 @@ void AnswerHoldingRelay::Run() {
   if (::poll(waiting, 2, kAcceptLimitMs * TestTimeScale()) <= 0 || waiting[1].revents != 0) return;
   const int client = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
   if (client < 0) return;
-  const int server = ConnectLoopback(serverPort_);
+  const int server = ConnectToLoopback(serverPort_);
   if (server < 0) {
     ::close(client);
     return;
