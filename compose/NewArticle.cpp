@@ -86,6 +86,10 @@ bool AddHeaderLine(std::string* out, std::string_view name, std::string_view val
       textSinceStart = textSinceCut;
     }
   }
+  // Blanks at the end stay on the last line rather than make a line of their own.
+  if (!cuts.empty() && line.find_first_not_of(" \t", cuts.back()) == std::string::npos) {
+    cuts.pop_back();
+  }
   cuts.push_back(line.size());
   std::string folded;
   size_t from = 0;
