@@ -88,12 +88,8 @@ void BeNewMail::EnableSendButtons() {
 bool BeNewMail::SendMail() {
   const SettingsRecord settings = window_->CurrentSettings();
   MailFields fields;
-  fields.to = to_->Text();
-  fields.subject = subject_->Text();
-  if (BreaksLine(fields.to) || BreaksLine(fields.subject)) {
-    (new BAlert("Mail", "Sorry, To and Subject must each be one line.", "Done"))->Go();
-    return false;
-  }
+  fields.to = to_->WholeText();
+  fields.subject = subject_->WholeText();
   // A spoiled address is no sender; the mail system then names the local user.
   if (!settings.MungeAddress && !settings.EmailAddress.empty() && !BreaksLine(settings.FromLine)) {
     fields.from = settings.FromLine;
@@ -101,8 +97,17 @@ bool BeNewMail::SendMail() {
   fields.date = FormatArticleDate(SystemPostingClock().Now().utc);
   SignatureBlock signature;
   if (AddSignature) signature = LoadSignatureBlock(OrvikWin::DataPath(kSigfileName));
-  fields.body = std::string(body_->Text()) + signature.text;
-  const MailResult result = CurrentMailService().Submit(FormatMailMessage(fields), !SendNow);
+  fields.body = std::string(body_->Text(), static_cast<size_t>(body_->TextLength())) +
+                signature.text;
+  // A value that cannot go out (a line break, a NUL, a word longer than a header line) is
+  // refused before the mail system sees anything.
+  std::string refusal;
+  const std::string message = FormatMailMessage(fields, &refusal);
+  if (!refusal.empty()) {
+    (new BAlert("Mail", refusal.c_str(), "Done"))->Go();
+    return false;
+  }
+  const MailResult result = CurrentMailService().Submit(message, !SendNow);
   if (!result.Delivered()) {
     std::string text = "Sorry, the mail system did not take this e-mail.";
     if (!result.started) text = "Sorry, the mail system could not be started.";

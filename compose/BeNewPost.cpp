@@ -203,13 +203,20 @@ bool BeNewPost::PostNewArticle() {
   const PostingTime now = SystemPostingClock().Now();
   const SettingsRecord settings = window_->CurrentSettings();
   ArticleFields f;
-  f.from = from_->Text();
-  f.subject = subject_->Text();
-  f.newsgroups = groups_->Text();
+  f.from = from_->WholeText();
+  f.subject = subject_->WholeText();
+  f.newsgroups = groups_->WholeText();
   f.organization = settings.Organization;
-  for (const std::string* value : {&f.from, &f.subject, &f.newsgroups, &f.organization}) {
-    if (BreaksLine(*value)) {
-      Tell("Posting", "Sorry, From, Subject, Groups and Organization must each be one line.");
+  const struct {
+    const char* field;
+    const std::string* value;
+  } values[] = {{"From line", &f.from},
+                {"Subject", &f.subject},
+                {"Groups", &f.newsgroups},
+                {"Organization", &f.organization}};
+  for (const auto& v : values) {
+    if (const std::string refusal = HeaderValueRefusal(v.field, *v.value); !refusal.empty()) {
+      Tell("Posting", refusal);
       return false;
     }
   }
@@ -236,9 +243,11 @@ bool BeNewPost::PostNewArticle() {
     Tell("Posting", "Sorry, the encoded file could not be read back; nothing was sent.");
     return false;
   }
-  const std::string bodyText = body_->Text();
+  const std::string bodyText(body_->Text(), static_cast<size_t>(body_->TextLength()));
   f.date = FormatArticleDate(now.utc);
-  f.lines = ArticleLineCount(bodyText, signature.lines, BinaryAttached ? BinaryLines : 0);
+  // The binary's lines as its encoding has them, counted from what goes out.
+  f.lines = ArticleLineCount(bodyText, signature.lines,
+                             BinaryAttached ? AppendedLineCount(binary) : 0);
   std::string server;
   {
     std::lock_guard<std::mutex> lock(window_->SettingsMutex);  // the server dialog writes it
@@ -248,7 +257,12 @@ bool BeNewPost::PostNewArticle() {
   if (!IsNewPost) f.references = FollowUpReferences(reply_.references, reply_.messageID);
   f.noArchive = NoArchive;
   f.body = bodyText + signature.text + binary;
-  const std::string article = FormatNewArticle(f);
+  std::string refusal;
+  const std::string article = FormatNewArticle(f, &refusal);
+  if (!refusal.empty()) {
+    Tell("Posting", refusal + "\nNothing was sent.");
+    return false;
+  }
   std::string err;
   if (!WriteFileAtomically(path, article, 0600, &err)) {
     Tell("Posting", "Sorry, the article could not be written: " + err);
@@ -300,11 +314,12 @@ bool BeNewPost::UUCode() {
     return false;
   }
   std::string err;
-  if (!WriteFileAtomically(binaryPath, UUEncode(chosen_.Name(), bytes), 0600, &err)) {
+  const std::string encoding = UUEncode(chosen_.Name(), bytes);
+  if (!WriteFileAtomically(binaryPath, encoding, 0600, &err)) {
     Tell("Binary", "Sorry, the encoded file could not be written: " + err);
     return false;
   }
-  BinaryLines = BinaryLineCount(info.st_size);
+  BinaryLines = AppendedLineCount(encoding);
   return true;
 }
 

@@ -84,19 +84,26 @@ void CloseIfOpen(int* fd) {
 
 }  // namespace
 
-std::string FormatMailMessage(const MailFields& f) {
+std::string FormatMailMessage(const MailFields& f, std::string* refusal) {
+  HeaderLines lines("\n");
+  lines.Check("From line", f.from);
+  lines.Check("To field", f.to);
+  lines.Check("Subject", f.subject);
   const bool ascii = IsAscii(f.from) && IsAscii(f.to) && IsAscii(f.subject) && IsAscii(f.body);
-  std::string out;
-  if (!f.from.empty()) out += "From: " + (ascii ? f.from : EncodeFromValue(f.from)) + "\n";
-  out += "To: " + f.to + "\n";
-  out += "Subject: " + (ascii ? f.subject : EncodeHeaderWords(f.subject)) + "\n";
-  if (!f.date.empty()) out += "Date: " + f.date + "\n";
-  out += std::string("X-Mailer: ") + kNewsreaderValue + "\n";
+  if (!f.from.empty()) {
+    lines.Add("From line", "From: ", ascii ? f.from : EncodeFromValue(f.from), !ascii);
+  }
+  lines.Add("To field", "To: ", f.to);
+  lines.Add("Subject", "Subject: ", ascii ? f.subject : EncodeHeaderWords(f.subject), !ascii);
+  if (!f.date.empty()) lines.Add("Date", "Date: ", f.date);
+  lines.Add("X-Mailer", "X-Mailer: ", kNewsreaderValue);
+  std::string out = std::move(lines.Text());
   if (!ascii) {
     out += "MIME-Version: 1.0\n";
     out += "Content-Type: text/plain; charset=UTF-8\n";
     out += "Content-Transfer-Encoding: 8bit\n";
   }
+  if (refusal != nullptr) *refusal = lines.Refusal();
   out += "\n";
   for (char c : f.body) {
     if (c != '\r' && c != '\0') out += c;

@@ -17,8 +17,10 @@ struct MailFields {
 
 // The message as sendmail reads it: From (when given), To, Subject, Date, X-Mailer, the MIME
 // lines for UTF-8 text when it is not ASCII (the Subject and the From name then encoded), an
-// empty line and the body, every line ending in LF and the last one too.
-std::string FormatMailMessage(const MailFields& fields);
+// empty line and the body, every line ending in LF and the last one too. Header lines too long
+// are folded (AddHeaderLine). When one cannot be, or a value holds a CR, LF or NUL, `*refusal`
+// (when given) says why and the message must not be sent; it is empty otherwise.
+std::string FormatMailMessage(const MailFields& fields, std::string* refusal = nullptr);
 
 struct MailResult {
   bool started = false;  // the mail program could be started

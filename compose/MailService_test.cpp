@@ -63,4 +63,40 @@ TEST(MailMessageTest, HeadersAndBody) {
             std::string::npos);
 }
 
+// A To line of many recipients once went out as one line past the 998 octets a mail line may
+// hold; a value that cannot be folded, or holds a NUL or a line break, is refused.
+TEST(MailMessageTest, LongHeaderLinesAreFoldedAndWhatCannotGoOutIsRefused) {
+  std::string to;
+  for (int i = 0; i < 80; ++i) to += (i ? ", reader" : "reader") + std::to_string(i) + "@example.org";
+  struct Case {
+    std::string to, subject;
+    const char* refusal;
+  } cases[] = {
+      {to, "Hi", ""},
+      {"b@x", std::string(1200, 's'), "Subject has a word too long"},
+      {"b@x", std::string("a\0b", 3), "Subject holds a NUL character"},
+      {"b@x\rBcc: c@x", "Hi", "To field must be one line"},
+  };
+  for (const Case& c : cases) {
+    std::string refusal = "unset";
+    const std::string message = FormatMailMessage({"", c.to, c.subject, "D", "text\n"}, &refusal);
+    if (*c.refusal != '\0') {
+      EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal;
+      continue;
+    }
+    EXPECT_EQ(refusal, "");
+    const std::string headers = message.substr(0, message.find("\n\n") + 1);
+    std::string unfolded;
+    size_t pos = 0;
+    while (pos < headers.size()) {
+      const size_t end = headers.find('\n', pos);
+      EXPECT_LE(end - pos, 998u);
+      if (headers[pos] != ' ' && pos != 0) unfolded += '\n';
+      unfolded += headers.substr(pos, end - pos);
+      pos = end + 1;
+    }
+    EXPECT_NE(unfolded.find("To: " + c.to + "\n"), std::string::npos) << message;
+  }
+}
+
 }  // namespace

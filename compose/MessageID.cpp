@@ -1,5 +1,11 @@
 #include "compose/MessageID.h"
 
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 
 #include "nntp/ServerAddress.h"
@@ -25,6 +31,27 @@ constexpr const char* kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 // become '-'.
 bool IsIdCharacter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
+}
+
+std::atomic<uint64_t> g_postings{0};
+
+// 64 bits of the system's random generator; should it fail, the clock and the process id, which
+// still differ between two processes of one moment.
+uint64_t SystemRandomBits() {
+  uint64_t bits = 0;
+  size_t got = 0;
+  auto* bytes = reinterpret_cast<unsigned char*>(&bits);
+  while (got < sizeof bits) {
+    const ssize_t n = getrandom(bytes + got, sizeof bits - got, 0);
+    if (n > 0) {
+      got += static_cast<size_t>(n);
+    } else if (n < 0 && errno != EINTR) {
+      break;
+    }
+  }
+  if (got == sizeof bits) return bits;
+  const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+  return static_cast<uint64_t>(now) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(getpid());
 }
 
 }  // namespace
@@ -73,8 +100,17 @@ uint32_t MessageIDSeed(const std::tm& local) {
   return static_cast<uint32_t>(local.tm_min * 100 + local.tm_sec + 1);
 }
 
+std::string PostingDistinction() {
+  const uint64_t count = g_postings.fetch_add(1) + 1;
+  char text[48];
+  std::snprintf(text, sizeof text, "%llu.%016llx", static_cast<unsigned long long>(count),
+                static_cast<unsigned long long>(SystemRandomBits()));
+  return text;
+}
+
 std::string MakeMessageID(const std::tm& local, std::string_view fromLine,
-                          std::string_view server, RandomSource& random) {
+                          std::string_view server, RandomSource& random,
+                          std::string_view distinction) {
   std::string id = "<QX.";
   id += static_cast<char>('a' + (local.tm_year + 1900) % 10 + local.tm_mday / 2);
   id += static_cast<char>('A' + local.tm_mon);
@@ -102,6 +138,10 @@ std::string MakeMessageID(const std::tm& local, std::string_view fromLine,
       ++kept;
     }
   }
+  if (!distinction.empty()) {
+    id += '.';
+    id.append(distinction);
+  }
   id += '@';
 
   // The host name alone: a port or a scheme of the setting is no part of a Message-ID.
@@ -124,5 +164,5 @@ std::string MakeMessageID(const std::tm& local, std::string_view fromLine,
 std::string MakeMessageID(const std::tm& local, std::string_view fromLine,
                           std::string_view server) {
   SeededRandom random(MessageIDSeed(local));
-  return MakeMessageID(local, fromLine, server, random);
+  return MakeMessageID(local, fromLine, server, random, PostingDistinction());
 }

@@ -1,7 +1,8 @@
 // The two things every outgoing article takes from the moment it is posted: its Date line, in
 // UTC with English day and month names whatever the locale, and its Message-ID, four letters of
-// the local time, a number from the author's address, thirteen random letters and digits, and
-// the news server's name.
+// the local time, a number from the author's address, thirteen random letters and digits, what
+// tells this posting from every other one (a count and random bits of the system), and the news
+// server's name.
 #pragma once
 
 #include <cstdint>
@@ -49,12 +50,19 @@ std::string FormatArticleDate(const std::tm& utc);
 // The seed the Message-ID's numbers are drawn from: minute * 100 + second + 1 of local time.
 uint32_t MessageIDSeed(const std::tm& local);
 
-// The Message-ID "<QX.LLLLnumber13chars@server>" for a posting at `local` by `fromLine` through
-// `server` (the news server setting; only its host name is used, in lower case, from its
-// "news." on when it holds one). `random` gives the numbers; the program seeds it with
-// MessageIDSeed.
+// What sets one posting apart from all others, even of the same author in the same second or
+// at the same hour and minute of the next day: "COUNT.RANDOM", the postings this process has
+// made so far and 64 bits of the system's random generator in 16 hex digits. Never the same
+// twice in a process; between processes and authors the random bits differ.
+std::string PostingDistinction();
+
+// The Message-ID "<QX.LLLLnumber13chars.distinction@server>" for a posting at `local` by
+// `fromLine` through `server` (the news server setting; only its host name is used, in lower
+// case, from its "news." on when it holds one). `random` gives the numbers; the program seeds
+// it with MessageIDSeed. `distinction` (PostingDistinction) makes it unique.
 std::string MakeMessageID(const std::tm& local, std::string_view fromLine,
-                          std::string_view server, RandomSource& random);
-// The same, seeded as the program does.
+                          std::string_view server, RandomSource& random,
+                          std::string_view distinction);
+// The same, seeded and set apart as the program does.
 std::string MakeMessageID(const std::tm& local, std::string_view fromLine,
                           std::string_view server);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <set>
 
 namespace {
 
@@ -48,11 +50,58 @@ TEST(MessageIDTest, TimeLettersNumberAndRandomPart) {
   ASSERT_EQ(id.substr(8, number.size()), number);
   const std::string random = id.substr(8 + number.size(), 13);
   for (char c : random) EXPECT_TRUE((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) << id;
-  EXPECT_EQ(id.substr(8 + number.size() + 13), "@example.org>");
-  // The same moment and author give the same Message-ID.
-  EXPECT_EQ(id, MakeMessageID(local, "Ann <ann@example.org>", "news.example.org"));
-  EXPECT_NE(id, MakeMessageID(Local(2026, 3, 5, 0, 7, 31), "Ann <ann@example.org>",
-                              "news.example.org"));
+  // Then ".COUNT.RANDOM" and the server's name.
+  const std::string rest = id.substr(8 + number.size() + 13);
+  ASSERT_EQ(rest.front(), '.') << id;
+  const size_t at = rest.find('@');
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(rest.substr(at), "@example.org>");
+  const std::string distinction = rest.substr(1, at - 1);
+  const size_t dot = distinction.find('.');
+  ASSERT_NE(dot, std::string::npos) << id;
+  EXPECT_GT(dot, 0u);
+  for (char c : distinction.substr(0, dot)) EXPECT_TRUE(c >= '0' && c <= '9') << id;
+  EXPECT_EQ(distinction.size() - dot - 1, 16u) << id;
+  for (char c : distinction.substr(dot + 1)) EXPECT_TRUE(std::isxdigit(c)) << id;
+}
+
+// Two postings of one second by one author, by two authors whose From lines sum alike, or at
+// the same time of days 2k and 2k+1 (one day letter) once got one Message-ID, and the server
+// refused the second as a duplicate.
+TEST(MessageIDTest, PostingsThatShareTheirTimeAndAuthorStillDiffer) {
+  const std::tm local = Local(2026, 3, 4, 12, 30, 15);
+  struct Case {
+    std::tm when;
+    const char* from;
+  } cases[] = {
+      {local, "Ann <ann@example.org>"},
+      {local, "Ann <ann@example.org>"},
+      {local, "Anm <ann@example.orh>"},           // the same sum of characters
+      {Local(2026, 3, 5, 12, 30, 15), "Ann <ann@example.org>"},  // day 5: the same day letter
+      {local, ""},
+      {local, ""},
+  };
+  std::set<std::string> ids;
+  for (const Case& c : cases) {
+    const std::string id = MakeMessageID(c.when, c.from, "news.example.org");
+    EXPECT_TRUE(ids.insert(id).second) << "given twice: " << id;
+  }
+  // The parts before the distinction are those of the one moment as they always were.
+  const std::string first = *ids.begin();
+  EXPECT_EQ(first.substr(0, 8), "<QX.iCMM");
+}
+
+TEST(MessageIDTest, DistinctionsCountAndCarrySystemRandomBits) {
+  std::set<std::string> counts, randoms;
+  for (int i = 0; i < 200; ++i) {
+    const std::string d = PostingDistinction();
+    const size_t dot = d.find('.');
+    ASSERT_NE(dot, std::string::npos) << d;
+    EXPECT_TRUE(counts.insert(d.substr(0, dot)).second) << d;
+    randoms.insert(d.substr(dot + 1));
+  }
+  // 64 random bits: 200 draws of one value each would be a generator that is not random.
+  EXPECT_EQ(randoms.size(), 200u);
 }
 
 // A scripted random source shows the draw rule: a letter from the first number, else a digit
@@ -73,9 +122,10 @@ TEST(MessageIDTest, EmptyFromLineDrawsTheNumberAndTheDrawRuleSkipsOtherCharacter
   std::vector<int32_t> values = {0x1E0, 'Q', 0x20, '7', 0x20, 0x20, 'B'};
   values.insert(values.end(), 10, 'C');
   ListRandom random(values);
-  const std::string id = MakeMessageID(Local(2020, 1, 1, 23, 59, 0), "", "server", random);
+  const std::string id =
+      MakeMessageID(Local(2020, 1, 1, 23, 59, 0), "", "server", random, "7.00000000000000ff");
   EXPECT_EQ(id.substr(0, 8), "<QX.aAXX");
-  EXPECT_EQ(id.substr(8), "352Q7BCCCCCCCCCC@server>");
+  EXPECT_EQ(id.substr(8), "352Q7BCCCCCCCCCC.7.00000000000000ff@server>");
 }
 
 TEST(MessageIDTest, ServerNamePart) {

@@ -1,6 +1,7 @@
 #include "compose/NewArticle.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -29,16 +30,88 @@ size_t CharacterLength(unsigned char lead) {
   return 1;
 }
 
-void AddLine(std::string* out, std::string_view name, std::string_view value) {
-  out->append(name);
-  out->append(value);
-  out->append("\r\n");
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A line of encoded words keeps to 76 characters; once any other line must be folded, its
+// pieces are made as long as a line should be.
+constexpr size_t kEncodedWordLine = 76;
+constexpr size_t kFoldedLine = 78;
 
 }  // namespace
 
 bool BreaksLine(std::string_view value) {
   return value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+std::string HeaderValueRefusal(std::string_view field, std::string_view value) {
+  if (value.find('\0') != std::string_view::npos) {
+    return "Sorry, the " + std::string(field) + " holds a NUL character, which cannot be sent.";
+  }
+  if (BreaksLine(value)) return "Sorry, the " + std::string(field) + " must be one line.";
+  return "";
+}
+
+bool AddHeaderLine(std::string* out, std::string_view name, std::string_view value,
+                   std::string_view lineEnd, bool encodedWords) {
+  std::string line(name);
+  line.append(value);
+  const size_t width = encodedWords ? kEncodedWordLine : kFoldedLine;
+  if (line.size() <= (encodedWords ? kEncodedWordLine : kMaxHeaderLine)) {
+    out->append(line);
+    out->append(lineEnd);
+    return true;
+  }
+  // Cut before a blank that has text before it on its line (on the first line, text of the
+  // value: the name never stands alone, for readers that take a value from its first line), the
+  // last one that keeps the line within `width`, or failing that the first one after.
+  std::vector<size_t> cuts;
+  size_t start = 0;
+  size_t cut = std::string::npos;
+  bool textSinceStart = false;
+  bool textSinceCut = false;
+  for (size_t p = 0; p < line.size(); ++p) {
+    if (IsBlank(line[p])) {
+      if (p > start && textSinceStart) {
+        cut = p;
+        textSinceCut = false;
+      }
+    } else if (p >= name.size()) {
+      textSinceStart = true;
+      textSinceCut = true;
+    }
+    if (p + 1 - start > width && cut != std::string::npos) {
+      cuts.push_back(cut);
+      start = cut;
+      cut = std::string::npos;
+      textSinceStart = textSinceCut;
+    }
+  }
+  // Blanks at the end stay on the last line rather than make a line of their own.
+  if (!cuts.empty() && line.find_first_not_of(" \t", cuts.back()) == std::string::npos) {
+    cuts.pop_back();
+  }
+  cuts.push_back(line.size());
+  std::string folded;
+  size_t from = 0;
+  for (size_t to : cuts) {
+    if (to - from > kMaxHeaderLine) return false;
+    folded.append(line, from, to - from);
+    folded.append(lineEnd);
+    from = to;
+  }
+  out->append(folded);
+  return true;
+}
+
+void HeaderLines::Check(std::string_view field, std::string_view value) {
+  if (refusal_.empty()) refusal_ = HeaderValueRefusal(field, value);
+}
+
+void HeaderLines::Add(std::string_view field, std::string_view name, std::string_view value,
+                      bool encodedWords) {
+  if (!AddHeaderLine(&text_, name, value, lineEnd_, encodedWords) && refusal_.empty()) {
+    refusal_ = "Sorry, the " + std::string(field) + " has a word too long for one header line.";
+  }
 }
 
 int CountCommas(std::string_view text) {
@@ -59,6 +132,10 @@ std::string FollowUpReferences(std::string_view references, std::string_view mes
 int ArticleLineCount(std::string_view bodyText, int signatureLines, int binaryLines) {
   const int bodyLines = static_cast<int>(std::count(bodyText.begin(), bodyText.end(), '\n')) + 1;
   return bodyLines + signatureLines + binaryLines;
+}
+
+int AppendedLineCount(std::string_view text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
 bool IsAscii(std::string_view text) {
@@ -118,30 +195,41 @@ std::string DotStuffedBody(std::string_view body) {
   return out;
 }
 
-std::string FormatNewArticle(const ArticleFields& f) {
+std::string FormatNewArticle(const ArticleFields& f, std::string* refusal) {
+  HeaderLines lines("\r\n");
+  lines.Check("From line", f.from);
+  lines.Check("Subject", f.subject);
+  lines.Check("Groups", f.newsgroups);
+  lines.Check("Organization", f.organization);
+  lines.Check("References", f.references);
+  lines.Check("Message-ID", f.messageID);
   const bool ascii = IsAscii(f.from) && IsAscii(f.subject) && IsAscii(f.organization) &&
                      IsAscii(f.body) && IsAscii(f.newsgroups);
-  std::string out;
-  AddLine(&out, "Path: ", "not-for-mail");
-  AddLine(&out, "From: ", ascii ? f.from : EncodeFromValue(f.from));
-  AddLine(&out, "Newsgroups: ", f.newsgroups);
-  AddLine(&out, "Subject: ", ascii ? f.subject : EncodeHeaderWords(f.subject));
-  AddLine(&out, "Date: ", f.date);
+  // Encoded words are there only when the text is not ASCII.
+  const bool encoded = !ascii;
+  lines.Add("Path", "Path: ", "not-for-mail");
+  lines.Add("From line", "From: ", ascii ? f.from : EncodeFromValue(f.from), encoded);
+  lines.Add("Groups", "Newsgroups: ", f.newsgroups);
+  lines.Add("Subject", "Subject: ", ascii ? f.subject : EncodeHeaderWords(f.subject), encoded);
+  lines.Add("Date", "Date: ", f.date);
   if (!f.organization.empty()) {
-    AddLine(&out, "Organization: ", ascii ? f.organization : EncodeHeaderWords(f.organization));
+    lines.Add("Organization", "Organization: ",
+              ascii ? f.organization : EncodeHeaderWords(f.organization), encoded);
   }
-  AddLine(&out, "Lines: ", std::to_string(f.lines));
-  AddLine(&out, "Distribution: ", "world");
-  AddLine(&out, "Message-ID: ", f.messageID);
-  if (!f.references.empty()) AddLine(&out, "References: ", f.references);
-  if (f.noArchive) AddLine(&out, "X-No-Archive: ", "yes");
-  AddLine(&out, "X-Newsreader: ", kNewsreaderValue);
+  lines.Add("Lines", "Lines: ", std::to_string(f.lines));
+  lines.Add("Distribution", "Distribution: ", "world");
+  lines.Add("Message-ID", "Message-ID: ", f.messageID);
+  if (!f.references.empty()) lines.Add("References", "References: ", f.references);
+  if (f.noArchive) lines.Add("X-No-Archive", "X-No-Archive: ", "yes");
+  lines.Add("X-Newsreader", "X-Newsreader: ", kNewsreaderValue);
   if (!ascii) {
-    AddLine(&out, "MIME-Version: ", "1.0");
-    AddLine(&out, "Content-Type: ", "text/plain; charset=UTF-8");
-    AddLine(&out, "Content-Transfer-Encoding: ", "8bit");
+    lines.Add("MIME", "MIME-Version: ", "1.0");
+    lines.Add("MIME", "Content-Type: ", "text/plain; charset=UTF-8");
+    lines.Add("MIME", "Content-Transfer-Encoding: ", "8bit");
   }
+  std::string out = std::move(lines.Text());
   out += "\r\n";
   out += DotStuffedBody(f.body);
+  if (refusal != nullptr) *refusal = lines.Refusal();
   return out;
 }

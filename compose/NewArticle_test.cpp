@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "compose/Signature.h"
+#include "compose/UUEncode.h"
+
 namespace {
 
 ArticleFields Fields() {
@@ -69,6 +75,7 @@ TEST(NewArticleTest, CrosspostLimitAndLineBreaks) {
   EXPECT_FALSE(BreaksLine("Hello there"));
   EXPECT_TRUE(BreaksLine("Hello\r\nNewsgroups: alt.spam"));
   EXPECT_TRUE(BreaksLine("x\ny"));
+  EXPECT_TRUE(BreaksLine("x\ry"));  // a bare CR ends a line for many a server
   EXPECT_TRUE(BreaksLine(std::string_view("x\0y", 3)));
 }
 
@@ -76,6 +83,107 @@ TEST(NewArticleTest, LineCount) {
   EXPECT_EQ(ArticleLineCount("one", 0, 0), 1);
   EXPECT_EQ(ArticleLineCount("one\ntwo\n", 4, 0), 7);
   EXPECT_EQ(ArticleLineCount("", 0, 6), 7);
+}
+
+// The header part of an article: its lines up to the empty one, without their CR LF.
+std::vector<std::string> HeaderLinesOf(const std::string& article) {
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  while (pos < article.size()) {
+    const size_t end = article.find("\r\n", pos);
+    if (end == std::string::npos || end == pos) break;
+    lines.push_back(article.substr(pos, end - pos));
+    pos = end + 2;
+  }
+  return lines;
+}
+
+// The header named `name` unfolded: its line and the lines after it that begin with a blank.
+std::string Unfolded(const std::vector<std::string>& lines, const std::string& name) {
+  std::string value;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].compare(0, name.size(), name) != 0) continue;
+    value = lines[i];
+    while (i + 1 < lines.size() && (lines[i + 1][0] == ' ' || lines[i + 1][0] == '\t')) {
+      value += lines[++i];
+    }
+    break;
+  }
+  return value;
+}
+
+// Header lines of any length once went out as typed (RFC 5322 allows 998 octets; RFC 2047
+// 76 for a line of encoded words), and a NUL typed into a field cut the value silently.
+TEST(NewArticleTest, LongHeaderLinesAreFoldedAndWhatCannotGoOutIsRefused) {
+  std::string words, references, umlauts;
+  for (int i = 0; i < 150; ++i) words += "word" + std::to_string(i) + " ";
+  words += "end";
+  for (int i = 0; i < 60; ++i) references += (i ? " <ref." : "<ref.") + std::to_string(i) + "@example.org>";
+  for (int i = 0; i < 300; ++i) umlauts += i % 7 == 6 ? " " : "ä";
+  struct Case {
+    const char* what;
+    std::string subject;
+    std::string references;
+    const char* refusal;  // a part of the reason, or empty when it goes out
+  } cases[] = {
+      {"short", "Hello", "", ""},
+      {"long words", words, "", ""},
+      {"many references", "Re: x", references, ""},
+      {"encoded words", umlauts, "", ""},
+      {"one word too long", std::string(1000, 'w'), "", "Subject has a word too long"},
+      {"exactly 998", std::string(998 - 9, 'w'), "", ""},
+      {"NUL", std::string("Nul\0rest", 8), "", "Subject holds a NUL character"},
+      {"bare CR", "one\rtwo", "", "Subject must be one line"},
+      {"LF in References", "x", "<a@b>\nPath: x", "References must be one line"},
+  };
+  for (const Case& c : cases) {
+    ArticleFields f = Fields();
+    f.subject = c.subject;
+    f.references = c.references;
+    std::string refusal = "unset";
+    const std::string article = FormatNewArticle(f, &refusal);
+    if (*c.refusal != '\0') {
+      EXPECT_NE(refusal.find(c.refusal), std::string::npos) << c.what << ": " << refusal;
+      continue;
+    }
+    EXPECT_EQ(refusal, "") << c.what;
+    const std::vector<std::string> lines = HeaderLinesOf(article);
+    const bool encoded = !IsAscii(c.subject);
+    for (const std::string& line : lines) {
+      // A line of encoded words keeps to 76, but for the first, which holds the name too.
+      const bool continued = line[0] == ' ';
+      EXPECT_LE(line.size(), encoded && continued ? 76u : 998u) << c.what << ": " << line;
+      EXPECT_FALSE(line.empty() || line.find_first_not_of(" \t") == std::string::npos) << c.what;
+    }
+    const std::string subject = Unfolded(lines, "Subject: ");
+    if (!encoded) EXPECT_EQ(subject, "Subject: " + c.subject) << c.what;
+    if (encoded) EXPECT_EQ(subject, "Subject: " + EncodeHeaderWords(c.subject)) << c.what;
+    if (!c.references.empty()) {
+      EXPECT_EQ(Unfolded(lines, "References: "), "References: " + c.references);
+    }
+    if (c.subject.size() + 9 <= 998 && !encoded) {
+      EXPECT_NE(article.find("\r\nSubject: " + c.subject + "\r\n"), std::string::npos) << c.what;
+    }
+  }
+}
+
+// A binary's Lines once counted size / 48 + 1 + 5 where the encoding writes the begin line,
+// its data lines, the zero-count line and "end": a 100-byte file under an empty body gave 7
+// lines and "Lines: 9".
+TEST(NewArticleTest, LinesCountsTheLinesSent) {
+  for (size_t size : {0u, 1u, 10u, 47u, 48u, 96u, 100u, 1000u}) {
+    for (const std::string body : {"", "A file.", "two\nlines\n"}) {
+      for (bool signed_ : {false, true}) {
+        const std::string encoding = UUEncode("picture.bin", std::string(size, 'x'));
+        const SignatureBlock sig = signed_ ? MakeSignatureBlock("Ann\nhttps://example.org\n")
+                                           : SignatureBlock{};
+        const int lines = ArticleLineCount(body, sig.lines, AppendedLineCount(encoding));
+        const std::string sent = DotStuffedBody(body + sig.text + encoding);
+        const int sentLines = static_cast<int>(std::count(sent.begin(), sent.end(), '\n')) - 1;
+        EXPECT_EQ(lines, sentLines) << size << " bytes, body \"" << body << "\"";
+      }
+    }
+  }
 }
 
 TEST(NewArticleTest, NonAsciiArticleCarriesMimeAndEncodedWords) {

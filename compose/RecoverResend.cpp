@@ -1,7 +1,8 @@
 // Offering again, at start-up, an article that was not sent: NewArticle with a fresh
 // Message-ID, posted, and filed in the sent archive and its index only when the server took it.
-#include <sys/stat.h>
-
+// A posting stopped after the server took the article but before it was filed leaves the same
+// NewArticle behind, so the server is asked first whether it has the article's Message-ID: an
+// article it has is filed as sent, never posted a second time.
 #include "app/Nstat.h"
 #include "app/OrvikWin.h"
 #include "compose/ArticlePost.h"
@@ -16,25 +17,47 @@ namespace {
 
 constexpr size_t kMaxNewArticle = size_t{64} << 20;
 
+// Moves the posted article at `path` into the sent archive and lists it in its index.
+void FileAsSent(OrvikWin& window, const std::string& path, const std::string& article) {
+  std::string name;
+  if (MoveToSentArchive(OrvikWin::DataDirectory(), path, &name)) {
+    window.SKAdd(1, OutgoingHeaderValue(article, "Subject:").c_str(),
+                 OutgoingHeaderValue(article, "From:").c_str(), name.c_str());
+  }
+}
+
 }  // namespace
 
 bool OrvikWin::RecoverResend() {
   const std::string path = DataPath(kNewArticleName);
-  struct stat info;
-  if (lstat(path.c_str(), &info) != 0) {
-    StatusPanel->NSStat(2, "Check - None Unsent.");
-    return false;
+  std::string article;
+  switch (ReadUnsentArticle(path, kMaxNewArticle, &article)) {
+    case UnsentRead::kMissing:
+      StatusPanel->NSStat(2, "Check - None Unsent.");
+      return false;
+    case UnsentRead::kNotPlainFile:
+      StatusPanel->NSStat(2, "NewArticle is not a plain file; it is not resent.");
+      return false;
+    case UnsentRead::kUnreadable:
+      StatusPanel->NSStat(2, "NewArticle cannot be read; it is not resent.");
+      return false;
+    case UnsentRead::kRead:
+      break;
+  }
+  // Only 223 says the server has it; 430 that it has not; any other answer (a refusal, a login
+  // wanted, no answer) tells nothing, and the user is asked as before.
+  if (const std::string id = UnsentMessageID(article); !id.empty()) {
+    if (Session().Command(("STAT " + id).c_str()) && Session().LastStatus() == 223) {
+      StatusPanel->NSStat(2, "The unsent article is on the server already: filed as sent.");
+      FileAsSent(*this, path, article);
+      return true;
+    }
   }
   BAlert* ask = new BAlert("RePost/Recovery",
                            "Do you wish to attempt to resend the last article you tried to send?",
                            "Yes, Resend.", "No!");
   if (ask->Go() != 0) return false;
   StatusPanel->NSStat(2, "Send. Unsent article.");
-  std::string article;
-  if (!ReadFileLimited(path, kMaxNewArticle, &article)) {
-    StatusPanel->NSStat(2, "Re-send Failed");
-    return false;
-  }
   const SettingsRecord settings = CurrentSettings();
   const PostingTime now = SystemPostingClock().Now();
   std::string server;
@@ -65,10 +88,6 @@ bool OrvikWin::RecoverResend() {
     return false;
   }
   StatusPanel->NSStat(2, "Article Sent.");
-  std::string name;
-  if (MoveToSentArchive(DataDirectory(), path, &name)) {
-    SKAdd(1, OutgoingHeaderValue(rewritten, "Subject:").c_str(),
-          OutgoingHeaderValue(rewritten, "From:").c_str(), name.c_str());
-  }
+  FileAsSent(*this, path, rewritten);
   return true;
 }

@@ -1,8 +1,14 @@
 #include "compose/Resend.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 
 #include "compose/NewArticle.h"
+#include "platform/storage/AtomicFile.h"
 
 namespace {
 
@@ -40,7 +46,49 @@ size_t FindHeaderLine(std::string_view headers, std::string_view name) {
   return std::string_view::npos;
 }
 
+// The file ends with the "." line and holds no other: a server takes an article up to its first
+// "." line (with or without its CR), and would read what follows as commands; without one it
+// waits for the rest and the start-up job with it.
+bool EndsWithItsDotLineOnly(std::string_view article) {
+  constexpr std::string_view kEnd = "\r\n.\r\n";
+  if (article.size() < kEnd.size() ||
+      article.compare(article.size() - kEnd.size(), kEnd.size(), kEnd) != 0) {
+    return false;
+  }
+  const std::string_view before = article.substr(0, article.size() - 3);
+  size_t line = 0;
+  while (line < before.size()) {
+    size_t lf = before.find('\n', line);
+    if (lf == std::string_view::npos) lf = before.size();
+    std::string_view text = before.substr(line, lf - line);
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    if (text == ".") return false;
+    line = lf + 1;
+  }
+  return true;
+}
+
 }  // namespace
+
+UnsentRead ReadUnsentArticle(const std::string& path, size_t maxBytes, std::string* article) {
+  article->clear();
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT) return UnsentRead::kMissing;
+    return errno == ELOOP ? UnsentRead::kNotPlainFile : UnsentRead::kUnreadable;
+  }
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return UnsentRead::kNotPlainFile;
+  }
+  if (static_cast<uint64_t>(info.st_size) > maxBytes) {
+    close(fd);
+    return UnsentRead::kUnreadable;
+  }
+  return ReadOpenedFileLimited(fd, maxBytes, article) ? UnsentRead::kRead
+                                                      : UnsentRead::kUnreadable;
+}
 
 const char* ResendCheckText(ResendCheck check) {
   switch (check) {
@@ -50,6 +98,8 @@ const char* ResendCheckText(ResendCheck check) {
       return "Too many X-Posts!";
     case ResendCheck::kNoMessageID:
       return "Missing Message-ID field!";
+    case ResendCheck::kNotWhole:
+      return "Re-send Failed: NewArticle is cut short or holds a lone \".\" line.";
     case ResendCheck::kNoLineEnd:
     case ResendCheck::kReady:
       break;
@@ -71,6 +121,7 @@ ResendCheck PrepareResend(std::string_view article, std::string_view newMessageI
   if (id == std::string_view::npos) return ResendCheck::kNoMessageID;
   const size_t idEnd = article.find('\n', id);
   if (idEnd == std::string_view::npos) return ResendCheck::kNoLineEnd;
+  if (!EndsWithItsDotLineOnly(article)) return ResendCheck::kNotWhole;
   std::string out(article.substr(0, id));
   out += "Message-ID: ";
   out.append(newMessageID);
@@ -84,10 +135,38 @@ std::string OutgoingHeaderValue(std::string_view article, std::string_view name)
   const std::string_view headers = OutgoingHeaders(article);
   const size_t line = FindHeaderLine(headers, name);
   if (line == std::string_view::npos) return "";
+  // A folded line goes on in the lines that begin with a blank; unfolding takes their line
+  // ends away.
   size_t end = headers.find('\n', line);
+  while (end != std::string_view::npos && end + 1 < headers.size() &&
+         (headers[end + 1] == ' ' || headers[end + 1] == '\t')) {
+    end = headers.find('\n', end + 1);
+  }
   if (end == std::string_view::npos) end = headers.size();
-  std::string_view value = headers.substr(line + name.size(), end - line - name.size());
-  while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
-  while (!value.empty() && (value.back() == '\r' || value.back() == ' ')) value.remove_suffix(1);
-  return std::string(value);
+  std::string value;
+  const std::string_view raw = headers.substr(line + name.size(), end - line - name.size());
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\n' || (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')) continue;
+    value += raw[i];
+  }
+  size_t first = 0;
+  while (first < value.size() && value[first] == ' ') ++first;
+  value.erase(0, first);
+  while (!value.empty() && (value.back() == '\r' || value.back() == ' ')) value.pop_back();
+  return value;
+}
+
+std::string UnsentMessageID(std::string_view article) {
+  const std::string id = OutgoingHeaderValue(article, "Message-ID:");
+  constexpr size_t kMaxMessageID = 250;
+  if (id.size() < 5 || id.size() > kMaxMessageID || id.front() != '<' || id.back() != '>') {
+    return "";
+  }
+  for (size_t i = 1; i + 1 < id.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(id[i]);
+    if (c <= 0x20 || c == 0x7F || c == '<' || c == '>') return "";
+  }
+  const size_t at = id.find('@');
+  if (at == std::string::npos || at == 1 || at + 2 == id.size()) return "";
+  return id;
 }

@@ -23,6 +23,7 @@ TEST(ComposeFromLineTest, AcceptsAndRefuses) {
       {"Ann", "ann@example.org", true, true, "Ann <ann@example.org.invalid>"},
       {"Ann", "ann@example.org", false, true, "Ann <ann@example.org>"},
       {"Ann\r\nNewsgroups: alt.spam", "a@x", false, false, ""},
+      {"Ann\rNewsgroups: alt.spam", "a@x", false, false, ""},  // a bare CR, no LF
       {"Ann", std::string("a@x\0y", 5), false, false, ""},
       // 79 + 44 + 3 = 126 fits; one more and the address would be cut.
       {std::string(79, 'n'), std::string(44, 'a'), false, true,

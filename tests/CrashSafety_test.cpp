@@ -30,6 +30,7 @@
 
 #include "config/SettingsFile.h"
 #include "platform/storage/ScratchDirectory.h"
+#include "tests/support/AnswerHoldingRelay.h"
 #include "tests/support/InnServer.h"
 #include "tests/support/OrvikProcess.h"
 #include "tests/support/TimeScale.h"
@@ -668,6 +669,110 @@ TEST_F(CrashSafety, KilledDuringGroupListFetchKeepsWholeLists) {
       RunRounds(script, "", BaseSeed() + 1000, kListRounds, calibration, everyGroupListed);
   std::printf("[ crash    ] %d kills in group list fetches, %d left a temporary file\n", seen.kills,
               seen.temporaries);
+}
+
+// ---- A post killed between the server's answer and the filing --------------------------
+
+constexpr int kPostRounds = 6;
+
+// Posts one article with `subject` to the subscribed group, then quits.
+std::string PostScript(const std::string& subject) {
+  const std::string wait = std::to_string(ScaledSeconds(60));
+  return "start\nwait " + wait + "\nselect Orvik \"Subscribed Groups\" 0\nwait " + wait +
+         "\nclick Orvik NArt_butn\ntype Orvk-Poster Subject \"" + subject +
+         "\"\ntype Orvk-Poster Body \"Posted once.\"\nclick Orvk-Poster FButton\nwait " + wait +
+         "\nquit\n";
+}
+
+// A start-up that resends whatever is left unsent, should it be offered.
+std::string RecoveryScript() {
+  return "alert \"Yes, Resend.\"\nstart\nwait " + std::to_string(ScaledSeconds(60)) + "\nquit\n";
+}
+
+// The Message-IDs of the articles of `group` whose Subject is `subject`, as INN serves them.
+std::vector<std::string> ServedWithSubject(const std::string& group, const std::string& subject) {
+  std::vector<std::string> ids;
+  for (const std::string& line : InnOverview(group)) {
+    std::vector<std::string> fields = OverviewFields(line);
+    if (fields.size() > 4 && fields[1] == subject) ids.push_back(fields[4]);
+  }
+  return ids;
+}
+
+std::string MessageIDLine(const std::string& article) {
+  const size_t at = article.find("\r\nMessage-ID: ");
+  if (at == std::string::npos) return "";
+  const size_t from = at + 14;
+  return article.substr(from, article.find("\r\n", from) - from);
+}
+
+// The server took the article (240) and the program was killed before it moved NewArticle
+// into sent/: the next start resent it under a new Message-ID and the server kept both. A
+// round kills the program at the server's answer, held back by a relay; in every other round
+// the start-up that follows is killed too, at a drawn moment; then a whole start-up. The
+// article is then on the server once, filed in sent/ once, and NewArticle is gone.
+TEST_F(CrashSafety, KilledBetweenThePostsAnswerAndItsFilingPostsOnce) {
+  const std::string group = NewInnGroupName("crash.post");
+  const std::string make = "timeout 60 " ORVIK_SOURCE_DIR "/tests/support/inn/inn-make-group.sh " +
+                           group + " y >/dev/null";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  int recoveryKills = 0;
+  for (int round = 0; round < kPostRounds; ++round) {
+    std::mt19937 random(BaseSeed() + 2000 + round);
+    const std::string subject = "Posted once " + std::to_string(round) + " " +
+                                group.substr(group.rfind('.') + 1);
+    ScratchDirectory home;
+    Prepare(home, group);
+    std::string story = "round " + std::to_string(round) + ":";
+    {
+      AnswerHoldingRelay relay(119);
+      ASSERT_TRUE(relay.Listening());
+      SettingsRecord settings = ParseSettingsFile(settingsText_);
+      settings.NewsServer = relay.Address();
+      settings.FromLine = "Crash Poster <crash@example.org>";
+      home.Write("orvik/" + std::string(kSettingsFileName), FormatSettingsFile(settings));
+      OrvikChild child(PostScript(subject), home.Path());
+      ASSERT_TRUE(child.Started());
+      std::string answer;
+      ASSERT_TRUE(relay.WaitHeld(std::chrono::seconds(60), &answer)) << story;
+      child.Kill();
+      ASSERT_EQ(answer.substr(0, 4), "240 ") << story;
+      story += " killed at the server's " + answer + ";";
+    }
+    const std::string left = ReadAll(home.Sub("orvik/NewArticle"));
+    ASSERT_FALSE(left.empty()) << story << " no NewArticle left";
+    const std::vector<std::string> taken = ServedWithSubject(group, subject);
+    ASSERT_EQ(taken.size(), 1u) << story;
+    EXPECT_EQ(taken[0], MessageIDLine(left)) << story;
+
+    home.Write("orvik/" + std::string(kSettingsFileName),
+               [&] {
+                 SettingsRecord settings = ParseSettingsFile(settingsText_);
+                 settings.FromLine = "Crash Poster <crash@example.org>";
+                 return FormatSettingsFile(settings);
+               }());
+    if (round % 2 == 1) {
+      // Within the changes a whole start-up makes (13 to 18): the group lists, the filing.
+      const Moment moment{MomentKind::kDirectoryChange,
+                          std::uniform_int_distribution<int64_t>(1, 12)(random)};
+      Watched run = RunOnce(RecoveryScript(), home, moment);
+      recoveryKills += run.killed;
+      story += run.killed ? " the start-up killed " + Describe(moment) + ";" : " a start-up;";
+    }
+    Watched run = RunOnce(RecoveryScript(), home, std::nullopt);
+    EXPECT_FALSE(run.timedOut) << story;
+    EXPECT_EQ(run.exitStatus, 0) << story;
+    story += " then a whole start-up";
+
+    const std::vector<std::string> served = ServedWithSubject(group, subject);
+    EXPECT_EQ(served, taken) << story << ": the article is on the server " << served.size()
+                             << " times";
+    EXPECT_EQ(access(home.Sub("orvik/NewArticle").c_str(), F_OK), -1) << story;
+    EXPECT_EQ(ReadAll(home.Sub("orvik/sent/qxSent-0")), left) << story;
+    EXPECT_EQ(access(home.Sub("orvik/sent/qxSent-1").c_str(), F_OK), -1) << story;
+  }
+  std::printf("[ crash    ] %d posts killed at the server's answer, %d start-ups after them killed\n",
+              kPostRounds, recoveryKills);
 }
 
 }  // namespace

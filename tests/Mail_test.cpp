@@ -3,6 +3,7 @@
 // refuses keeps the window open and shows its error output; a queued mail is taken.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -129,6 +130,39 @@ TEST_F(MailScenario, QueuedMailIsTaken) {
       "click Orvik-Mailer \"FButton@Queue Email to send!\"\n" + WaitLine(60) + "windows\n");
   EXPECT_EQ(out.find("Orvik-Mailer"), std::string::npos) << out;
   EXPECT_TRUE(status_.Contains("i: Mail Queued.")) << status_.Text();
+}
+
+// A NUL typed into the Subject once ended it silently, and a To line of many recipients went
+// to the mail system as one line past 998 octets. The first is refused with its reason before
+// the mail system sees anything; the second is folded, and every recipient gets it.
+TEST_F(MailScenario, NulIsRefusedAndALongToLineIsFolded) {
+  std::string out = program_.Run(
+      "menu Orvik Ctrl \"New Email\"\ntype Orvik-Mailer mailto " + std::string(kRecipient) +
+      "\ntype Orvik-Mailer subject \"" + token_ + " nul" + std::string(1, '\0') + "cut\"\n" +
+      "type Orvik-Mailer Body text\nclick Orvik-Mailer \"FButton@Send Email Now!\"\n" +
+      WaitLine(60) + "alerts\nalert Done\nwindows\n");
+  EXPECT_NE(out.find("the Subject holds a NUL character"), std::string::npos) << out;
+  EXPECT_NE(out.find("window \"Orvik-Mailer\""), std::string::npos) << out;
+  EXPECT_FALSE(status_.Contains("i: Mail Sent."));
+
+  std::string to = kRecipient;
+  for (int i = 0; to.size() < 1200; ++i) to += ", Root " + std::to_string(i) + " <" + kRecipient + ">";
+  out = program_.Run("type Orvik-Mailer mailto \"" + to + "\"\ntype Orvik-Mailer subject \"" +
+                     token_ + " many\"\nclick Orvik-Mailer \"FButton@Send Email Now!\"\n" +
+                     WaitLine(60) + "windows\n");
+  EXPECT_EQ(out.find("Orvik-Mailer"), std::string::npos) << out;
+  const std::string message = DeliveredMessage(MailboxOf(kRecipient), token_ + " many");
+  ASSERT_FALSE(message.empty());
+  const std::string headers = message.substr(0, message.find("\n\n"));
+  size_t longest = 0;
+  for (size_t pos = 0; pos < headers.size();) {
+    size_t end = headers.find('\n', pos);
+    if (end == std::string::npos) end = headers.size();
+    longest = std::max(longest, end - pos);
+    pos = end + 1;
+  }
+  EXPECT_LE(longest, 998u) << headers;
+  EXPECT_NE(headers.find("Root 0 <root@localhost>"), std::string::npos) << headers;
 }
 
 }  // namespace

@@ -1,14 +1,12 @@
-// A second article of the same author within one second carries the first one's Message-ID,
-// which the server refuses as a duplicate. The whole program posts to the scripted server, which
-// takes the first article and refuses the second: the refusal is shown, the second article stays
-// in NewArticle and its window with the user's text, and posting it again once the second has
-// passed goes out with a new Message-ID.
+// A refusal as a duplicate (a server that has seen the Message-ID before). Articles of the same
+// author within one second once shared their Message-ID and met it; each posting now has one of
+// its own. The whole program posts to the scripted server, which takes the first article and
+// refuses the second: the refusal is shown, the second article stays in NewArticle and its
+// window with the user's text, and posting it again at once goes out with a new Message-ID.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <ctime>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "compose/NewArticle.h"
@@ -93,11 +91,7 @@ TEST(PostingDuplicateScenario, RefusedDuplicateKeepsTheTextAndPostsAgainWithANew
   EXPECT_TRUE(program.ReadDataFile("sent/qxSent-1").empty());
   ASSERT_EQ(MessageIDs(server).size(), 2u);
 
-  // A second later the same window posts again, under a Message-ID of its new second.
-  const std::time_t refused = std::time(nullptr);
-  for (int i = 0; i < 150 && std::time(nullptr) == refused; ++i) {
-    std::this_thread::sleep_for(10ms);
-  }
+  // The same window posts again at once, under a new Message-ID.
   out = program.Run("click Orvk-Poster FButton\n" + WaitLine(30) + "windows\n");
   EXPECT_EQ(out.find("Orvk-Poster"), std::string::npos) << out;
   EXPECT_NE(program.ReadDataFile("sent/qxSent-1").find("\r\nSubject: Second\r\n"),
@@ -105,6 +99,7 @@ TEST(PostingDuplicateScenario, RefusedDuplicateKeepsTheTextAndPostsAgainWithANew
   EXPECT_EQ(access((program.DataDir() + "/" + kNewArticleName).c_str(), F_OK), -1);
   const std::vector<std::string> ids = MessageIDs(server);
   ASSERT_EQ(ids.size(), 3u);
+  EXPECT_NE(ids[1], ids[0]);
   EXPECT_NE(ids[2], ids[1]);
 
   EXPECT_TRUE(program.Quit());

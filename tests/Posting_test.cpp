@@ -222,8 +222,11 @@ TEST_F(PostingScenario, BinaryIsPostedUuencoded) {
                      WaitLine(30) + "windows\n");
   EXPECT_EQ(out.find("Orvk-"), std::string::npos) << out;
   const std::string sent = program_.ReadDataFile("sent/qxSent-0");
-  // One body line, and 100 / 48 + 1 + 5 for the binary.
-  EXPECT_EQ(HeaderOf(sent, "Lines: "), "9");
+  // The lines sent: the text's, the begin line, three data lines, the zero-count line and end
+  // (once counted as 100 / 48 + 1 + 5 for the binary, two too many).
+  const std::string body = sent.substr(sent.find("\r\n\r\n") + 4);
+  EXPECT_EQ(HeaderOf(sent, "Lines: "), std::to_string(LinesOf(body).size() - 1));
+  EXPECT_EQ(HeaderOf(sent, "Lines: "), "7");
   EXPECT_NE(sent.find("\r\n\r\nA file.\r\nbegin 664 picture.bin\r\nP"), std::string::npos)
       << sent;
   EXPECT_EQ(sent.find("stale"), std::string::npos);
@@ -278,6 +281,36 @@ TEST_F(PostingScenario, TooManyGroupsAreRefusedBeforeAnythingIsWritten) {
   EXPECT_NE(out.find("alert \"CrossPosting\""), std::string::npos) << out;
   EXPECT_NE(out.find("window \"Orvk-Poster\""), std::string::npos) << out;
   EXPECT_FALSE(Exists(kNewArticleName));
+  EXPECT_TRUE(program_.Quit());
+}
+
+// A NUL typed into the Subject once ended it silently; a Subject longer than a header line
+// may be went out as one line. The first is refused with its reason and nothing written; the
+// second is folded and the server shows it whole.
+TEST_F(PostingScenario, NulIsRefusedAndALongSubjectIsFolded) {
+  StartProgram(from_);
+  std::string out = OpenNewArticle("Nul " + run_, "Body.");
+  out += program_.Run("type Orvk-Poster Subject \"Nul" + std::string(1, '\0') + "cut " + run_ +
+                      "\"\nclick Orvk-Poster FButton\n" + WaitLine(30) + "alerts\nalert Done\n" +
+                      "windows\n");
+  EXPECT_NE(out.find("the Subject holds a NUL character"), std::string::npos) << out;
+  EXPECT_NE(out.find("window \"Orvk-Poster\""), std::string::npos) << out;
+  EXPECT_FALSE(Exists(kNewArticleName));
+
+  std::string subject = "Long " + run_;
+  for (int i = 0; subject.size() < 1500; ++i) subject += " word" + std::to_string(i);
+  out = program_.Run("type Orvk-Poster Subject \"" + subject + "\"\nclick Orvk-Poster FButton\n" +
+                     WaitLine(30) + "windows\n");
+  EXPECT_EQ(out.find("Orvk-Poster"), std::string::npos) << out;
+  const std::string sent = program_.ReadDataFile("sent/qxSent-0");
+  ASSERT_FALSE(sent.empty());
+  for (const std::string& line : LinesOf(sent.substr(0, sent.find("\r\n\r\n")))) {
+    EXPECT_LE(line.size(), 998u) << line;
+  }
+  // The overview line holds the Subject unfolded.
+  const std::vector<std::string> overview = InnOverview(group_);
+  ASSERT_EQ(overview.size(), 1u);
+  EXPECT_EQ(OverviewFields(overview[0])[1], subject);
   EXPECT_TRUE(program_.Quit());
 }
 

@@ -6,8 +6,9 @@ BTextControl::BTextControl(BRect frame, const char* name, const char* label, con
   divider_ = label && *label ? StringWidth(label) + 5 : 0;
 }
 
-void BTextControl::SetText(const char* text) {
-  std::string newText = text ? text : "";
+void BTextControl::SetText(const char* text) { Replace(text ? text : ""); }
+
+void BTextControl::Replace(std::string newText) {
   if (maxBytes_ >= 0 && newText.size() > static_cast<size_t>(maxBytes_)) newText.resize(maxBytes_);
   if (newText == text_) return;
   text_ = std::move(newText);
@@ -26,14 +27,15 @@ void BTextControl::HideTyping(bool hide) {
 
 void BTextControl::SetMaxBytes(int32_t maxBytes) {
   maxBytes_ = maxBytes;
-  SetText(text_.c_str());
+  Replace(text_);
 }
 
 void BTextControl::HandleInput(const display::InputEvent& event) {
   if (!IsEnabled()) return;
   using Type = display::InputEvent::Type;
   if (event.type == Type::kSetText) {
-    SetText(event.text.c_str());
+    // What was typed, whole: a NUL in it is for the window to refuse, not to cut the text at.
+    Replace(event.text);
     if (modification_) Invoke(modification_.get());
   } else if (event.type == Type::kCommit) {
     Invoke();

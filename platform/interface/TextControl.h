@@ -15,6 +15,8 @@ class BTextControl : public BControl {
 
   void SetText(const char* text);
   const char* Text() const { return text_.c_str(); }
+  // The text whole: a NUL byte typed into the field stays in it, where Text() would end.
+  const std::string& WholeText() const { return text_; }
   void SetDivider(float position);
   float Divider() const { return divider_; }
   void SetModificationMessage(BMessage* message) { modification_.reset(message); }
@@ -26,6 +28,9 @@ class BTextControl : public BControl {
   void SetMaxBytes(int32_t maxBytes);
 
   void HandleInput(const display::InputEvent& event) override;
+
+ private:
+  void Replace(std::string text);
 
  protected:
   display::ControlKind Kind() const override { return display::ControlKind::kTextControl; }

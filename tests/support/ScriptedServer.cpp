@@ -171,12 +171,14 @@ ScriptedServer::~ScriptedServer() {
 
 std::string ScriptedServer::Address() const { return "127.0.0.1:" + std::to_string(port_); }
 
-int ScriptedServer::ConnectClient() const {
+int ScriptedServer::ConnectClient() const { return ConnectToLoopback(port_); }
+
+int ConnectToLoopback(int port) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port_));
+  addr.sin_port = htons(static_cast<uint16_t>(port));
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
     ::close(fd);

@@ -52,6 +52,9 @@ std::vector<ScriptStep> ProgramStartup(const std::string& greeting);
 
 }  // namespace script
 
+// Opens a plain blocking connection to 127.0.0.1:`port` (-1 on failure); the caller closes it.
+int ConnectToLoopback(int port);
+
 class ScriptedServer {
  public:
   // Starts listening on 127.0.0.1:`port` (0: any free port) and runs `steps` on its own thread
