@@ -285,10 +285,12 @@ bool BeNewPost::PostNewArticle() {
     unlink(binaryPath.c_str());
     BinaryAttached = false;
   }
-  std::string name;
-  if (settings.SaveSent && MoveToSentArchive(OrvikWin::DataDirectory(), path, &name)) {
+  std::string name, filing;
+  if (settings.SaveSent && MoveToSentArchive(OrvikWin::DataDirectory(), path, &name, &filing)) {
     window_->SKAdd(1, f.subject.c_str(), f.from.c_str(), name.c_str());
   } else {
+    // The server has the article: a copy that cannot be filed must not be offered for resending.
+    if (!filing.empty()) window_->StatusPanel->NSStat(2, filing.c_str());
     unlink(path.c_str());
   }
   return true;

@@ -19,10 +19,13 @@ constexpr size_t kMaxNewArticle = size_t{64} << 20;
 
 // Moves the posted article at `path` into the sent archive and lists it in its index.
 void FileAsSent(OrvikWin& window, const std::string& path, const std::string& article) {
-  std::string name;
-  if (MoveToSentArchive(OrvikWin::DataDirectory(), path, &name)) {
+  std::string name, err;
+  if (MoveToSentArchive(OrvikWin::DataDirectory(), path, &name, &err)) {
     window.SKAdd(1, OutgoingHeaderValue(article, "Subject:").c_str(),
                  OutgoingHeaderValue(article, "From:").c_str(), name.c_str());
+  } else if (!err.empty()) {
+    // NewArticle stays: the next start asks the server again and files it then.
+    window.StatusPanel->NSStat(2, err.c_str());
   }
 }
 

@@ -3,7 +3,10 @@
 // refusals leave the article in NewArticle and the window open; an article left unsent is
 // offered again at start-up and goes out with a new Message-ID.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <thread>
@@ -166,6 +169,24 @@ TEST_F(PostingScenario, NewArticleIsServedAsSentAndFiledInTheSentArchive) {
   EXPECT_EQ(program_.ReadDataFile("sent/index"),
             FormatArchiveRecord("Posting test " + run_, "Ann Poster ", "qxSent-0"));
   EXPECT_TRUE(status_.Contains("c> POST")) << status_.Text();
+  EXPECT_TRUE(program_.Quit());
+}
+
+// A link planted at the sent folder: the posted article is not filed through it (the status
+// panel says so), nothing lands where the link points, and NewArticle is not left to be resent.
+TEST_F(PostingScenario, LinkAtTheSentFolderIsNotFiledThrough) {
+  const std::string outside = program_.DataDir() + "/../elsewhere";
+  ASSERT_TRUE(mkdir(program_.DataDir().c_str(), 0700) == 0 || errno == EEXIST);
+  ASSERT_EQ(mkdir(outside.c_str(), 0700), 0);
+  ASSERT_EQ(symlink(outside.c_str(), (program_.DataDir() + "/sent").c_str()), 0);
+  StartProgram(from_);
+  std::string out = OpenNewArticle("Linked sent " + run_, "Hello group.");
+  out += program_.Run("click Orvk-Poster FButton\n" + WaitLine(30));
+  EXPECT_EQ(out.find("error"), std::string::npos) << out;
+  EXPECT_TRUE(status_.Contains("i: The sent folder is a link or no folder")) << status_.Text();
+  EXPECT_FALSE(Exists(kNewArticleName));
+  EXPECT_EQ(access((outside + "/qxSent-0").c_str(), F_OK), -1);
+  EXPECT_EQ(access((outside + "/index").c_str(), F_OK), -1);
   EXPECT_TRUE(program_.Quit());
 }
 
