@@ -80,6 +80,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "Content-Type: text/plain; charset=windows-1252\n"
                  "Content-Transfer-Encoding: 8bit\n",
                  "\x93quoted\x94 \x80 5\n", "“quoted” € 5\n"},
+        // Charsets whose bytes windows-1252 reads as other letters: only a conversion from
+        // the declared charset shows them right.
+        BodyCase{"DeclaredIso88592EightBit",
+                 "Content-Type: text/plain; charset=iso-8859-2\n"
+                 "Content-Transfer-Encoding: 8bit\n",
+                 "Za\xbf\xf3\xb3\xe6 g\xea\xb6l\xb1 ja\xbc\xf1\n", "Zażółć gęślą jaźń\n"},
+        BodyCase{"QuotedPrintableKoi8r",
+                 "MIME-Version: 1.0\nContent-Type: text/plain; charset=KOI8-R\n"
+                 "Content-Transfer-Encoding: quoted-printable\n",
+                 "=F0=D2=C9=D7=C5=D4, =CD=C9=D2\n", "Привет, мир\n"},
         BodyCase{"NoCharsetValidUtf8", "Subject: t\n", "naïve café\n> quoted\n",
                  "naïve café\n> quoted\n"},
         BodyCase{"NoCharsetWindows1252", "Subject: t\n", "\x93quoted\x94 caf\xe9 \x80 5\n",
