@@ -5,10 +5,10 @@
 // plain object over a news session and the group file store; what it shows while it works goes
 // to an ArticleReport.
 //
-// The Currentarticle file: the header lines as the server sent them, every CR stored as a
-// blank, then the three bytes ". \n", then the body lines in the same way, then a line of two
-// blanks. The first "\n. \n" therefore ends the headers. A dot-stuffed line is stored without
-// its doubled dot.
+// The Currentarticle file (reader/StoredArticle.h): the header lines as the server sent them,
+// every CR stored as a blank, then the three bytes ". \n", then the body lines in the same way,
+// then a line of two blanks. A dot-stuffed line is stored without its doubled dot, except a
+// header line that would then read as the end of the headers.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "nntp/NewsConnection.h"
+#include "reader/StoredArticle.h"
 
 class GroupFileStore;
 
@@ -101,8 +102,3 @@ bool SendableMessageID(std::string_view id);
 // "address (Name)" or "(Name) address". Empty for a bare address, for no From line, and for
 // one that yields more than 255 bytes or a control character.
 std::string SenderAddressOf(std::string_view headerText);
-
-// Splits a stored article (as Currentarticle holds it, or a kept copy) into its header text
-// and body text at the first "\n. \n"; false when there is none.
-bool SplitStoredArticle(std::string_view article, std::string_view* headerText,
-                        std::string_view* bodyText);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "compose/Reply.h"
 #include "index/GroupFileStore.h"
 #include "nntp/ServerAddress.h"
 #include "tests/support/ReconnectingSession.h"
@@ -158,6 +159,50 @@ TEST_F(ArticleFetchTest, EndLinesAloneSplitOrAtOnceEndTheBlocks) {
               ArticleResult::kShown);
     EXPECT_EQ(Article(), c.stored);
     EXPECT_EQ(text_.headerText, "Subject: s \n");
+  }
+}
+
+// A header line that would be stored as the end of the headers (a line of one dot, which the
+// server sends doubled, or a dot after a bare LF) keeps a second dot: the file splits where the
+// fetch split it, for the views, a follow-up and an e-mail answer alike.
+TEST_F(ArticleFetchTest, HeaderLineOfOneDotIsNoEndOfTheHeaders) {
+  struct Case {
+    const char* name;
+    std::string head;    // the header lines as sent
+    std::string stored;  // as the file holds them
+  };
+  const std::string from = "From: Bob <bob@example.org>\r\n";
+  const std::string storedFrom = "From: Bob <bob@example.org> \n";
+  const std::vector<Case> cases = {
+      {"a dot line among the headers", "Path: x\r\n..\r\n" + from,
+       "Path: x \n.. \n" + storedFrom},
+      {"a dot line first", "..\r\n" + from, ".. \n" + storedFrom},
+      {"dot lines in a row", "..\r\n..\r\n" + from, ".. \n.. \n" + storedFrom},
+      {"a dot after a bare LF", "X-Odd: a\n.\r\n" + from, "X-Odd: a\n.. \n" + storedFrom},
+      {"two dots as sent", "...\r\n" + from, ".. \n" + storedFrom},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedServer server({script::ExpectAny(), script::ExpectAny(), script::ExpectAny(),
+                           script::Send("211 2 1 2 local.test\r\n221 0 <second@x>\r\n" + c.head +
+                                        ".\r\n222 0 <second@x>\r\nbody\r\n.\r\n")});
+    NewsConnection connection;
+    ASSERT_TRUE(connection.Open(ServerAddress{"127.0.0.1", server.Port()}));
+    PlainSession session(connection);
+    GroupFileStore store(dir_.string());
+    ASSERT_EQ(ArticleFetch(session, store, report_)
+                  .Fetch("local.test", "QX00.ngf", kSecondRecord, &text_),
+              ArticleResult::kShown);
+    const std::string file = Article();
+    EXPECT_EQ(file, c.stored + ". \nbody \n  \n");
+    EXPECT_EQ(text_.headerText, c.stored);
+    EXPECT_EQ(text_.senderAddress, "bob@example.org");
+    std::string_view head, body;
+    ASSERT_TRUE(SplitStoredArticle(file, &head, &body));
+    EXPECT_EQ(head, text_.headerText);
+    EXPECT_EQ(body, text_.bodyText);
+    EXPECT_EQ(ReadReplyValues(file).from, "Bob <bob@example.org>");
+    EXPECT_EQ(QuoteForMail(StoredBody(file)), ">body\n> \n");
   }
 }
 

@@ -47,18 +47,22 @@ namespace {
 
 bool IsLineEndBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
-// Appends `text` line by line to `out`: NULs left out, blanks and CRs cut from the end of each
-// line, every line ending in LF; empty lines are left out too when `dropEmpty` is set.
+// Appends `text` line by line to `out`: NULs left out, then blanks and CRs cut from the end of
+// each line, every line ending in LF; lines left empty are left out too when `dropEmpty` is set
+// (a header line of NULs is no end of the headers).
 void AppendLines(std::string_view text, bool dropEmpty, std::string& out) {
   while (!text.empty()) {
     const size_t lf = text.find('\n');
     std::string_view line = text.substr(0, lf);
     text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
-    while (!line.empty() && IsLineEndBlank(line.back())) line.remove_suffix(1);
-    if (dropEmpty && line.empty()) continue;
-    for (char c : line) {
-      if (c != '\0') out += c;
+    const size_t start = out.size();
+    for (size_t nul; (nul = line.find('\0')) != std::string_view::npos;) {
+      out.append(line.substr(0, nul));
+      line.remove_prefix(nul + 1);
     }
+    out.append(line);
+    while (out.size() > start && IsLineEndBlank(out.back())) out.pop_back();
+    if (dropEmpty && out.size() == start) continue;
     out += '\n';
   }
 }

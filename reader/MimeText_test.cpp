@@ -124,6 +124,17 @@ TEST(BodyForDisplayTest, KeepsBlanksInsideLines) {
             " a  b ");
 }
 
+// A header line of nothing but NULs (and the blanks of its CR) is no end of the headers: the
+// header lines after it stay headers and out of the body shown.
+TEST(BodyForDisplayTest, HeaderLineOfNulsIsNoEndOfTheHeaders) {
+  const std::string declared = "Content-Type: text/plain; charset=iso-8859-2 \n";
+  for (const std::string& first :
+       {std::string("\0\0\0 \n", 5), std::string("\0 \0 \n", 5), std::string("\0\n", 2)}) {
+    EXPECT_EQ(BodyForDisplay(first + "Subject: s \n" + declared, " \nZa\xbf\xf3\xb3\xe6 \n  \n"),
+              "Zażółć\n");
+  }
+}
+
 // A body whose structure promises more than it holds, or holds nothing readable, is still shown
 // as valid UTF-8 and never brings the reader down.
 TEST(BodyForDisplayTest, MalformedArticlesGiveValidText) {
