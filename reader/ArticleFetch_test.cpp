@@ -72,6 +72,15 @@ class ArticleFetchTest : public ::testing::Test {
     GroupFileStore store(dir_.string());
     return ArticleFetch(session_, store, report_).Fetch("local.test", "QX00.ngf", offset, &text_);
   }
+  // The second record fetched over a connection of its own to `server`.
+  ArticleResult FetchOnce(const ScriptedServer& server) {
+    NewsConnection connection;
+    if (!connection.Open(ServerAddress{"127.0.0.1", server.Port()})) return ArticleResult::kHeadFailed;
+    PlainSession session(connection);
+    GroupFileStore store(dir_.string());
+    return ArticleFetch(session, store, report_)
+        .Fetch("local.test", "QX00.ngf", kSecondRecord, &text_);
+  }
   std::string Article() { return Read(dir_ / "Currentarticle"); }
   // The read flag of the second record.
   char SecondFlag() { return Read(dir_ / "QX00.ngf")[14 + kSecondRecord + 53]; }
@@ -150,13 +159,7 @@ TEST_F(ArticleFetchTest, EndLinesAloneSplitOrAtOnceEndTheBlocks) {
     ScriptedServer server({script::ExpectAny(), script::ExpectAny(), script::ExpectAny(),
                            script::SendLine("211 2 1 2 local.test"),
                            script::SendPieces(c.head, 30ms), script::SendPieces(c.body, 30ms)});
-    NewsConnection connection;
-    ASSERT_TRUE(connection.Open(ServerAddress{"127.0.0.1", server.Port()}));
-    PlainSession session(connection);
-    GroupFileStore store(dir_.string());
-    EXPECT_EQ(ArticleFetch(session, store, report_)
-                  .Fetch("local.test", "QX00.ngf", kSecondRecord, &text_),
-              ArticleResult::kShown);
+    EXPECT_EQ(FetchOnce(server), ArticleResult::kShown);
     EXPECT_EQ(Article(), c.stored);
     EXPECT_EQ(text_.headerText, "Subject: s \n");
   }
@@ -186,13 +189,7 @@ TEST_F(ArticleFetchTest, HeaderLineOfOneDotIsNoEndOfTheHeaders) {
     ScriptedServer server({script::ExpectAny(), script::ExpectAny(), script::ExpectAny(),
                            script::Send("211 2 1 2 local.test\r\n221 0 <second@x>\r\n" + c.head +
                                         ".\r\n222 0 <second@x>\r\nbody\r\n.\r\n")});
-    NewsConnection connection;
-    ASSERT_TRUE(connection.Open(ServerAddress{"127.0.0.1", server.Port()}));
-    PlainSession session(connection);
-    GroupFileStore store(dir_.string());
-    ASSERT_EQ(ArticleFetch(session, store, report_)
-                  .Fetch("local.test", "QX00.ngf", kSecondRecord, &text_),
-              ArticleResult::kShown);
+    ASSERT_EQ(FetchOnce(server), ArticleResult::kShown);
     const std::string file = Article();
     EXPECT_EQ(file, c.stored + ". \nbody \n  \n");
     EXPECT_EQ(text_.headerText, c.stored);
