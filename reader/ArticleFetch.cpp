@@ -153,8 +153,9 @@ std::string SenderAddressOf(std::string_view headerText) {
   return address;
 }
 
-ArticleFetch::ArticleFetch(NewsSession& session, GroupFileStore& store, ArticleReport& report)
-    : session_(session), store_(store), report_(report) {}
+ArticleFetch::ArticleFetch(NewsSession& session, GroupFileStore& store, ArticleReport& report,
+                           size_t maxBodyBytes)
+    : session_(session), store_(store), report_(report), maxBodyBytes_(maxBodyBytes) {}
 
 ArticleResult ArticleFetch::Fetch(const std::string& group, const std::string& groupFile,
                                   int64_t recordOffset, ArticleText* out) {
@@ -231,6 +232,14 @@ ArticleResult ArticleFetch::Fetch(const std::string& group, const std::string& g
         exchange.ReadBlock(wantedBlock ? block : &skipped, wantedBlock ? bound : kSkippedBlockBytes,
                            BlockForm::kUnstuffed);
     if (read == ReadStatus::kTooLarge && wantedBlock) out->cut = true;
+    if (read == ReadStatus::kNoEnd && wantedBlock && wanted == 222) {
+      // A body longer than all the reader will skip: the lines kept are the article shown, and
+      // the rest of it goes with the connection, which is out of step (the session makes a new
+      // one for the next command).
+      out->cut = true;
+      connection.Close();
+      return true;
+    }
     return BlockRead(read);
   };
   auto lost = [&](ArticleResult result) {
@@ -249,7 +258,7 @@ ArticleResult ArticleFetch::Fetch(const std::string& group, const std::string& g
   if (headOk) report_.Fetching(true);
   std::string body;
   int bodyStatus = 0;
-  if (!readAnswer(222, headOk, &body, kMaxBodyBytes, &bodyStatus)) {
+  if (!readAnswer(222, headOk, &body, maxBodyBytes_, &bodyStatus)) {
     if (!groupOk) return lost(ArticleResult::kGroupRefused);
     if (!headOk)
       return lost(headStatus == 430 ? ArticleResult::kHeadGone : ArticleResult::kHeadUnexpected);

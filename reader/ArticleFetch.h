@@ -75,12 +75,15 @@ class ArticleFetch {
  public:
   // Bytes of one record read from the group file.
   static constexpr size_t kRecordReadBytes = 4096;
-  // The most of an article's body kept; the rest is skipped on the wire.
+  // The most of an article's body kept, whatever its size: the rest is skipped on the wire, and
+  // a body that runs on past what the connection's reader skips goes with the connection.
   static constexpr size_t kMaxBodyBytes = size_t{256} << 20;
   // The most of its headers kept.
   static constexpr size_t kMaxHeaderBytes = size_t{4} << 20;
 
-  ArticleFetch(NewsSession& session, GroupFileStore& store, ArticleReport& report);
+  // `maxBodyBytes` is the most of a body kept (kMaxBodyBytes but in tests).
+  ArticleFetch(NewsSession& session, GroupFileStore& store, ArticleReport& report,
+               size_t maxBodyBytes = kMaxBodyBytes);
 
   // Fetches the article of the record at `recordOffset` (counted from the end of the group
   // file's stamp line) of `groupFile`, from `group`, into Currentarticle and `out`.
@@ -91,6 +94,7 @@ class ArticleFetch {
   NewsSession& session_;
   GroupFileStore& store_;
   ArticleReport& report_;
+  size_t maxBodyBytes_;
 };
 
 // Whether `id` can be sent in HEAD and BODY: "<", printable ASCII without blanks or ">", ">",

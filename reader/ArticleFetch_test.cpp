@@ -3,17 +3,25 @@
 #include "reader/ArticleFetch.h"
 
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "compose/Reply.h"
 #include "index/GroupFileStore.h"
+#include "nntp/LineReader.h"
 #include "nntp/ServerAddress.h"
 #include "tests/support/ReconnectingSession.h"
 #include "tests/support/ScriptedServer.h"
@@ -75,7 +83,9 @@ class ArticleFetchTest : public ::testing::Test {
   // The second record fetched over a connection of its own to `server`.
   ArticleResult FetchOnce(const ScriptedServer& server) {
     NewsConnection connection;
-    if (!connection.Open(ServerAddress{"127.0.0.1", server.Port()})) return ArticleResult::kHeadFailed;
+    if (!connection.Open(ServerAddress{"127.0.0.1", server.Port()})) {
+      return ArticleResult::kHeadFailed;
+    }
     PlainSession session(connection);
     GroupFileStore store(dir_.string());
     return ArticleFetch(session, store, report_)
@@ -200,6 +210,100 @@ TEST_F(ArticleFetchTest, HeaderLineOfOneDotIsNoEndOfTheHeaders) {
     EXPECT_EQ(body, text_.bodyText);
     EXPECT_EQ(ReadReplyValues(file).from, "Bob <bob@example.org>");
     EXPECT_EQ(QuoteForMail(StoredBody(file)), ">body\n> \n");
+  }
+}
+
+// A server that answers GROUP, HEAD and BODY at once with a body of `bodyBytes` bytes in lines
+// of 80, written as fast as the client takes it.
+class LongBodyServer {
+ public:
+  explicit LongBodyServer(size_t bodyBytes) : bodyBytes_(bodyBytes) {
+    sockaddr_in at{AF_INET, 0, {htonl(INADDR_LOOPBACK)}, {}};
+    socklen_t size = sizeof at;
+    auto* name = reinterpret_cast<sockaddr*>(&at);
+    listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool listening = bind(listen_, name, size) == 0 && listen(listen_, 1) == 0;
+    if (listening && getsockname(listen_, name, &size) == 0) port_ = ntohs(at.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  int Port() const { return port_; }
+  // Ends the accept if no client came.
+  ~LongBodyServer() {
+    shutdown(listen_, SHUT_RDWR);
+    close(listen_);
+    thread_.join();
+  }
+
+ private:
+  size_t bodyBytes_;
+  int listen_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+
+  void Serve() {
+    const int fd = accept(listen_, nullptr, nullptr);
+    if (fd < 0) return;
+    // A client that stops reading ends the server instead of holding it.
+    timeval limit{10, 0};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    auto sendAll = [fd](std::string_view bytes) {
+      while (!bytes.empty()) {
+        const ssize_t n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<size_t>(n));
+      }
+      return true;
+    };
+    // GROUP, HEAD and BODY are read first: a socket closed with them unread would be reset.
+    char command[256];
+    for (int lfs = 0; lfs < 3;) {
+      const ssize_t n = recv(fd, command, sizeof command, 0);
+      if (n <= 0) break;
+      lfs += static_cast<int>(std::count(command, command + n, '\n'));
+    }
+    std::string lines;
+    while (lines.size() < 64 * 1024) lines += std::string(78, 'x') + "\r\n";
+    bool open = sendAll("211 2 1 2 local.test\r\n221 0 <second@x>\r\nSubject: s\r\n.\r\n"
+                        "222 0 <second@x>\r\n");
+    for (size_t sent = 0; open && sent < bodyBytes_; sent += lines.size()) open = sendAll(lines);
+    if (open) sendAll(".\r\n");
+    close(fd);
+  }
+};
+
+// A body larger than the fetch keeps is cut after its last whole line that fits, whatever its
+// size: one that runs on past all the connection's reader skips is cut the same way, and the
+// connection, out of step, is closed.
+TEST_F(ArticleFetchTest, LongBodiesAreCutToTheLinesKeptWhateverTheirSize) {
+  constexpr size_t kKept = size_t{1} << 20;
+  constexpr size_t kLinesKept = kKept / 80;
+  struct Case {
+    const char* name;
+    size_t bodyBytes;
+    bool stillConnected;
+  };
+  const Case cases[] = {
+      {"longer than kept", 4 * kKept, true},
+      {"longer than the reader skips", LineReader::kMaxBlockBytes + kKept, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LongBodyServer server(c.bodyBytes);
+    NewsConnection connection;
+    ASSERT_TRUE(connection.Open(ServerAddress{"127.0.0.1", server.Port()}));
+    PlainSession session(connection);
+    GroupFileStore store(dir_.string());
+    ASSERT_EQ(ArticleFetch(session, store, report_, kKept)
+                  .Fetch("local.test", "QX00.ngf", kSecondRecord, &text_),
+              ArticleResult::kShown);
+    EXPECT_TRUE(text_.cut);
+    EXPECT_EQ(connection.Connected(), c.stillConnected);
+    const std::string file = Article();
+    const std::string line = std::string(78, 'x') + " \n";
+    ASSERT_EQ(file.size(), 15 + kLinesKept * line.size() + 3);
+    EXPECT_EQ(file.substr(0, 15 + line.size()), "Subject: s \n. \n" + line);
+    EXPECT_EQ(file.substr(file.size() - line.size() - 3), line + "  \n");
+    EXPECT_EQ(text_.bodyText.size(), 2 + kLinesKept * line.size() + 3);
   }
 }
 

@@ -10,6 +10,9 @@
 // from its declared charset; with no charset, valid UTF-8 as it is, anything else as
 // windows-1252. `headerText` is the article's header lines, `bodyText` its body, as stored.
 std::string BodyForDisplay(std::string_view headerText, std::string_view bodyText);
+// The same, letting go of `bodyText` as soon as it has been read, so that a large body is not
+// held once more while it is decoded.
+std::string BodyForDisplayFrom(std::string_view headerText, std::string&& bodyText);
 
 // A header value (Subject, From) with RFC 2047 encoded words decoded, in UTF-8; a value
 // without them as BodyForDisplay treats an undeclared charset.
