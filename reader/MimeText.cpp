@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "reader/GMimeLock.h"
+#include "reader/HiddenControls.h"
 
 // How this works. The stored article is put back together as a message GMime can parse: the
 // header lines, an empty line and the body, each line ending in a bare LF. The stored file keeps
@@ -372,7 +373,7 @@ std::string ShownBody(std::string_view headerText, std::string_view bodyText,
   }
   if (parsed != nullptr) g_object_unref(parsed);
   if (input != nullptr) g_object_unref(input);
-  return AsUtf8(std::move(text));
+  return VisibleText(AsUtf8(std::move(text)));
 }
 
 }  // namespace

@@ -135,6 +135,17 @@ TEST(BodyForDisplayTest, HeaderLineOfNulsIsNoEndOfTheHeaders) {
   }
 }
 
+// Bidirectional controls are shown for what they are, and terminal escapes lose their control
+// characters, in a plain body and in a decoded one alike.
+TEST(BodyForDisplayTest, BidiControlsAreShownAndControlCharactersLeftOut) {
+  const std::string shown = "see <U+202E>gnp.sh and [31mred\n";
+  EXPECT_EQ(BodyForDisplay("Subject: s \n", " \nsee \u202Egnp.sh and \x1b[31mred \n  \n"), shown);
+  EXPECT_EQ(BodyForDisplay(std::string("Content-Type: text/plain; charset=utf-8\n") + kQp,
+                           "see =E2=80=AEgnp.sh and =1B[31mred\n"),
+            shown);
+  EXPECT_EQ(BodyForDisplay("Subject: s\n", "tab\tkept\n\xc2\x9b" "2J\n"), "tab\tkept\n2J\n");
+}
+
 // A body whose structure promises more than it holds, or holds nothing readable, is still shown
 // as valid UTF-8 and never brings the reader down.
 TEST(BodyForDisplayTest, MalformedArticlesGiveValidText) {
