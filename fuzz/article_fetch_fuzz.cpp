@@ -10,9 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,15 +23,6 @@
 #include "reader/ArticleFetch.h"
 
 namespace {
-
-class QuietReport : public ArticleReport {
- public:
-  void Record(const std::string&, const std::string&) override {}
-  void Sent(const char*) override {}
-  void Answered(int) override {}
-  void ConnectionLost() override {}
-  void Fetching(bool) override {}
-};
 
 // The lines of `text`, which CR LF separates; none for an empty text.
 std::vector<std::string_view> LinesOf(std::string_view text) {
@@ -99,11 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                              "222 0 <a@x>\r\n" + Block(bodyLines);
 
   NewsConnection connection;
-  connection.SetTimeLimit(std::chrono::milliseconds(20));
-  connection.SetBlockTimeLimit(std::chrono::milliseconds(200));
-  connection.Adopt(std::make_unique<ReplayStream>(server));
+  ReplayServer(connection, server);
   PlainSession session(connection);
-  QuietReport report;
+  SilentArticleReport report;
   ArticleText text;
   FUZZ_CHECK(ArticleFetch(session, store, report).Fetch("misc.test", "QX00.ngf", 0, &text) ==
              ArticleResult::kShown);

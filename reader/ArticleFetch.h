@@ -40,6 +40,16 @@ class ArticleReport {
   virtual void Fetching(bool body) = 0;
 };
 
+// A report that shows nothing, for fetches nobody watches (benchmarks, fuzz harnesses).
+class SilentArticleReport : public ArticleReport {
+ public:
+  void Record(const std::string&, const std::string&) override {}
+  void Sent(const char*) override {}
+  void Answered(int) override {}
+  void ConnectionLost() override {}
+  void Fetching(bool) override {}
+};
+
 // How a fetch ended.
 enum class ArticleResult {
   kNoGroupFile,     // the group file is not there: nothing changed and nothing was sent
