@@ -35,11 +35,21 @@ uint32_t CharacterAt(std::string_view text, size_t at, size_t* length) {
   return c;
 }
 
-// Whether `text` holds a character that `hidden` picks out.
+// Whether `text` holds a character that `hidden` picks out. Only a byte below blank, DEL, or the
+// first byte of a C1 control (0xC2) or of a bidirectional control (0xE2) can begin one, so the
+// characters are decoded only from the first such byte on.
 template <typename Hidden>
 bool Holds(std::string_view text, Hidden hidden) {
-  for (size_t at = 0, length = 0; at < text.size(); at += length) {
+  size_t at = 0;
+  while (at < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte >= 0x20 && byte != 0x7f && byte != 0xc2 && byte != 0xe2) {
+      ++at;
+      continue;
+    }
+    size_t length = 0;
     if (hidden(CharacterAt(text, at, &length))) return true;
+    at += length;
   }
   return false;
 }
