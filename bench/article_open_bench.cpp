@@ -144,14 +144,7 @@ class MinimalClient {
   std::string pending_;
 };
 
-class SilentReport : public ArticleReport {
- public:
-  void Record(const std::string&, const std::string&) override {}
-  void Sent(const char*) override {}
-  void Answered(int) override {}
-  void ConnectionLost() override {}
-  void Fetching(bool) override {}
-};
+using SilentReport = SilentArticleReport;
 
 // A group file of one record, for the article `id`, in a scratch data directory.
 void WriteGroupFile(const ScratchDirectory& dir, const std::string& id) {

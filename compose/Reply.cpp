@@ -2,9 +2,10 @@
 
 #include <cctype>
 
+#include "reader/StoredArticle.h"
+
 namespace {
 
-constexpr std::string_view kSeparator = "\n. \n";
 constexpr size_t kQuoteWidth = 78;
 
 // The stored lines of `body` without their stored ends (blank LF, or LF), handed to `take`.
@@ -40,13 +41,14 @@ bool IsE(char c) { return c == 'E' || c == 'e'; }
 }  // namespace
 
 std::string_view StoredHeaders(std::string_view article) {
-  const size_t sep = article.find(kSeparator);
-  return sep == std::string_view::npos ? article : article.substr(0, sep + 1);
+  std::string_view headers, body;
+  return SplitStoredArticle(article, &headers, &body) ? headers : article;
 }
 
 std::string_view StoredBody(std::string_view article) {
-  const size_t sep = article.find(kSeparator);
-  return sep == std::string_view::npos ? std::string_view() : article.substr(sep + 4);
+  std::string_view headers, body;
+  // The body text begins with the blank after the end line's dot.
+  return SplitStoredArticle(article, &headers, &body) ? body.substr(2) : std::string_view();
 }
 
 bool StoredHeaderValue(std::string_view headers, std::string_view name, std::string* value) {

@@ -1,6 +1,6 @@
-// What an answer takes from the article on display (the Currentarticle file, its header lines
-// ending in a blank and LF, "\n. \n" after them): the header values, the attribution line, the
-// quoted body and the "Re: " subject.
+// What an answer takes from the article on display (the Currentarticle file of
+// reader/StoredArticle.h, its header lines ending in a blank and LF, the line ". " after them):
+// the header values, the attribution line, the quoted body and the "Re: " subject.
 #pragma once
 
 #include <string>
@@ -18,8 +18,9 @@ struct ReplyValues {
   std::string replyTo;
 };
 
-// The header part of a stored article (up to its "\n. \n"; the whole text when it has none)
-// and its body (after it; empty when it has none).
+// The header part of a stored article (up to its end line ". "; the whole text when it has
+// none) and its body (the lines after that line; empty when it has none), split as the reader
+// splits it.
 std::string_view StoredHeaders(std::string_view article);
 std::string_view StoredBody(std::string_view article);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "reader/StoredArticle.h"
+
 namespace {
 
 // A Currentarticle file: CRs stored as blanks, "\n. \n" after the headers, a two-blank line at
@@ -43,6 +45,18 @@ TEST(ReplyTest, FileWithoutSeparatorQuotesNothing) {
   EXPECT_EQ(StoredBody(article), "");
   EXPECT_EQ(QuoteForNews(StoredBody(article)), "");
   EXPECT_EQ(ReadReplyValues(article).subject, "torn");
+}
+
+// The answer splits the article where the reader's views split it: an article the server sent
+// without header lines begins with the end line, and its body is still quoted.
+TEST(ReplyTest, ArticleWithoutHeadersQuotesItsBody) {
+  const std::string article = ". \nonly body \n  \n";
+  std::string_view headers, body;
+  ASSERT_TRUE(SplitStoredArticle(article, &headers, &body));
+  EXPECT_EQ(StoredHeaders(article), headers);
+  EXPECT_EQ(" \n" + std::string(StoredBody(article)), body);
+  EXPECT_EQ(QuoteForMail(StoredBody(article)), ">only body\n> \n");
+  EXPECT_EQ(ReadReplyValues(article).subject, "");
 }
 
 TEST(ReplyTest, QuotingKeepsStoredLinesAndEndsWithTheTwoBlankLine) {

@@ -46,11 +46,6 @@ ssize_t ReadFileAt(const std::string& path, char* into, size_t size, off_t offse
   return static_cast<ssize_t>(got);
 }
 
-// Every CR stored as a blank.
-void BlankCarriageReturns(std::string* text) {
-  std::replace(text->begin(), text->end(), '\r', ' ');
-}
-
 bool StartsAt(std::string_view text, size_t at, std::string_view word) {
   return text.size() - at >= word.size() && text.compare(at, word.size(), word) == 0;
 }
@@ -158,23 +153,9 @@ std::string SenderAddressOf(std::string_view headerText) {
   return address;
 }
 
-bool SplitStoredArticle(std::string_view article, std::string_view* headerText,
-                        std::string_view* bodyText) {
-  size_t dot;
-  if (StartsAt(article, 0, ". \n")) {
-    dot = 0;
-  } else {
-    size_t end = article.find("\n. \n");
-    if (end == std::string_view::npos) return false;
-    dot = end + 1;
-  }
-  *headerText = article.substr(0, dot);
-  *bodyText = article.substr(dot + 1);
-  return true;
-}
-
-ArticleFetch::ArticleFetch(NewsSession& session, GroupFileStore& store, ArticleReport& report)
-    : session_(session), store_(store), report_(report) {}
+ArticleFetch::ArticleFetch(NewsSession& session, GroupFileStore& store, ArticleReport& report,
+                           size_t maxBodyBytes)
+    : session_(session), store_(store), report_(report), maxBodyBytes_(maxBodyBytes) {}
 
 ArticleResult ArticleFetch::Fetch(const std::string& group, const std::string& groupFile,
                                   int64_t recordOffset, ArticleText* out) {
@@ -251,6 +232,14 @@ ArticleResult ArticleFetch::Fetch(const std::string& group, const std::string& g
         exchange.ReadBlock(wantedBlock ? block : &skipped, wantedBlock ? bound : kSkippedBlockBytes,
                            BlockForm::kUnstuffed);
     if (read == ReadStatus::kTooLarge && wantedBlock) out->cut = true;
+    if (read == ReadStatus::kNoEnd && wantedBlock && wanted == 222) {
+      // A body longer than all the reader will skip: the lines kept are the article shown, and
+      // the rest of it goes with the connection, which is out of step (the session makes a new
+      // one for the next command).
+      out->cut = true;
+      connection.Close();
+      return true;
+    }
     return BlockRead(read);
   };
   auto lost = [&](ArticleResult result) {
@@ -269,7 +258,7 @@ ArticleResult ArticleFetch::Fetch(const std::string& group, const std::string& g
   if (headOk) report_.Fetching(true);
   std::string body;
   int bodyStatus = 0;
-  if (!readAnswer(222, headOk, &body, kMaxBodyBytes, &bodyStatus)) {
+  if (!readAnswer(222, headOk, &body, maxBodyBytes_, &bodyStatus)) {
     if (!groupOk) return lost(ArticleResult::kGroupRefused);
     if (!headOk)
       return lost(headStatus == 430 ? ArticleResult::kHeadGone : ArticleResult::kHeadUnexpected);
@@ -280,14 +269,14 @@ ArticleResult ArticleFetch::Fetch(const std::string& group, const std::string& g
   if (!headOk) return headStatus == 430 ? ArticleResult::kHeadGone : ArticleResult::kHeadUnexpected;
 
   // The headers are stored whatever became of the body.
-  BlankCarriageReturns(&header);
+  StoreHeaderLines(&header);
   const bool bodyOk = bodyStatus == 222;
   AtomicFileWriter file;
   std::string err;
   bool stored = file.Open(store_.PathOf(kCurrentArticleName), kArticleFileMode, &err) &&
-                file.Write(header) && file.Write(". \n");
+                file.Write(header) && file.Write(kStoredHeaderEnd);
   if (bodyOk) {
-    BlankCarriageReturns(&body);
+    StoreBodyLines(&body);
     stored = stored && file.Write(body) && file.Write("  \n");
   }
   stored = stored && file.Commit(&err);

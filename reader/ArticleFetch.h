@@ -5,10 +5,10 @@
 // plain object over a news session and the group file store; what it shows while it works goes
 // to an ArticleReport.
 //
-// The Currentarticle file: the header lines as the server sent them, every CR stored as a
-// blank, then the three bytes ". \n", then the body lines in the same way, then a line of two
-// blanks. The first "\n. \n" therefore ends the headers. A dot-stuffed line is stored without
-// its doubled dot.
+// The Currentarticle file (reader/StoredArticle.h): the header lines as the server sent them,
+// every CR stored as a blank, then the three bytes ". \n", then the body lines in the same way,
+// then a line of two blanks. A dot-stuffed line is stored without its doubled dot, except a
+// header line that would then read as the end of the headers.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "nntp/NewsConnection.h"
+#include "reader/StoredArticle.h"
 
 class GroupFileStore;
 
@@ -37,6 +38,16 @@ class ArticleReport {
   virtual void ConnectionLost() = 0;
   // The headers are asked for (false) or have come and the body is on its way (true).
   virtual void Fetching(bool body) = 0;
+};
+
+// A report that shows nothing, for fetches nobody watches (benchmarks, fuzz harnesses).
+class SilentArticleReport : public ArticleReport {
+ public:
+  void Record(const std::string&, const std::string&) override {}
+  void Sent(const char*) override {}
+  void Answered(int) override {}
+  void ConnectionLost() override {}
+  void Fetching(bool) override {}
 };
 
 // How a fetch ended.
@@ -74,12 +85,15 @@ class ArticleFetch {
  public:
   // Bytes of one record read from the group file.
   static constexpr size_t kRecordReadBytes = 4096;
-  // The most of an article's body kept; the rest is skipped on the wire.
+  // The most of an article's body kept, whatever its size: the rest is skipped on the wire, and
+  // a body that runs on past what the connection's reader skips goes with the connection.
   static constexpr size_t kMaxBodyBytes = size_t{256} << 20;
   // The most of its headers kept.
   static constexpr size_t kMaxHeaderBytes = size_t{4} << 20;
 
-  ArticleFetch(NewsSession& session, GroupFileStore& store, ArticleReport& report);
+  // `maxBodyBytes` is the most of a body kept (kMaxBodyBytes but in tests).
+  ArticleFetch(NewsSession& session, GroupFileStore& store, ArticleReport& report,
+               size_t maxBodyBytes = kMaxBodyBytes);
 
   // Fetches the article of the record at `recordOffset` (counted from the end of the group
   // file's stamp line) of `groupFile`, from `group`, into Currentarticle and `out`.
@@ -90,6 +104,7 @@ class ArticleFetch {
   NewsSession& session_;
   GroupFileStore& store_;
   ArticleReport& report_;
+  size_t maxBodyBytes_;
 };
 
 // Whether `id` can be sent in HEAD and BODY: "<", printable ASCII without blanks or ">", ">",
@@ -101,8 +116,3 @@ bool SendableMessageID(std::string_view id);
 // "address (Name)" or "(Name) address". Empty for a bare address, for no From line, and for
 // one that yields more than 255 bytes or a control character.
 std::string SenderAddressOf(std::string_view headerText);
-
-// Splits a stored article (as Currentarticle holds it, or a kept copy) into its header text
-// and body text at the first "\n. \n"; false when there is none.
-bool SplitStoredArticle(std::string_view article, std::string_view* headerText,
-                        std::string_view* bodyText);

@@ -3,16 +3,25 @@
 #include "reader/ArticleFetch.h"
 
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
+#include "compose/Reply.h"
 #include "index/GroupFileStore.h"
+#include "nntp/LineReader.h"
 #include "nntp/ServerAddress.h"
 #include "tests/support/ReconnectingSession.h"
 #include "tests/support/ScriptedServer.h"
@@ -70,6 +79,17 @@ class ArticleFetchTest : public ::testing::Test {
   ArticleResult Fetch(int64_t offset = kSecondRecord) {
     GroupFileStore store(dir_.string());
     return ArticleFetch(session_, store, report_).Fetch("local.test", "QX00.ngf", offset, &text_);
+  }
+  // The second record fetched over a connection of its own to `server`.
+  ArticleResult FetchOnce(const ScriptedServer& server) {
+    NewsConnection connection;
+    if (!connection.Open(ServerAddress{"127.0.0.1", server.Port()})) {
+      return ArticleResult::kHeadFailed;
+    }
+    PlainSession session(connection);
+    GroupFileStore store(dir_.string());
+    return ArticleFetch(session, store, report_)
+        .Fetch("local.test", "QX00.ngf", kSecondRecord, &text_);
   }
   std::string Article() { return Read(dir_ / "Currentarticle"); }
   // The read flag of the second record.
@@ -149,15 +169,141 @@ TEST_F(ArticleFetchTest, EndLinesAloneSplitOrAtOnceEndTheBlocks) {
     ScriptedServer server({script::ExpectAny(), script::ExpectAny(), script::ExpectAny(),
                            script::SendLine("211 2 1 2 local.test"),
                            script::SendPieces(c.head, 30ms), script::SendPieces(c.body, 30ms)});
+    EXPECT_EQ(FetchOnce(server), ArticleResult::kShown);
+    EXPECT_EQ(Article(), c.stored);
+    EXPECT_EQ(text_.headerText, "Subject: s \n");
+  }
+}
+
+// A header line that would be stored as the end of the headers (a line of one dot, which the
+// server sends doubled, or a dot after a bare LF) keeps a second dot: the file splits where the
+// fetch split it, for the views, a follow-up and an e-mail answer alike.
+TEST_F(ArticleFetchTest, HeaderLineOfOneDotIsNoEndOfTheHeaders) {
+  struct Case {
+    const char* name;
+    std::string head;    // the header lines as sent
+    std::string stored;  // as the file holds them
+  };
+  const std::string from = "From: Bob <bob@example.org>\r\n";
+  const std::string storedFrom = "From: Bob <bob@example.org> \n";
+  const std::vector<Case> cases = {
+      {"a dot line among the headers", "Path: x\r\n..\r\n" + from,
+       "Path: x \n.. \n" + storedFrom},
+      {"a dot line first", "..\r\n" + from, ".. \n" + storedFrom},
+      {"dot lines in a row", "..\r\n..\r\n" + from, ".. \n.. \n" + storedFrom},
+      {"a dot after a bare LF", "X-Odd: a\n.\r\n" + from, "X-Odd: a\n.. \n" + storedFrom},
+      {"two dots as sent", "...\r\n" + from, ".. \n" + storedFrom},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedServer server({script::ExpectAny(), script::ExpectAny(), script::ExpectAny(),
+                           script::Send("211 2 1 2 local.test\r\n221 0 <second@x>\r\n" + c.head +
+                                        ".\r\n222 0 <second@x>\r\nbody\r\n.\r\n")});
+    ASSERT_EQ(FetchOnce(server), ArticleResult::kShown);
+    const std::string file = Article();
+    EXPECT_EQ(file, c.stored + ". \nbody \n  \n");
+    EXPECT_EQ(text_.headerText, c.stored);
+    EXPECT_EQ(text_.senderAddress, "bob@example.org");
+    std::string_view head, body;
+    ASSERT_TRUE(SplitStoredArticle(file, &head, &body));
+    EXPECT_EQ(head, text_.headerText);
+    EXPECT_EQ(body, text_.bodyText);
+    EXPECT_EQ(ReadReplyValues(file).from, "Bob <bob@example.org>");
+    EXPECT_EQ(QuoteForMail(StoredBody(file)), ">body\n> \n");
+  }
+}
+
+// A server that answers GROUP, HEAD and BODY at once with a body of `bodyBytes` bytes in lines
+// of 80, written as fast as the client takes it.
+class LongBodyServer {
+ public:
+  explicit LongBodyServer(size_t bodyBytes) : bodyBytes_(bodyBytes) {
+    sockaddr_in at{AF_INET, 0, {htonl(INADDR_LOOPBACK)}, {}};
+    socklen_t size = sizeof at;
+    auto* name = reinterpret_cast<sockaddr*>(&at);
+    listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool listening = bind(listen_, name, size) == 0 && listen(listen_, 1) == 0;
+    if (listening && getsockname(listen_, name, &size) == 0) port_ = ntohs(at.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  int Port() const { return port_; }
+  // Ends the accept if no client came.
+  ~LongBodyServer() {
+    shutdown(listen_, SHUT_RDWR);
+    close(listen_);
+    thread_.join();
+  }
+
+ private:
+  size_t bodyBytes_;
+  int listen_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+
+  void Serve() {
+    const int fd = accept(listen_, nullptr, nullptr);
+    if (fd < 0) return;
+    // A client that stops reading ends the server instead of holding it.
+    timeval limit{10, 0};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    auto sendAll = [fd](std::string_view bytes) {
+      while (!bytes.empty()) {
+        const ssize_t n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<size_t>(n));
+      }
+      return true;
+    };
+    // GROUP, HEAD and BODY are read first: a socket closed with them unread would be reset.
+    char command[256];
+    for (int lfs = 0; lfs < 3;) {
+      const ssize_t n = recv(fd, command, sizeof command, 0);
+      if (n <= 0) break;
+      lfs += static_cast<int>(std::count(command, command + n, '\n'));
+    }
+    std::string lines;
+    while (lines.size() < 64 * 1024) lines += std::string(78, 'x') + "\r\n";
+    bool open = sendAll("211 2 1 2 local.test\r\n221 0 <second@x>\r\nSubject: s\r\n.\r\n"
+                        "222 0 <second@x>\r\n");
+    for (size_t sent = 0; open && sent < bodyBytes_; sent += lines.size()) open = sendAll(lines);
+    if (open) sendAll(".\r\n");
+    close(fd);
+  }
+};
+
+// A body larger than the fetch keeps is cut after its last whole line that fits, whatever its
+// size: one that runs on past all the connection's reader skips is cut the same way, and the
+// connection, out of step, is closed.
+TEST_F(ArticleFetchTest, LongBodiesAreCutToTheLinesKeptWhateverTheirSize) {
+  constexpr size_t kKept = size_t{1} << 20;
+  constexpr size_t kLinesKept = kKept / 80;
+  struct Case {
+    const char* name;
+    size_t bodyBytes;
+    bool stillConnected;
+  };
+  const Case cases[] = {
+      {"longer than kept", 4 * kKept, true},
+      {"longer than the reader skips", LineReader::kMaxBlockBytes + kKept, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LongBodyServer server(c.bodyBytes);
     NewsConnection connection;
     ASSERT_TRUE(connection.Open(ServerAddress{"127.0.0.1", server.Port()}));
     PlainSession session(connection);
     GroupFileStore store(dir_.string());
-    EXPECT_EQ(ArticleFetch(session, store, report_)
+    ASSERT_EQ(ArticleFetch(session, store, report_, kKept)
                   .Fetch("local.test", "QX00.ngf", kSecondRecord, &text_),
               ArticleResult::kShown);
-    EXPECT_EQ(Article(), c.stored);
-    EXPECT_EQ(text_.headerText, "Subject: s \n");
+    EXPECT_TRUE(text_.cut);
+    EXPECT_EQ(connection.Connected(), c.stillConnected);
+    const std::string file = Article();
+    const std::string line = std::string(78, 'x') + " \n";
+    ASSERT_EQ(file.size(), 15 + kLinesKept * line.size() + 3);
+    EXPECT_EQ(file.substr(0, 15 + line.size()), "Subject: s \n. \n" + line);
+    EXPECT_EQ(file.substr(file.size() - line.size() - 3), line + "  \n");
+    EXPECT_EQ(text_.bodyText.size(), 2 + kLinesKept * line.size() + 3);
   }
 }
 

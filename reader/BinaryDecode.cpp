@@ -10,6 +10,7 @@
 #include "platform/app/Roster.h"
 #include "platform/interface/Alert.h"
 #include "platform/storage/AtomicFile.h"
+#include "reader/HiddenControls.h"
 #include "reader/MimeAttachment.h"
 #include "reader/UUDecode.h"
 
@@ -98,7 +99,7 @@ bool OrvikWin::BinaryDecode(const char* path, std::string* failure) {
     question = "The " + std::to_string(saved.size()) +
                " binaries have been decoded and saved, do you which to launch them?";
   } else if (CountCharacters(saved.front()) <= 19) {
-    question = "The binary has been decoded and saved as \"" + saved.front() +
+    question = "The binary has been decoded and saved as \"" + VisibleText(saved.front()) +
                "\", do you which to launch it?";
   } else {
     question = "The binary has been decoded and saved, do you which to launch it?";

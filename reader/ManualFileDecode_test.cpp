@@ -108,6 +108,24 @@ TEST_F(ManualFileDecodeTest, YesLaunchesTheSavedFileThroughXdgOpen) {
   EXPECT_EQ(Launched(true), program_.DataDir() + "/attached/" + name + "\n");
 }
 
+// A name that a right-to-left override draws as "hs.png" is saved, asked about and launched
+// without it, uuencoded or as a MIME attachment.
+TEST_F(ManualFileDecodeTest, BidiControlsAreLeftOutOfSavedAndAskedNames) {
+  const std::string bytes = Bytes(300, 6);
+  const std::string uu = Uuencode("\u202Egnp.sh", bytes, Ends::kLf);
+  const std::string mime = "From: a@example.org\nSubject: files\n" +
+                           mime_fixtures::MixedMessage("A file.\n", {{"\u2067fdp.exe", bytes}});
+  struct Case {
+    std::string file, name;
+  } cases[] = {{WriteHomeFile("in.uue", uu), "gnp.sh"}, {WriteHomeFile("in.eml", mime), "fdp.exe"}};
+  for (const Case& c : cases) {
+    std::string out = Decode(c.file, "No!");
+    EXPECT_NE(out.find("decoded and saved as \\\"" + c.name + "\\\", do you"), std::string::npos)
+        << out;
+    EXPECT_EQ(Attached(c.name), bytes);
+  }
+}
+
 TEST_F(ManualFileDecodeTest, FailuresAreSaidInTheWindowAndNothingIsSaved) {
   const std::string bytes = Bytes(500, 3);
   std::string damaged = Yencode("bad.bin", bytes, 0, bytes.size(), 0, 0, Ends::kLf);

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "reader/GMimeLock.h"
+#include "reader/HiddenControls.h"
 
 // How this works. The stored article is put back together as a message GMime can parse: the
 // header lines, an empty line and the body, each line ending in a bare LF. The stored file keeps
@@ -47,21 +48,164 @@ namespace {
 
 bool IsLineEndBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
-// Appends `text` line by line to `out`: NULs left out, blanks and CRs cut from the end of each
-// line, every line ending in LF; empty lines are left out too when `dropEmpty` is set.
-void AppendLines(std::string_view text, bool dropEmpty, std::string& out) {
-  while (!text.empty()) {
-    const size_t lf = text.find('\n');
-    std::string_view line = text.substr(0, lf);
-    text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
-    while (!line.empty() && IsLineEndBlank(line.back())) line.remove_suffix(1);
-    if (dropEmpty && line.empty()) continue;
-    for (char c : line) {
-      if (c != '\0') out += c;
-    }
-    out += '\n';
+// The article as GMime is given it: bytes appended to an array that the parser's stream then
+// takes over, so that the text is never held twice.
+class ByteArrayOut {
+ public:
+  explicit ByteArrayOut(size_t reserve) : bytes_(g_byte_array_sized_new(Capacity(reserve))) {}
+  ~ByteArrayOut() {
+    if (bytes_ != nullptr) g_byte_array_unref(bytes_);
   }
+  ByteArrayOut(const ByteArrayOut&) = delete;
+  ByteArrayOut& operator=(const ByteArrayOut&) = delete;
+
+  size_t size() const { return bytes_->len; }
+  char back() const { return static_cast<char>(bytes_->data[bytes_->len - 1]); }
+  void pop_back() { g_byte_array_set_size(bytes_, bytes_->len - 1); }
+  void push_back(char c) { append(std::string_view(&c, 1)); }
+  void Truncate(size_t size) { g_byte_array_set_size(bytes_, static_cast<guint>(size)); }
+  void append(std::string_view text) {
+    g_byte_array_append(bytes_, reinterpret_cast<const guint8*>(text.data()),
+                        static_cast<guint>(text.size()));
+  }
+  std::string_view View(size_t from) const {
+    return std::string_view(reinterpret_cast<const char*>(bytes_->data) + from, size() - from);
+  }
+  // Hands the bytes over to a stream of GMime's, which frees them with itself.
+  GMimeStream* TakeStream() {
+    GMimeStream* stream = g_mime_stream_mem_new_with_byte_array(bytes_);
+    bytes_ = nullptr;
+    return stream;
+  }
+
+ private:
+  static guint Capacity(size_t reserve) {
+    return static_cast<guint>(std::min<size_t>(reserve, G_MAXUINT / 2));
+  }
+  GByteArray* bytes_;
+};
+
+// Appends one line of `text` to `out`: NULs left out, then blanks and CRs cut from its end,
+// ended by LF; a line left empty is left out when `dropEmpty` is set (a header line of NULs is
+// no end of the headers). Returns the line's length as appended, without its LF.
+template <typename Out>
+size_t AppendLine(std::string_view line, bool dropEmpty, Out& out) {
+  const size_t start = out.size();
+  for (size_t nul; (nul = line.find('\0')) != std::string_view::npos;) {
+    out.append(line.substr(0, nul));
+    line.remove_prefix(nul + 1);
+  }
+  out.append(line);
+  while (out.size() > start && IsLineEndBlank(out.back())) out.pop_back();
+  const size_t length = out.size() - start;
+  if (!dropEmpty || length > 0) out.push_back('\n');
+  return length;
 }
+
+// The next line of `text` (without its LF), taken from it.
+std::string_view TakeLine(std::string_view& text) {
+  const size_t lf = text.find('\n');
+  std::string_view line = text.substr(0, lf);
+  text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
+  return line;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view word) {
+  return text.size() >= word.size() &&
+         g_ascii_strncasecmp(text.data(), word.data(), word.size()) == 0;
+}
+
+bool ContainsNoCase(std::string_view text, std::string_view word) {
+  for (size_t at = 0; at + word.size() <= text.size(); ++at) {
+    if (StartsWithNoCase(text.substr(at), word)) return true;
+  }
+  return false;
+}
+
+// The MIME headers of the article's header text (Content-..., MIME-Version, with their
+// continuation lines) appended to `out`: nothing else of the headers decides how the body is
+// decoded, and every header GMime reads costs it far more memory than the line's bytes. At
+// most kMimeHeaders of them, none longer than kMimeHeaderBytes. True when one declares a
+// multipart or message type, whose body GMime parses into parts.
+constexpr size_t kMimeHeaders = 32;
+constexpr size_t kMimeHeaderBytes = 8192;
+
+template <typename Out>
+bool AppendMimeHeaders(std::string_view headerText, Out& out) {
+  bool structured = false;
+  size_t taken = 0;
+  while (!headerText.empty() && taken < kMimeHeaders) {
+    // One header: its first line and the continuation lines that begin with a blank or tab.
+    size_t end = headerText.find('\n');
+    while (end != std::string_view::npos && end + 1 < headerText.size() &&
+           (headerText[end + 1] == ' ' || headerText[end + 1] == '\t')) {
+      end = headerText.find('\n', end + 1);
+    }
+    std::string_view header = headerText.substr(0, end);
+    headerText.remove_prefix(end == std::string_view::npos ? headerText.size() : end + 1);
+    if (header.size() > kMimeHeaderBytes ||
+        !(StartsWithNoCase(header, "Content-") || StartsWithNoCase(header, "MIME-Version:"))) {
+      continue;
+    }
+    ++taken;
+    if (StartsWithNoCase(header, "Content-Type:") &&
+        (ContainsNoCase(header, "multipart/") || ContainsNoCase(header, "message/"))) {
+      structured = true;
+    }
+    while (!header.empty()) AppendLine(TakeLine(header), true, out);
+  }
+  return structured;
+}
+
+// How much structure of a multipart or message body GMime is given: each line that may be a
+// boundary counts kBoundaryCost and each line of a part's header block one, and the body is cut
+// before the line that would spend more than the article's allowance (a few hundred lines and
+// one for every kBytesPerStructureLine bytes). A part costs GMime about two kilobytes and a
+// header line about half of one, so what it builds stays below the article's own size, however
+// many parts or header lines the article holds; real articles come nowhere near the allowance.
+constexpr size_t kBoundaryCost = 4;
+constexpr size_t kBaseStructure = 256;
+constexpr size_t kBytesPerStructureLine = 512;
+
+// Walks the body's lines as GMime will meet them: after a line that begins with "--" come a
+// part's header lines, up to an empty line; a header block that names a message type (or any
+// header block of a digest) is followed by the message's own header block.
+class StructureBudget {
+ public:
+  StructureBudget(size_t articleBytes, bool startsWithHeaders, bool digest)
+      : left_(kBaseStructure + articleBytes / kBytesPerStructureLine),
+        headerBlocks_(startsWithHeaders ? 1 : 0),
+        digest_(digest) {}
+
+  // Whether `line` (as appended, without its LF) may still go to GMime.
+  bool Take(std::string_view line) {
+    size_t cost = 0;
+    if (line.starts_with("--")) {
+      cost = kBoundaryCost;
+      headerBlocks_ = digest_ ? 2 : 1;
+      nextIsMessage_ = false;
+    } else if (headerBlocks_ > 0) {
+      if (line.empty()) {
+        --headerBlocks_;
+        if (nextIsMessage_ && headerBlocks_ == 0) headerBlocks_ = 1;
+        nextIsMessage_ = false;
+      } else {
+        cost = 1;
+        if (ContainsNoCase(line, "message/")) nextIsMessage_ = true;
+        if (ContainsNoCase(line, "digest")) digest_ = true;
+      }
+    }
+    if (cost > left_) return false;
+    left_ -= cost;
+    return true;
+  }
+
+ private:
+  size_t left_;
+  int headerBlocks_;            // header blocks still to come before the part's content
+  bool nextIsMessage_ = false;  // this header block names a message type
+  bool digest_;                 // a digest was declared: its parts are messages
+};
 
 // The body without what the stored form adds around it: a first line holding one blank (the
 // rest of the header block's end line) and a last line of blanks (the body's end line).
@@ -85,10 +229,8 @@ std::string TakeString(char* text) {
 }
 
 // `bytes` in UTF-8: as they are when they are valid UTF-8, else read as windows-1252.
-std::string AsUtf8(std::string_view bytes) {
-  if (g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr)) {
-    return std::string(bytes);
-  }
+std::string AsUtf8(std::string bytes) {
+  if (g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr)) return bytes;
   std::string text =
       TakeString(g_mime_utils_decode_8bit(GMimeOptions(), bytes.data(), bytes.size()));
   if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return text;
@@ -148,11 +290,12 @@ GMimePart* FirstPlainText(GMimeObject* object, int depth) {
 }
 
 // The content of `part` with its transfer encoding undone and, when it declares a charset other
-// than UTF-8 or ASCII that GMime can convert, converted to UTF-8. Bytes, not yet checked.
-std::string DecodedContent(GMimePart* part) {
-  GMimeDataWrapper* content = g_mime_part_get_content(part);
-  if (content == nullptr) return {};
+// than UTF-8 or ASCII that GMime can convert, converted to UTF-8: a memory stream of bytes, not
+// yet checked, that the caller unrefs.
+GMimeStream* DecodedContent(GMimePart* part) {
   GMimeStream* memory = g_mime_stream_mem_new();
+  GMimeDataWrapper* content = g_mime_part_get_content(part);
+  if (content == nullptr) return memory;
   GMimeStream* filtered = g_mime_stream_filter_new(memory);
   const char* charset = g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset");
   if (charset != nullptr && !IsUtf8OrAscii(charset)) {
@@ -163,42 +306,84 @@ std::string DecodedContent(GMimePart* part) {
   }
   g_mime_data_wrapper_write_to_stream(content, filtered);
   g_mime_stream_flush(filtered);
-  GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(memory));
-  std::string result(reinterpret_cast<const char*>(bytes->data), bytes->len);
   g_object_unref(filtered);
-  g_object_unref(memory);
-  return result;
+  return memory;
+}
+
+// The bytes of a memory stream, without NULs.
+std::string TextOf(GMimeStream* memory) {
+  GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(memory));
+  std::string text(reinterpret_cast<const char*>(bytes->data), bytes->len);
+  text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+  return text;
+}
+
+// BodyForDisplay; `release`, when given, is the body's own string, let go of as soon as GMime's
+// copy of the article is made, so that a large body is held no more than twice at any time.
+std::string ShownBody(std::string_view headerText, std::string_view bodyText,
+                      std::string* release) {
+  GMimeParserOptions* options = GMimeOptions();
+  GMimeHold hold;
+  std::string_view body = WithoutStoredMarks(bodyText);
+  ByteArrayOut article(body.size() + 1024);
+  const bool structured = AppendMimeHeaders(headerText, article);
+  const bool message = structured && ContainsNoCase(article.View(0), "message/");
+  const bool digest = structured && ContainsNoCase(article.View(0), "digest");
+  article.push_back('\n');
+  const size_t bodyStart = article.size();
+  // A body GMime parses into parts gets only as much structure as its size allows; any other
+  // body is one leaf to GMime, whatever its lines look like.
+  StructureBudget budget(headerText.size() + body.size(), message, digest);
+  while (!body.empty()) {
+    const size_t start = article.size();
+    AppendLine(TakeLine(body), false, article);
+    if (structured && !budget.Take(article.View(start).substr(0, article.size() - start - 1))) {
+      article.Truncate(start);
+      break;
+    }
+  }
+  if (release != nullptr) {
+    release->clear();
+    release->shrink_to_fit();
+  }
+
+  GMimeStream* input = article.TakeStream();
+  GMimeParser* parser = g_mime_parser_new_with_stream(input);
+  g_mime_parser_set_format(parser, GMIME_FORMAT_MESSAGE);
+  GMimeMessage* parsed = g_mime_parser_construct_message(parser, options);
+  g_object_unref(parser);
+  constexpr int kMaxDepth = 32;
+  GMimePart* part = parsed == nullptr
+                        ? nullptr
+                        : FirstPlainText(g_mime_message_get_mime_part(parsed), kMaxDepth);
+  std::string text;
+  if (part != nullptr) {
+    GMimeStream* decoded = DecodedContent(part);
+    // The article goes before the decoded text is copied out of GMime's stream.
+    g_object_unref(parsed);
+    parsed = nullptr;
+    g_object_unref(input);
+    input = nullptr;
+    text = TextOf(decoded);
+    g_object_unref(decoded);
+  } else {
+    // Nothing GMime reads as plain text: the body as it came.
+    GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(input));
+    text.assign(reinterpret_cast<const char*>(bytes->data) + bodyStart, bytes->len - bodyStart);
+  }
+  if (parsed != nullptr) g_object_unref(parsed);
+  if (input != nullptr) g_object_unref(input);
+  return VisibleText(AsUtf8(std::move(text)));
 }
 
 }  // namespace
 
 std::string BodyForDisplay(std::string_view headerText, std::string_view bodyText) {
-  GMimeParserOptions* options = GMimeOptions();
-  GMimeHold hold;
-  std::string body;
-  AppendLines(WithoutStoredMarks(bodyText), false, body);
-  std::string article;
-  article.reserve(headerText.size() + body.size() + 1);
-  AppendLines(headerText, true, article);
-  article += '\n';
-  article += body;
+  return ShownBody(headerText, bodyText, nullptr);
+}
 
-  GMimeMessage* message = ParseGMimeMessage(article, options);
-
-  constexpr int kMaxDepth = 32;
-  GMimePart* part = message == nullptr
-                        ? nullptr
-                        : FirstPlainText(g_mime_message_get_mime_part(message), kMaxDepth);
-  std::string text;
-  if (part != nullptr) {
-    text = DecodedContent(part);
-    text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
-  } else {
-    // Nothing GMime reads as plain text: the body as it came.
-    text = std::move(body);
-  }
-  if (message != nullptr) g_object_unref(message);
-  return AsUtf8(text);
+std::string BodyForDisplayFrom(std::string_view headerText, std::string&& bodyText) {
+  return ShownBody(headerText, bodyText, &bodyText);
 }
 
 std::string DecodeHeaderText(std::string_view value) {
@@ -210,7 +395,7 @@ std::string DecodeHeaderText(std::string_view value) {
   GMimeParserOptions* options = GMimeOptions();
   GMimeHold hold;
   std::string text = TakeString(g_mime_utils_header_decode_text(options, plain.c_str()));
-  text = AsUtf8(text);
+  text = AsUtf8(std::move(text));
   // A row or a field shows one line: control characters a decoded word may hold become blanks.
   for (char& c : text) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';

@@ -8,8 +8,13 @@
 // The body of a stored article as a reader shows it, in UTF-8: a text/plain body (or the first
 // text/plain part of a multipart message) in quoted-printable or base64 decoded and converted
 // from its declared charset; with no charset, valid UTF-8 as it is, anything else as
-// windows-1252. `headerText` is the article's header lines, `bodyText` its body, as stored.
+// windows-1252; bidirectional controls written out and control characters other than tab and
+// line feed left out (reader/HiddenControls.h). `headerText` is the article's header lines,
+// `bodyText` its body, as stored.
 std::string BodyForDisplay(std::string_view headerText, std::string_view bodyText);
+// The same, letting go of `bodyText` as soon as it has been read, so that a large body is not
+// held once more while it is decoded.
+std::string BodyForDisplayFrom(std::string_view headerText, std::string&& bodyText);
 
 // A header value (Subject, From) with RFC 2047 encoded words decoded, in UTF-8; a value
 // without them as BodyForDisplay treats an undeclared charset.

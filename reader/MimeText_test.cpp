@@ -80,6 +80,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "Content-Type: text/plain; charset=windows-1252\n"
                  "Content-Transfer-Encoding: 8bit\n",
                  "\x93quoted\x94 \x80 5\n", "“quoted” € 5\n"},
+        // Charsets whose bytes windows-1252 reads as other letters: only a conversion from
+        // the declared charset shows them right.
+        BodyCase{"DeclaredIso88592EightBit",
+                 "Content-Type: text/plain; charset=iso-8859-2\n"
+                 "Content-Transfer-Encoding: 8bit\n",
+                 "Za\xbf\xf3\xb3\xe6 g\xea\xb6l\xb1 ja\xbc\xf1\n", "Zażółć gęślą jaźń\n"},
+        BodyCase{"QuotedPrintableKoi8r",
+                 "MIME-Version: 1.0\nContent-Type: text/plain; charset=KOI8-R\n"
+                 "Content-Transfer-Encoding: quoted-printable\n",
+                 "=F0=D2=C9=D7=C5=D4, =CD=C9=D2\n", "Привет, мир\n"},
         BodyCase{"NoCharsetValidUtf8", "Subject: t\n", "naïve café\n> quoted\n",
                  "naïve café\n> quoted\n"},
         BodyCase{"NoCharsetWindows1252", "Subject: t\n", "\x93quoted\x94 caf\xe9 \x80 5\n",
@@ -112,6 +122,28 @@ TEST(BodyForDisplayTest, KeepsBlanksInsideLines) {
   EXPECT_EQ(BodyForDisplay(std::string("Content-Type: text/plain; charset=utf-8\n") + kBase64,
                            "IGEgIGIg\n"),
             " a  b ");
+}
+
+// A header line of nothing but NULs (and the blanks of its CR) is no end of the headers: the
+// header lines after it stay headers and out of the body shown.
+TEST(BodyForDisplayTest, HeaderLineOfNulsIsNoEndOfTheHeaders) {
+  const std::string declared = "Content-Type: text/plain; charset=iso-8859-2 \n";
+  for (const std::string& first :
+       {std::string("\0\0\0 \n", 5), std::string("\0 \0 \n", 5), std::string("\0\n", 2)}) {
+    EXPECT_EQ(BodyForDisplay(first + "Subject: s \n" + declared, " \nZa\xbf\xf3\xb3\xe6 \n  \n"),
+              "Zażółć\n");
+  }
+}
+
+// Bidirectional controls are shown for what they are, and terminal escapes lose their control
+// characters, in a plain body and in a decoded one alike.
+TEST(BodyForDisplayTest, BidiControlsAreShownAndControlCharactersLeftOut) {
+  const std::string shown = "see <U+202E>gnp.sh and [31mred\n";
+  EXPECT_EQ(BodyForDisplay("Subject: s \n", " \nsee \u202Egnp.sh and \x1b[31mred \n  \n"), shown);
+  EXPECT_EQ(BodyForDisplay(std::string("Content-Type: text/plain; charset=utf-8\n") + kQp,
+                           "see =E2=80=AEgnp.sh and =1B[31mred\n"),
+            shown);
+  EXPECT_EQ(BodyForDisplay("Subject: s\n", "tab\tkept\n\xc2\x9b" "2J\n"), "tab\tkept\n2J\n");
 }
 
 // A body whose structure promises more than it holds, or holds nothing readable, is still shown

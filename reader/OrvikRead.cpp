@@ -27,6 +27,7 @@
 #include "platform/interface/TextControl.h"
 #include "platform/interface/TextView.h"
 #include "reader/ArticleFetch.h"
+#include "reader/ArticleView.h"
 #include "reader/MimeText.h"
 #include "tools/BeRot13.h"
 
@@ -44,8 +45,6 @@ constexpr float kHeight = 410;
 constexpr float kScrollBar = 14;
 
 constexpr rgb_color kHeaderColour = {20, 20, 150, 255};
-constexpr rgb_color kHeaderNameColour = {160, 0, 0, 255};
-constexpr rgb_color kQuoteColour = {0, 0, 160, 255};
 constexpr rgb_color kBodyColour = {0, 0, 0, 255};
 
 // What the fetch shows while it runs: the record in the fields, the stage in the views, and
@@ -95,42 +94,6 @@ BTextView* AddTextView(BView* parent, BRect frame, const char* name, const char*
   view->MakeEditable(false);
   parent->AddChild(new BScrollView(scrollName, view, B_FOLLOW_LEFT | B_FOLLOW_TOP, 0, false, true));
   return view;
-}
-
-// The header lines as shown: a header whose value holds encoded words or 8-bit bytes is shown
-// decoded on one line; every other line as stored.
-std::string HeaderForDisplay(const std::string& headerText) {
-  std::string shown;
-  shown.reserve(headerText.size());
-  size_t pos = 0;
-  while (pos < headerText.size()) {
-    // One header: its first line and the continuation lines that begin with a blank or tab.
-    size_t end = headerText.find('\n', pos);
-    while (end != std::string::npos && end + 1 < headerText.size() &&
-           (headerText[end + 1] == ' ' || headerText[end + 1] == '\t')) {
-      end = headerText.find('\n', end + 1);
-    }
-    if (end == std::string::npos) end = headerText.size() - 1;
-    std::string_view header(headerText.data() + pos, end + 1 - pos);
-    size_t colon = header.find(':');
-    std::string_view value =
-        colon == std::string_view::npos ? "" : header.substr(colon + 1, header.size() - colon - 2);
-    // The line breaks of a folded header are no reason to decode it.
-    bool plain = value.find("=?") == std::string_view::npos;
-    for (char c : value) {
-      const auto byte = static_cast<unsigned char>(c);
-      plain &= c == '\n' || c == '\t' || (byte >= 0x20 && byte < 0x7f);
-    }
-    if (plain) {
-      shown.append(header);
-    } else {
-      shown.append(header.substr(0, colon + 1));
-      shown.append(DecodeHeaderText(value));
-      shown.append("\n");
-    }
-    pos = end + 1;
-  }
-  return shown;
 }
 
 }  // namespace
@@ -233,47 +196,15 @@ int OrvikRead::ReadMessage() {
     return 1;
   }
   ShowHeader(text.headerText);
-  ShowBody(BodyForDisplay(text.headerText, text.bodyText));
+  ShowBody(BodyForDisplayFrom(text.headerText, std::move(text.bodyText)));
   SenderAddress = text.senderAddress;
   SetArticleShown(true);
   return 0;
 }
 
-void OrvikRead::ShowHeader(const std::string& headerText) {
-  const std::string shown = HeaderForDisplay(headerText);
-  header_->SetText(shown.c_str(), static_cast<int32_t>(shown.size()));
-  const BFont plain(be_plain_font);
-  header_->SetFontAndColor(0, header_->TextLength(), &plain, B_FONT_ALL, &kHeaderColour);
-  for (size_t line = 0; line < shown.size();) {
-    size_t lf = shown.find('\n', line);
-    size_t end = lf == std::string::npos ? shown.size() : lf;
-    size_t colon = shown.find(':', line);
-    // A continuation line has no name of its own.
-    if (colon < end && shown[line] != ' ' && shown[line] != '\t') {
-      header_->SetFontAndColor(static_cast<int32_t>(line), static_cast<int32_t>(colon + 1), &plain,
-                               B_FONT_ALL, &kHeaderNameColour);
-    }
-    line = end + 1;
-  }
-  header_->MakeEditable(false);
-}
+void OrvikRead::ShowHeader(const std::string& headerText) { ShowHeaderText(header_, headerText); }
 
-void OrvikRead::ShowBody(const std::string& bodyText) {
-  body_->SetText(bodyText.c_str(), static_cast<int32_t>(bodyText.size()));
-  BFont fixed(be_fixed_font);
-  fixed.SetSize(12);
-  body_->SetFontAndColor(0, body_->TextLength(), &fixed, B_FONT_ALL, &kBodyColour);
-  for (size_t line = 0; line < bodyText.size();) {
-    size_t lf = bodyText.find('\n', line);
-    size_t end = lf == std::string::npos ? bodyText.size() : lf + 1;
-    if (bodyText[line] == '>' || bodyText[line] == ':') {
-      body_->SetFontAndColor(static_cast<int32_t>(line), static_cast<int32_t>(end), &fixed,
-                             B_FONT_ALL, &kQuoteColour);
-    }
-    line = end;
-  }
-  body_->MakeEditable(false);
-}
+void OrvikRead::ShowBody(const std::string& bodyText) { ShowBodyText(body_, bodyText); }
 
 bool OrvikRead::KeepMessage() {
   if (!articleShown_) return false;

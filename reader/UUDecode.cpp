@@ -19,6 +19,8 @@
 #include <map>
 #include <optional>
 
+#include "reader/HiddenControls.h"
+
 namespace {
 
 constexpr size_t npos = std::string_view::npos;
@@ -440,7 +442,7 @@ std::string SanitizeAttachmentName(std::string_view name, size_t maxBytes) {
   size_t slash = name.find_last_of("/\\");
   if (slash != npos) name.remove_prefix(slash + 1);
   std::string clean;
-  for (char c : name) {
+  for (char c : WithoutHiddenControls(name)) {
     unsigned char u = static_cast<unsigned char>(c);
     if (u >= 0x20 && u != 0x7f) clean.push_back(c);
   }

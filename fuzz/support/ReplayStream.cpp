@@ -4,8 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
 
 #include "fuzz/support/FuzzCheck.h"
+#include "nntp/NewsConnection.h"
 
 ReplayStream::ReplayStream(std::string_view bytes) : bytes_(bytes) {
   if (pipe2(ends_, O_CLOEXEC) == 0) {
@@ -25,4 +28,10 @@ ssize_t ReplayStream::Receive(char* into, size_t capacity) {
   std::copy_n(bytes_.data() + at_, piece, into);
   at_ += piece;
   return static_cast<ssize_t>(piece);
+}
+
+void ReplayServer(NewsConnection& connection, std::string_view bytes) {
+  connection.SetTimeLimit(std::chrono::milliseconds(20));
+  connection.SetBlockTimeLimit(std::chrono::milliseconds(200));
+  connection.Adopt(std::make_unique<ReplayStream>(bytes));
 }

@@ -8,6 +8,8 @@
 
 #include "nntp/ByteStream.h"
 
+class NewsConnection;
+
 class ReplayStream : public ByteStream {
  public:
   explicit ReplayStream(std::string_view bytes);
@@ -22,3 +24,7 @@ class ReplayStream : public ByteStream {
   size_t at_ = 0;
   int ends_[2] = {-1, -1};
 };
+
+// Makes `connection` read `bytes` as its server's, with time limits so short that nothing a
+// harness does waits for long.
+void ReplayServer(NewsConnection& connection, std::string_view bytes);

@@ -151,11 +151,19 @@ void BTextView::SetTextRect(BRect rect) {
 }
 
 size_t BTextView::RunIndexAt(int32_t offset) const {
-  size_t index = 0;
-  for (size_t i = 0; i < runs_.size(); ++i) {
-    if (runs_[i].offset <= offset) index = i;
+  // The runs are sorted by offset, the first at 0: the last one that starts at or before it.
+  auto after = std::upper_bound(runs_.begin(), runs_.end(), offset,
+                                [](int32_t at, const Run& run) { return at < run.offset; });
+  return after == runs_.begin() ? 0 : static_cast<size_t>(after - runs_.begin() - 1);
+}
+
+void BTextView::MergeRuns(size_t from, size_t to) {
+  size_t kept = from;
+  for (size_t i = from + 1; i <= to; ++i) {
+    if (runs_[i].font == runs_[kept].font && runs_[i].color == runs_[kept].color) continue;
+    runs_[++kept] = runs_[i];
   }
-  return index;
+  runs_.erase(runs_.begin() + static_cast<long>(kept) + 1, runs_.begin() + static_cast<long>(to) + 1);
 }
 
 void BTextView::SplitRunAt(int32_t offset) {
@@ -211,11 +219,16 @@ void BTextView::SetFontAndColor(int32_t start, int32_t finish, const BFont* font
     for (Run& run : runs_) apply(run);
   } else {
     if (finish <= start) return;
+    // Only the runs of the range and their neighbours change, so that styling a text line by
+    // line, from its start to its end, costs the same for every line however many came before.
     SplitRunAt(start);
     SplitRunAt(finish);
-    for (Run& run : runs_) {
-      if (run.offset >= start && run.offset < finish) apply(run);
-    }
+    const size_t first = RunIndexAt(start);
+    const size_t end = finish < TextLength() ? RunIndexAt(finish) : runs_.size();
+    for (size_t i = first; i < end; ++i) apply(runs_[i]);
+    MergeRuns(first > 0 ? first - 1 : 0, std::min(end, runs_.size() - 1));
+    StateChanged();
+    return;
   }
   NormalizeRuns();
   StateChanged();

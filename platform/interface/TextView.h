@@ -81,6 +81,9 @@ class BTextView : public BView {
   void NormalizeRuns();
   size_t RunIndexAt(int32_t offset) const;
   void SplitRunAt(int32_t offset);
+  // Joins each run from `from` to `to` (indexes, both included) that has the font and colour of
+  // the one before it into that one.
+  void MergeRuns(size_t from, size_t to);
 
   std::string text_;
   std::vector<Run> runs_;  // sorted by offset, the first at 0

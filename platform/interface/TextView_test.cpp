@@ -47,6 +47,38 @@ TEST_F(TextViewRunsTest, StylingMakesRunsOverTheRange) {
   EXPECT_EQ(runs[2].offset, 7);
 }
 
+// Styling touches only the runs of its range and their neighbours: ranges styled over, beside
+// and across the red run leave one run per stretch of one colour.
+TEST_F(TextViewRunsTest, StylingJoinsRunsOfOneColourAroundTheRange) {
+  const rgb_color blue = make_color(0, 0, 200);
+  struct Case {
+    const char* what;
+    int32_t start, finish;
+    const rgb_color* colour;
+    std::vector<int32_t> offsets;  // of the runs afterwards
+  };
+  const Case cases[] = {
+      {"the run again", 4, 7, &kRed, {0, 4, 7}},
+      {"up to the run", 0, 4, &kRed, {0, 7}},
+      {"on from the run", 7, 11, &kRed, {0, 4}},
+      {"the run back", 4, 7, &kBlack, {0}},
+      {"across the run", 2, 9, &blue, {0, 2, 9}},
+      {"inside the run", 5, 6, &blue, {0, 4, 5, 6, 7}},
+      {"everything", 0, 11, &kBlack, {0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    view_.SetText("");
+    view_.SetFontAndColor(nullptr, B_FONT_ALL, &kBlack);
+    SetUp();
+    view_.SetFontAndColor(c.start, c.finish, nullptr, B_FONT_ALL, c.colour);
+    std::vector<int32_t> offsets;
+    for (const text_run& run : view_.Runs()) offsets.push_back(run.offset);
+    EXPECT_EQ(offsets, c.offsets);
+    EXPECT_TRUE(ColorAt(view_, c.start) == *c.colour);
+  }
+}
+
 TEST_F(TextViewRunsTest, RunsMoveWithTextInsertedOrDeletedBeforeThem) {
   struct Case {
     const char* what;

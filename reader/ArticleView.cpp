@@ -1,0 +1,89 @@
+#include "reader/ArticleView.h"
+
+#include <string>
+#include <string_view>
+
+#include "platform/interface/Font.h"
+#include "platform/interface/TextView.h"
+#include "reader/MimeText.h"
+
+namespace {
+
+constexpr rgb_color kHeaderColour = {20, 20, 150, 255};
+constexpr rgb_color kHeaderNameColour = {160, 0, 0, 255};
+constexpr rgb_color kQuoteColour = {0, 0, 160, 255};
+constexpr rgb_color kBodyColour = {0, 0, 0, 255};
+
+}  // namespace
+
+std::string HeaderForDisplay(const std::string& headerText) {
+  std::string shown;
+  shown.reserve(headerText.size());
+  size_t pos = 0;
+  while (pos < headerText.size()) {
+    // One header: its first line and the continuation lines that begin with a blank or tab.
+    size_t end = headerText.find('\n', pos);
+    while (end != std::string::npos && end + 1 < headerText.size() &&
+           (headerText[end + 1] == ' ' || headerText[end + 1] == '\t')) {
+      end = headerText.find('\n', end + 1);
+    }
+    if (end == std::string::npos) end = headerText.size() - 1;
+    std::string_view header(headerText.data() + pos, end + 1 - pos);
+    size_t colon = header.find(':');
+    std::string_view value =
+        colon == std::string_view::npos ? "" : header.substr(colon + 1, header.size() - colon - 2);
+    // The line breaks of a folded header are no reason to decode it.
+    bool plain = value.find("=?") == std::string_view::npos;
+    for (char c : value) {
+      const auto byte = static_cast<unsigned char>(c);
+      plain &= c == '\n' || c == '\t' || (byte >= 0x20 && byte < 0x7f);
+    }
+    if (plain) {
+      shown.append(header);
+    } else {
+      shown.append(header.substr(0, colon + 1));
+      shown.append(DecodeHeaderText(value));
+      shown.append("\n");
+    }
+    pos = end + 1;
+  }
+  return shown;
+}
+
+void ShowHeaderText(BTextView* view, const std::string& headerText) {
+  const std::string shown = HeaderForDisplay(headerText);
+  view->SetText(shown.c_str(), static_cast<int32_t>(shown.size()));
+  const BFont plain(be_plain_font);
+  view->SetFontAndColor(0, view->TextLength(), &plain, B_FONT_ALL, &kHeaderColour);
+  for (size_t line = 0; line < shown.size();) {
+    size_t lf = shown.find('\n', line);
+    size_t end = lf == std::string::npos ? shown.size() : lf;
+    // Looked for in this line only, so that lines without one cost no more than their length.
+    size_t colon = std::string_view(shown).substr(line, end - line).find(':');
+    if (colon != std::string_view::npos) colon += line;
+    // A continuation line has no name of its own.
+    if (colon < end && shown[line] != ' ' && shown[line] != '\t') {
+      view->SetFontAndColor(static_cast<int32_t>(line), static_cast<int32_t>(colon + 1), &plain,
+                            B_FONT_ALL, &kHeaderNameColour);
+    }
+    line = end + 1;
+  }
+  view->MakeEditable(false);
+}
+
+void ShowBodyText(BTextView* view, const std::string& bodyText) {
+  view->SetText(bodyText.c_str(), static_cast<int32_t>(bodyText.size()));
+  BFont fixed(be_fixed_font);
+  fixed.SetSize(12);
+  view->SetFontAndColor(0, view->TextLength(), &fixed, B_FONT_ALL, &kBodyColour);
+  for (size_t line = 0; line < bodyText.size();) {
+    size_t lf = bodyText.find('\n', line);
+    size_t end = lf == std::string::npos ? bodyText.size() : lf + 1;
+    if (bodyText[line] == '>' || bodyText[line] == ':') {
+      view->SetFontAndColor(static_cast<int32_t>(line), static_cast<int32_t>(end), &fixed,
+                            B_FONT_ALL, &kQuoteColour);
+    }
+    line = end;
+  }
+  view->MakeEditable(false);
+}
