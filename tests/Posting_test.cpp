@@ -183,7 +183,7 @@ TEST_F(PostingScenario, LinkAtTheSentFolderIsNotFiledThrough) {
   std::string out = OpenNewArticle("Linked sent " + run_, "Hello group.");
   out += program_.Run("click Orvk-Poster FButton\n" + WaitLine(30));
   EXPECT_EQ(out.find("error"), std::string::npos) << out;
-  EXPECT_TRUE(status_.Contains("i: The sent folder is a link or no folder")) << status_.Text();
+  EXPECT_TRUE(status_.AnyLineHolds("The sent folder is a link or no folder")) << status_.Text();
   EXPECT_FALSE(Exists(kNewArticleName));
   EXPECT_EQ(access((outside + "/qxSent-0").c_str(), F_OK), -1);
   EXPECT_EQ(access((outside + "/index").c_str(), F_OK), -1);
