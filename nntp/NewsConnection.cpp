@@ -5,6 +5,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -45,7 +46,8 @@ std::string CommandLine(std::string_view text) {
   return line;
 }
 
-NewsConnection::NewsConnection(std::atomic<int>* publishedSocket) : published_(publishedSocket) {}
+NewsConnection::NewsConnection(std::atomic<int>* publishedSocket)
+    : published_(publishedSocket), shutDownEvent_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 NewsConnection::Exchange::Exchange(NewsConnection& connection) : connection_(connection) {
   NewsConnection& c = connection_;
@@ -98,7 +100,10 @@ bool NewsConnection::HeldForQuestionElsewhere() const {
   return asking_ > 0 && holdDepth_ > 0 && holder_ != std::this_thread::get_id();
 }
 
-NewsConnection::~NewsConnection() { Close(); }
+NewsConnection::~NewsConnection() {
+  Close();
+  if (shutDownEvent_ >= 0) close(shutDownEvent_);
+}
 
 void NewsConnection::Publish(int fd) {
   fd_ = fd;
@@ -113,13 +118,19 @@ bool NewsConnection::Open(const ServerAddress& server) {
   if (shutDown_) return false;
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(connectLimitMs_.load());
-  int fd = ConnectToServer(server.host, server.port, deadline, &lastError_);
+  connectDeadline_ = deadline;
+  int fd = ConnectToServer(server.host, server.port, deadline, &lastError_, shutDownEvent_);
   if (fd < 0) return false;
   auto plain = std::make_unique<PlainSocketStream>(fd, true);
   host_ = server.host;
   port_ = server.port;
   if (!server.tls) {
     Adopt(std::move(plain));
+    // Published now, so a ShutDown from here on reaches the socket; one just before did not.
+    if (shutDown_) {
+      Close();
+      return false;
+    }
     return true;
   }
   return Secure(std::move(plain), deadline);
@@ -156,6 +167,10 @@ bool NewsConnection::Secure(std::unique_ptr<ByteStream> plain,
   }
   // Published while the handshake runs, so that ShutDown can cut it short.
   Publish(socket->Fd());
+  if (shutDown_) {
+    Close();
+    return false;
+  }
   TlsHandshake result;
   std::unique_ptr<TlsStream> tls = TlsStream::Connect(std::move(socket), host_, deadline, &result);
   if (tls == nullptr) {
@@ -287,6 +302,11 @@ void NewsConnection::Close() {
 
 void NewsConnection::ShutDown() {
   shutDown_ = true;
+  if (shutDownEvent_ >= 0) {
+    const uint64_t one = 1;
+    ssize_t written = write(shutDownEvent_, &one, sizeof one);
+    (void)written;  // a counter already set stays readable
+  }
   std::lock_guard<std::mutex> replacing(streamLock_);
   if (fd_.load() >= 0) ::shutdown(fd_.load(), SHUT_RDWR);
 }
@@ -342,6 +362,15 @@ int NewsConnection::Exchange::ReadLine(char* out, size_t outSize,
 
 int NewsConnection::Exchange::ReadStatusLine(ReadStatus* status) {
   return ReadLine(connection_.statusLine_, sizeof connection_.statusLine_, status);
+}
+
+int NewsConnection::Exchange::ReadGreeting(ReadStatus* status) {
+  NewsConnection& c = connection_;
+  if (!held_) return Refused(c.statusLine_, sizeof c.statusLine_, status);
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(c.connectDeadline_ -
+                                                           std::chrono::steady_clock::now());
+  left = std::clamp(left, std::chrono::milliseconds(0), c.reader_.TimeLimit());
+  return c.reader_.ReadLine(c.statusLine_, sizeof c.statusLine_, left, status);
 }
 
 ReadStatus NewsConnection::Exchange::ReadBlock(std::string* out, size_t maxBytes,

@@ -60,6 +60,9 @@ class NewsConnection {
  public:
   // How long sending may stall before the connection counts as broken.
   static constexpr std::chrono::milliseconds kSendLimit{30000};
+  // How long a new connection may take from the first address tried to the server's greeting
+  // (every address of the name, the TLS handshake for nntps://), unless set otherwise.
+  static constexpr std::chrono::milliseconds kConnectLimit{30000};
 
   // `publishedSocket`, when given, always holds the connection's descriptor or -1, for code
   // that only asks whether there is a connection.
@@ -70,6 +73,7 @@ class NewsConnection {
 
   // Opens a new connection to `server`: every address of its name in turn, the first that
   // answers kept, all within the connect time limit; for nntps:// the TLS handshake follows.
+  // The server's greeting is read within the same limit (Exchange::ReadGreeting).
   // False when none could be reached or TLS was refused; LastError() then says why. Callers
   // close the old connection first.
   bool Open(const ServerAddress& server);
@@ -99,8 +103,9 @@ class NewsConnection {
   // holds it.
   bool Connected() const { return fd_.load() >= 0 && !HeldForQuestionElsewhere(); }
   // From any thread, without waiting for the exchange under way, when the program ends: shuts
-  // the connection down for good, so that whoever waits on it gets its end at once and no new
-  // connection is opened. Close() still follows in that exchange.
+  // the connection down for good, so that whoever waits on it gets its end at once, a
+  // connection being made is called off and no new one is opened. Close() still follows in
+  // that exchange.
   void ShutDown();
   int Fd() const { return fd_.load(); }
 
@@ -160,6 +165,9 @@ class NewsConnection {
     int ReadLine(char* out, size_t outSize, std::chrono::milliseconds limit, ReadStatus* status);
     // Reads one line into the connection's status line.
     int ReadStatusLine(ReadStatus* status = nullptr);
+    // Reads the server's greeting into the status line, within what is left of the connect
+    // time limit of the last Open (and never longer than a line may take).
+    int ReadGreeting(ReadStatus* status);
     // Reads a multi-line block (LineReader::ReadBlock).
     ReadStatus ReadBlock(std::string* out, size_t maxBytes = LineReader::kMaxBlockBytes,
                          BlockForm form = BlockForm::kUnstuffed);
@@ -213,7 +221,10 @@ class NewsConnection {
   std::atomic<int> fd_{-1};
   std::atomic<int>* published_;
   std::atomic<bool> shutDown_{false};
-  std::atomic<long long> connectLimitMs_{30000};
+  int shutDownEvent_ = -1;  // an eventfd, readable once ShutDown was called
+  std::atomic<long long> connectLimitMs_{kConnectLimit.count()};
+  // When the last Open must have its greeting; inside exchanges.
+  std::chrono::steady_clock::time_point connectDeadline_{};
   char statusLine_[LineReader::kLineBufferSize] = "";
   int reconnectDepth_ = 0;  // only touched inside an exchange
   // The server of the connection (host and port, for the certificate check); inside exchanges.

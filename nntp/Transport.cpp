@@ -117,7 +117,18 @@ bool OrvikWin::ReIntConnect() {
     }
     StatusPanel->NSStat(2, "Network - Ready");
 
-    NLineReturn();
+    // The greeting within the time left for connecting: a server that takes the connection
+    // and says nothing is given up as one that does not answer, not waited for command by
+    // command.
+    ReadStatus greeting = ReadStatus::kComplete;
+    exchange.ReadGreeting(&greeting);
+    if (greeting == ReadStatus::kTimedOut || greeting == ReadStatus::kClosed) {
+      StatusPanel->NSStat(1, "Lost Connection!");
+      LastResponse = kNoStatusCode;
+      News.Close();
+      StatusPanel->NSStat(2, "No Network.");
+      return false;
+    }
     LastResponse = StatusCode(ResponseLine);
     StatusPanel->NSStat(1, NTTP_resp(LastResponse));
     if (!startTls || News.Layers().tls) break;
