@@ -26,8 +26,11 @@ namespace {
 // Longest command text: the line with its CR LF must fit NNTP's 512 bytes.
 constexpr size_t kMaxCommandText = 510;
 
-// The connections the calling thread holds exchanges on, innermost last.
+// The connections the calling thread holds exchanges on, innermost last, and those its
+// exchanges were refused on (an exchange inside a refused one is refused too, so that what a
+// caller began without the connection never goes on with it halfway).
 thread_local std::vector<NewsConnection*> tHeld;
+thread_local std::vector<NewsConnection*> tRefused;
 
 std::string Lower(std::string text) {
   for (char& c : text) {
@@ -52,6 +55,10 @@ NewsConnection::NewsConnection(std::atomic<int>* publishedSocket)
 NewsConnection::Exchange::Exchange(NewsConnection& connection) : connection_(connection) {
   NewsConnection& c = connection_;
   const std::thread::id me = std::this_thread::get_id();
+  if (std::find(tRefused.begin(), tRefused.end(), &c) != tRefused.end()) {
+    tRefused.push_back(&c);
+    return;
+  }
   {
     std::unique_lock<std::mutex> lock(c.holdMutex_);
     if (c.holdDepth_ == 0 || c.holder_ != me) {
@@ -63,11 +70,14 @@ NewsConnection::Exchange::Exchange(NewsConnection& connection) : connection_(con
       held_ = true;
     }
   }
-  if (held_) tHeld.push_back(&c);
+  (held_ ? tHeld : tRefused).push_back(&c);
 }
 
 NewsConnection::Exchange::~Exchange() {
-  if (!held_) return;
+  if (!held_) {
+    tRefused.pop_back();
+    return;
+  }
   tHeld.pop_back();
   NewsConnection& c = connection_;
   std::lock_guard<std::mutex> lock(c.holdMutex_);
