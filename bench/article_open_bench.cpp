@@ -1,7 +1,10 @@
 // Opening an article: the reader's fetch (reader/ArticleFetch.h, GROUP, HEAD and BODY sent
-// together) beside a minimal client that sends the same three commands one after another,
-// reads each answer with plain recv calls (TCP_QUICKACK re-armed before each) and writes the
-// same file with one write. Each iteration opens the article once.
+// together) beside a minimal client that sends the same three commands together too (the
+// pipelined baseline: one round trip, as the reader's), reads the answers with plain recv
+// calls (TCP_QUICKACK re-armed before each) and writes the same file with one write. Each
+// iteration opens the article once; `shown:1` is the reader's fetch followed by what its window
+// makes of the texts before they go into its views (the body decoded for display, every header
+// value's encoded words decoded), the minimal client has nothing to show.
 //
 // BM_OpenArticle: an article of about 3 KB posted to INN (on 127.0.0.1:119, started with
 // tests/support/inn/inn-start.sh), read directly (rtt_ms:0) and through bench/delay_proxy.py
@@ -40,6 +43,7 @@
 #include "nntp/ServerAddress.h"
 #include "platform/storage/ScratchDirectory.h"
 #include "reader/ArticleFetch.h"
+#include "reader/MimeText.h"
 
 extern char** environ;
 
@@ -64,7 +68,7 @@ int ConnectTo(int port) {
   return fd;
 }
 
-// The minimal client: blocking socket, one command at a time.
+// The minimal client: blocking socket; an article's three commands go out together.
 class MinimalClient {
  public:
   explicit MinimalClient(int port) : fd_(ConnectTo(port)) {
@@ -112,14 +116,13 @@ class MinimalClient {
       if (!Receive()) return false;
     }
   }
-  // GROUP, HEAD and BODY one after another; the article stored as the reader stores it.
+  // GROUP, HEAD and BODY sent at once, then their answers; the article stored as the reader
+  // stores it.
   bool Open(const std::string& group, const std::string& id, const std::string& path) {
-    Send("GROUP " + group + "\r\n");
+    Send("GROUP " + group + "\r\nHEAD " + id + "\r\nBODY " + id + "\r\n");
     if (Line().compare(0, 3, "211") != 0) return false;
-    Send("HEAD " + id + "\r\n");
     std::string head, body;
     if (Line().compare(0, 3, "221") != 0 || !Block(&head)) return false;
-    Send("BODY " + id + "\r\n");
     if (Line().compare(0, 3, "222") != 0 || !Block(&body)) return false;
     std::string file = head + ". \n" + body + "  \n";
     std::replace(file.begin(), file.end(), '\r', ' ');
@@ -175,6 +178,18 @@ class ReaderClient {
   bool Open(const std::string& group, ArticleText* text) {
     return ArticleFetch(session_, store_, report_).Fetch(group, "QX00.ngf", 0, text) ==
            ArticleResult::kShown;
+  }
+  // Open, and the texts the reader window puts into its views; their size, 0 when not shown.
+  size_t OpenAndShow(const std::string& group, ArticleText* text) {
+    if (!Open(group, text)) return 0;
+    std::string header;
+    for (size_t line = 0; line < text->headerText.size();) {
+      size_t lf = text->headerText.find('\n', line);
+      size_t end = lf == std::string::npos ? text->headerText.size() : lf + 1;
+      header += DecodeHeaderText(std::string_view(text->headerText).substr(line, end - line));
+      line = end;
+    }
+    return header.size() + BodyForDisplay(text->headerText, text->bodyText).size();
   }
 
  private:
@@ -247,6 +262,8 @@ bool ProxyRunning() {
 void BM_OpenArticle(benchmark::State& state) {
   const bool reader = state.range(0) == 0;
   const bool delayed = state.range(1) == 25;
+  const bool shown = state.range(2) != 0;
+  if (shown && !reader) return state.SkipWithError("the minimal client shows nothing");
   const InnArticle& article = PostedArticle();
   if (!article.ok) return state.SkipWithError("the article could not be posted to INN");
   if (delayed && !ProxyRunning()) return state.SkipWithError("delay_proxy.py did not start");
@@ -259,8 +276,9 @@ void BM_OpenArticle(benchmark::State& state) {
   ArticleText text;
   const auto started = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    bool ok = reader ? readerClient.Open(article.group, &text)
-                     : minimal.Open(article.group, article.id, dir.Sub("Currentarticle"));
+    bool ok = shown    ? readerClient.OpenAndShow(article.group, &text) > 2000
+              : reader ? readerClient.Open(article.group, &text)
+                       : minimal.Open(article.group, article.id, dir.Sub("Currentarticle"));
     if (!ok) return state.SkipWithError("the article was not stored");
   }
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
@@ -270,8 +288,10 @@ void BM_OpenArticle(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OpenArticle)
-    ->ArgNames({"minimal", "rtt_ms"})
-    ->ArgsProduct({{0, 1}, {0, 25}})
+    ->ArgNames({"minimal", "rtt_ms", "shown"})
+    ->ArgsProduct({{0, 1}, {0, 25}, {0}})
+    ->Args({0, 0, 1})
+    ->Args({0, 25, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);

@@ -2,9 +2,12 @@
 // idle, every looper and worker done (on Qt also drawn on the screen). Four cases: the headless
 // display or Qt on an X display (an Xvfb the benchmark starts for itself), each with no data
 // directory or with a configured server on loopback (a scripted server that answers the start-up
-// job's greeting, MODE READER, LIST and NEWGROUPS). Each run is a fresh process on a fresh home
-// directory. Beside the time, `inside_ms` is what the program's own `elapsed` command counts from
-// its static initialisation; the difference is loading the program and its libraries.
+// job's greeting, MODE READER, LIST and NEWGROUPS, and says goodbye to QUIT as a real server
+// does). Each run is a fresh process on a fresh home directory, and each repetition is one run:
+// the time counted is far shorter than a run takes, so a count chosen from it would run for
+// hours. Beside the time, `inside_ms` is what the program's own `elapsed` command counts from
+// its static initialisation (the difference is loading the program and its libraries), and
+// `quit_ms` the time from that report to the process's end.
 //
 //   build/startup_bench --benchmark_repetitions=15 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -135,7 +138,7 @@ VirtualDisplay& Display() {
 }
 
 // What a server says to the start-up job: greeting, reader mode, a list of three groups, and no
-// new groups since.
+// new groups since; then goodbye when the program quits.
 std::vector<ScriptStep> StartupConversation() {
   return {
       script::SendLine("200 bench server ready"),
@@ -146,12 +149,15 @@ std::vector<ScriptStep> StartupConversation() {
                    "local.bench 0000100000 0000000001 y\r\nalt.quiet 0000000000 0000000001 n\r\n"
                    ".\r\n"),
       script::Expect("NEWGROUPS *"),
-      script::Send("231 new groups follow\r\n.\r\n")};
+      script::Send("231 new groups follow\r\n.\r\n"),
+      script::Expect("QUIT", std::chrono::seconds(30)),
+      script::SendLine("205 bye")};
 }
 
 struct Run {
   double toIdle = -1;  // seconds from the spawn to the program's report of its idle main window
   double inside = -1;  // seconds the program itself counted up to that report
+  double quit = -1;    // seconds from that report to the end of the process
   std::string error;
 };
 
@@ -203,6 +209,7 @@ Run StartOnce(bool qt, bool server) {
   });
   const Clock::time_point idle = Clock::now();
   ReadUntil(out, &output, deadline, [](const std::string&) { return false; });
+  const Clock::time_point ended = Clock::now();
   ReadUntil(err, &errors, Clock::now() + std::chrono::seconds(1),
             [](const std::string&) { return false; });
   close(out);
@@ -223,6 +230,7 @@ Run StartOnce(bool qt, bool server) {
   }
   run.toIdle = std::chrono::duration<double>(idle - spawned).count();
   run.inside = std::stoll(output.substr(output.find("elapsed ") + 8)) / 1e6;
+  run.quit = std::chrono::duration<double>(ended - idle).count();
   return run;
 }
 
@@ -234,6 +242,7 @@ void BM_StartupToIdleMainWindow(benchmark::State& state) {
     return;
   }
   double inside = 0;
+  double quit = 0;
   for (auto _ : state) {
     Run run = StartOnce(qt, server);
     if (!run.error.empty()) {
@@ -242,15 +251,18 @@ void BM_StartupToIdleMainWindow(benchmark::State& state) {
     }
     state.SetIterationTime(run.toIdle);
     inside += run.inside;
+    quit += run.quit;
   }
   state.counters["inside_ms"] =
       benchmark::Counter(inside * 1e3, benchmark::Counter::kAvgIterations);
+  state.counters["quit_ms"] = benchmark::Counter(quit * 1e3, benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK(BM_StartupToIdleMainWindow)
     ->ArgNames({"qt", "server"})
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->UseManualTime()
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

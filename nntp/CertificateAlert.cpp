@@ -15,6 +15,8 @@ CertificateAnswer AskAboutCertificate(const CertificateProblem& problem) {
   const std::string text = CertificateAlertText(problem);
   BAlert* alert = new BAlert("Certificate", text.c_str(), "Cancel", "Connect this once",
                              "Trust from now on", B_WIDTH_FROM_WIDEST, B_WARNING_ALERT);
+  // Nobody waits for the connection while the user reads this.
+  NewsConnection::Question asking;
   switch (alert->Go()) {
     case 1:
       return CertificateAnswer::kConnectOnce;
@@ -30,5 +32,6 @@ bool AskToLogInWithoutTls(const std::string& host, const std::string& why) {
                            ".\n\nSend your user name and password without TLS?";
   BAlert* alert = new BAlert("No TLS", text.c_str(), "Cancel", "Send without TLS", nullptr,
                              B_WIDTH_FROM_WIDEST, B_WARNING_ALERT);
+  NewsConnection::Question asking;
   return alert->Go() == 1;
 }

@@ -1,5 +1,6 @@
 // The questions the connection puts to the user: a server certificate that does not verify, and
-// a TLS upgrade that failed before a password is to be sent.
+// a TLS upgrade that failed before a password is to be sent. Each is asked in a
+// NewsConnection::Question, so that no other thread waits for the connection meanwhile.
 #pragma once
 
 #include <string>

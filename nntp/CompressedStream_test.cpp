@@ -36,7 +36,9 @@ class CompressedStreamTest : public ::testing::Test {
 
 // A block much larger than the reader's buffer, compressing far better than 4:1, inflates in
 // many calls from few received bytes: the reader must not sleep on the socket while inflated
-// bytes wait inside the layer.
+// bytes wait inside the layer. The server keeps the connection open (it would wake such a
+// sleep with its end) until the reader is done; a reader that slept would run into its time
+// limit with the block unfinished.
 TEST_F(CompressedStreamTest, LargeBlockArrivesWholeThroughTheReader) {
   std::string block;
   for (int i = 0; i < 20000; ++i) {
@@ -49,9 +51,8 @@ TEST_F(CompressedStreamTest, LargeBlockArrivesWholeThroughTheReader) {
   std::string first = deflater.Piece("224 overview follows\r\n");
   std::string rest = deflater.Piece(block);
   auto stream = Client(first);
-  ASSERT_TRUE(LineReader::SendAll(fds_[1], rest, 5s));
-  close(fds_[1]);
-  fds_[1] = -1;
+  bool sent = false;
+  std::thread server([&] { sent = LineReader::SendAll(fds_[1], rest, 5s); });
 
   LineReader reader(-1, 5s);
   reader.Attach(stream.get());
@@ -59,9 +60,12 @@ TEST_F(CompressedStreamTest, LargeBlockArrivesWholeThroughTheReader) {
   reader.ReadLine(line, sizeof line);
   EXPECT_STREQ(line, "224 overview follows\r");
   std::string got;
-  ASSERT_EQ(reader.ReadBlock(&got, LineReader::kMaxBlockBytes, BlockForm::kAsSent),
+  EXPECT_EQ(reader.ReadBlock(&got, LineReader::kMaxBlockBytes, BlockForm::kAsSent),
             ReadStatus::kComplete);
-  EXPECT_EQ(got, block);
+  server.join();
+  EXPECT_TRUE(sent);
+  EXPECT_EQ(got.size(), block.size());
+  EXPECT_TRUE(got == block);
   EXPECT_GT(stream->InflatedOut(), 4 * stream->CompressedIn());
 }
 

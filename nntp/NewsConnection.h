@@ -8,16 +8,25 @@
 // Exchanges nest on one thread (a reconnection inside a command, a command inside a fetch).
 // Lock order: a window's lock may be held when an exchange begins, never taken inside one (the
 // status panel excepted, which locks only itself).
+//
+// Nobody waits for the connection while the user is asked something on its behalf (a
+// certificate that does not verify, a login without TLS): the question is asked inside a
+// Question, and meanwhile an exchange begun on another thread is refused at once instead of
+// waiting. A refused exchange finds no connection and changes nothing, so that the asker finds
+// the connection as it left it when the answer comes.
 #pragma once
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <set>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "nntp/LineReader.h"
 
@@ -51,6 +60,9 @@ class NewsConnection {
  public:
   // How long sending may stall before the connection counts as broken.
   static constexpr std::chrono::milliseconds kSendLimit{30000};
+  // How long a new connection may take from the first address tried to the server's greeting
+  // (every address of the name, the TLS handshake for nntps://), unless set otherwise.
+  static constexpr std::chrono::milliseconds kConnectLimit{30000};
 
   // `publishedSocket`, when given, always holds the connection's descriptor or -1, for code
   // that only asks whether there is a connection.
@@ -61,6 +73,7 @@ class NewsConnection {
 
   // Opens a new connection to `server`: every address of its name in turn, the first that
   // answers kept, all within the connect time limit; for nntps:// the TLS handshake follows.
+  // The server's greeting is read within the same limit (Exchange::ReadGreeting).
   // False when none could be reached or TLS was refused; LastError() then says why. Callers
   // close the old connection first.
   bool Open(const ServerAddress& server);
@@ -86,10 +99,13 @@ class NewsConnection {
   // Closes the connection, so that the next command makes a new one instead of reading the rest
   // of an old answer; nothing when there is none.
   void Close();
-  bool Connected() const { return fd_.load() >= 0; }
+  // Whether there is a connection this thread may use: false while another thread's question
+  // holds it.
+  bool Connected() const { return fd_.load() >= 0 && !HeldForQuestionElsewhere(); }
   // From any thread, without waiting for the exchange under way, when the program ends: shuts
-  // the connection down for good, so that whoever waits on it gets its end at once and no new
-  // connection is opened. Close() still follows in that exchange.
+  // the connection down for good, so that whoever waits on it gets its end at once, a
+  // connection being made is called off and no new one is opened. Close() still follows in
+  // that exchange.
   void ShutDown();
   int Fd() const { return fd_.load(); }
 
@@ -128,14 +144,17 @@ class NewsConnection {
     NewsConnection& connection_;
   };
 
-  // One exchange: holds the connection for this thread while it lives.
+  // One exchange: holds the connection for this thread while it lives, after the exchange
+  // under way on another thread has ended; refused at once instead (Held() false) while that
+  // thread asks the user a question. A refused exchange sends nothing and reads nothing.
   class Exchange {
    public:
-    explicit Exchange(NewsConnection& connection)
-        : connection_(connection), hold_(connection.lock_) {}
+    explicit Exchange(NewsConnection& connection);
+    ~Exchange();
     Exchange(const Exchange&) = delete;
     Exchange& operator=(const Exchange&) = delete;
 
+    bool Held() const { return held_; }
     NewsConnection& Connection() { return connection_; }
     // Sends the bytes as they stand (one or several whole command lines).
     bool Send(std::string_view bytes);
@@ -146,16 +165,41 @@ class NewsConnection {
     int ReadLine(char* out, size_t outSize, std::chrono::milliseconds limit, ReadStatus* status);
     // Reads one line into the connection's status line.
     int ReadStatusLine(ReadStatus* status = nullptr);
+    // Reads the server's greeting into the status line, within what is left of the connect
+    // time limit of the last Open (and never longer than a line may take).
+    int ReadGreeting(ReadStatus* status);
     // Reads a multi-line block (LineReader::ReadBlock).
     ReadStatus ReadBlock(std::string* out, size_t maxBytes = LineReader::kMaxBlockBytes,
                          BlockForm form = BlockForm::kUnstuffed);
 
    private:
+    int Refused(char* out, size_t outSize, ReadStatus* status);
+
     NewsConnection& connection_;
-    std::lock_guard<std::recursive_mutex> hold_;
+    bool held_ = false;
   };
 
+  // While it lives, the user is being asked something for the exchanges the calling thread
+  // holds: other threads' exchanges on those connections are refused instead of waiting. Made
+  // around every question put on the way to a connection; nests.
+  class Question {
+   public:
+    Question();
+    ~Question();
+    Question(const Question&) = delete;
+    Question& operator=(const Question&) = delete;
+
+   private:
+    std::vector<NewsConnection*> asking_;
+  };
+
+  // What a refused exchange reports as the reason there is no connection.
+  static constexpr char kAwaitingAnswer[] =
+      "The connection waits for your answer to a question about it.";
+
  private:
+  // Whether a thread other than the calling one holds the connection and asks a question.
+  bool HeldForQuestionElsewhere() const;
   void Publish(int fd);
   // Replaces the stream under the reader, keeping the connection's state.
   void Replace(std::unique_ptr<ByteStream> stream);
@@ -164,14 +208,23 @@ class NewsConnection {
   // Whether a certificate that did not verify may be used, asking the judge when needed.
   bool AcceptCertificate(const std::string& reason, const std::string& fingerprint);
 
-  std::recursive_mutex lock_;
+  // The hold of the exchanges: which thread holds the connection, how deeply, and whether it
+  // is asking the user (then nobody waits for it).
+  mutable std::mutex holdMutex_;
+  std::condition_variable holdChanged_;
+  std::thread::id holder_;
+  int holdDepth_ = 0;
+  int asking_ = 0;
   std::mutex streamLock_;  // held while the stream is replaced, and by Abort
   std::unique_ptr<ByteStream> stream_;
   LineReader reader_;
   std::atomic<int> fd_{-1};
   std::atomic<int>* published_;
   std::atomic<bool> shutDown_{false};
-  std::atomic<long long> connectLimitMs_{30000};
+  int shutDownEvent_ = -1;  // an eventfd, readable once ShutDown was called
+  std::atomic<long long> connectLimitMs_{kConnectLimit.count()};
+  // When the last Open must have its greeting; inside exchanges.
+  std::chrono::steady_clock::time_point connectDeadline_{};
   char statusLine_[LineReader::kLineBufferSize] = "";
   int reconnectDepth_ = 0;  // only touched inside an exchange
   // The server of the connection (host and port, for the certificate check); inside exchanges.

@@ -13,6 +13,7 @@
 
 #include "nntp/ByteStream.h"
 #include "nntp/ServerAddress.h"
+#include "tests/support/Gate.h"
 #include "tests/support/ScriptedServer.h"
 
 namespace {
@@ -124,6 +125,38 @@ TEST(NewsConnectionTest, ShutDownEndsAWaitOfAnotherThreadAndOpensNoMore) {
   EXPECT_FALSE(connection.Connected());
   ScriptedServer server({script::Accept(100ms)});
   EXPECT_FALSE(connection.Open(ServerAddress{"127.0.0.1", server.Port()}));
+  close(fds[1]);
+}
+
+// While the thread that holds the connection asks the user a question, another thread does not
+// wait for the connection: its exchange is refused at once, and what it does meanwhile (a
+// command, closing) sends nothing and leaves the asker's connection as it was.
+TEST(NewsConnectionTest, ExchangeDuringAQuestionIsRefusedAndChangesNothing) {
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  NewsConnection connection;
+  connection.Adopt(std::make_unique<PlainSocketStream>(fds[0], true));
+  connection.SetTimeLimit(200ms);  // bounds the waits of a command that did get through
+  Gate asking, answered;
+  bool stillConnected = false;
+  std::thread asker([&] {
+    NewsConnection::Exchange exchange(connection);
+    NewsConnection::Question question;
+    asking.Open();
+    answered.Wait();
+    stillConnected = connection.Connected();
+  });
+  ASSERT_TRUE(asking.Wait());
+  PlainSession session(connection);
+  EXPECT_FALSE(session.Command("GROUP misc.test"));
+  connection.Close();
+  EXPECT_FALSE(connection.Connected());  // for this thread, while the question is open
+  answered.Open();
+  asker.join();
+  EXPECT_TRUE(stillConnected);
+  EXPECT_TRUE(connection.Connected());
+  char byte;
+  EXPECT_EQ(recv(fds[1], &byte, 1, MSG_DONTWAIT), -1);  // nothing was sent
   close(fds[1]);
 }
 

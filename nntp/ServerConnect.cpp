@@ -11,10 +11,11 @@
 
 namespace {
 
-// Connects `fd` to `address`, giving up at `deadline`; the socket is blocking again afterwards.
-// `*error` is the errno of a refused connection, ETIMEDOUT when the time ran out.
+// Connects `fd` to `address`, giving up at `deadline` or when `cancelFd` becomes readable; the
+// socket is blocking again afterwards. `*error` is the errno of a refused connection,
+// ETIMEDOUT when the time ran out, ECANCELED when the attempt was called off.
 bool ConnectWithin(int fd, const sockaddr* address, socklen_t length,
-                   std::chrono::steady_clock::time_point deadline, int* error) {
+                   std::chrono::steady_clock::time_point deadline, int cancelFd, int* error) {
   *error = 0;
   int flags = fcntl(fd, F_GETFL, 0);
   if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) {
@@ -34,11 +35,15 @@ bool ConnectWithin(int fd, const sockaddr* address, socklen_t length,
         *error = ETIMEDOUT;
         return false;
       }
-      pollfd pfd{fd, POLLOUT, 0};
-      int ready = poll(&pfd, 1, static_cast<int>(left.count()));
+      pollfd pfd[2] = {{fd, POLLOUT, 0}, {cancelFd, POLLIN, 0}};
+      int ready = poll(pfd, cancelFd >= 0 ? 2 : 1, static_cast<int>(left.count()));
       if (ready < 0 && errno == EINTR) continue;
       if (ready <= 0) {
         *error = ready == 0 ? ETIMEDOUT : errno;
+        return false;
+      }
+      if (pfd[1].revents != 0) {
+        *error = ECANCELED;
         return false;
       }
       break;
@@ -95,6 +100,8 @@ std::string ConnectProblem(const std::string& host, int port, int error) {
       return "Connection refused by " + server + ".";
     case ETIMEDOUT:
       return "Connection to " + server + " timed out.";
+    case ECANCELED:
+      return "Connecting to " + server + " was called off.";
     default:
       return "Cannot connect to " + server + ": " + std::strerror(error) + ".";
   }
@@ -103,7 +110,7 @@ std::string ConnectProblem(const std::string& host, int port, int error) {
 }  // namespace
 
 int ConnectToAddresses(const addrinfo* addresses, std::chrono::steady_clock::time_point deadline,
-                       int* lastErrno) {
+                       int* lastErrno, int cancelFd) {
   *lastErrno = 0;
   int left = 0;
   for (const addrinfo* a = addresses; a != nullptr; a = a->ai_next) ++left;
@@ -120,17 +127,19 @@ int ConnectToAddresses(const addrinfo* addresses, std::chrono::steady_clock::tim
       *lastErrno = errno;
       continue;
     }
-    if (ConnectWithin(candidate, a->ai_addr, a->ai_addrlen, until, lastErrno)) {
+    if (ConnectWithin(candidate, a->ai_addr, a->ai_addrlen, until, cancelFd, lastErrno)) {
       fd = candidate;
     } else {
       close(candidate);
+      if (*lastErrno == ECANCELED) break;
     }
   }
   return fd;
 }
 
 int ConnectToServer(const std::string& host, int port,
-                    std::chrono::steady_clock::time_point deadline, std::string* error) {
+                    std::chrono::steady_clock::time_point deadline, std::string* error,
+                    int cancelFd) {
   int lookup = 0;
   addrinfo* addresses = Addresses(host, port, &lookup);
   if (addresses == nullptr) {
@@ -138,7 +147,7 @@ int ConnectToServer(const std::string& host, int port,
     return -1;
   }
   int lastErrno = 0;
-  int fd = ConnectToAddresses(addresses, deadline, &lastErrno);
+  int fd = ConnectToAddresses(addresses, deadline, &lastErrno, cancelFd);
   freeaddrinfo(addresses);
   if (fd < 0) *error = ConnectProblem(host, port, lastErrno);
   return fd;

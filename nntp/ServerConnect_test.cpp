@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <sys/eventfd.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -139,6 +140,24 @@ TEST(ServerConnectTest, SilentAddressLeavesTimeForTheNext) {
   ASSERT_GE(fd, 0) << std::strerror(lastErrno);
   EXPECT_EQ(PeerPort(fd), server.Port());
   close(fd);
+}
+
+// A connection called off (the program is ending) stops at the address being tried, the one
+// that would answer after it is not tried.
+TEST(ServerConnectTest, CalledOffConnectTriesNoFurtherAddress) {
+  UnansweringPort silent;
+  LoopbackPort server("::1", true);
+  ASSERT_NE(silent.Port(), 0);
+  ASSERT_NE(server.Port(), 0);
+  AddressList addresses({{"127.0.0.1", silent.Port()}, {"::1", server.Port()}});
+  int calledOff = eventfd(1, EFD_CLOEXEC);
+  ASSERT_GE(calledOff, 0);
+  int lastErrno = 0;
+  EXPECT_EQ(ConnectToAddresses(addresses.First(), std::chrono::steady_clock::now() + 10s,
+                               &lastErrno, calledOff),
+            -1);
+  EXPECT_EQ(lastErrno, ECANCELED);
+  close(calledOff);
 }
 
 // No address answers: no socket, and the reason is the last one's.

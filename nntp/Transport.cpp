@@ -48,6 +48,7 @@ bool OrvikWin::GetaSocket() {
 
 int OrvikWin::NLineReturn() {
   NewsConnection::Exchange exchange(News);
+  if (!exchange.Held()) return 0;
   ReadStatus status = ReadStatus::kComplete;
   int count = exchange.ReadStatusLine(&status);
   // A server that closed the connection is lost just as one that went silent; no need to wait
@@ -62,6 +63,11 @@ bool OrvikWin::NCommand(const char* command) {
   NewsConnection::Exchange exchange(News);
   const std::string line = CommandLine(command ? command : "");
   const std::string text = line.substr(0, line.size() - 2);
+  if (!exchange.Held()) {
+    // Another thread asks the user about the connection: this command waits for nobody.
+    LastResponse = kNoStatusCode;
+    return false;
+  }
 
   for (int attempt = 0;; ++attempt) {
     exchange.Send(line);
@@ -89,6 +95,11 @@ bool OrvikWin::NCommand(const char* command) {
 
 bool OrvikWin::ReIntConnect() {
   NewsConnection::Exchange exchange(News);
+  if (!exchange.Held()) {
+    StatusPanel->NSStat(2, NewsConnection::kAwaitingAnswer);
+    StatusPanel->NSStat(2, "No Network.");
+    return false;
+  }
   bool hadConnection = false;
   if (News.Connected()) {
     News.Close();
@@ -106,7 +117,18 @@ bool OrvikWin::ReIntConnect() {
     }
     StatusPanel->NSStat(2, "Network - Ready");
 
-    NLineReturn();
+    // The greeting within the time left for connecting: a server that takes the connection
+    // and says nothing is given up as one that does not answer, not waited for command by
+    // command.
+    ReadStatus greeting = ReadStatus::kComplete;
+    exchange.ReadGreeting(&greeting);
+    if (greeting == ReadStatus::kTimedOut || greeting == ReadStatus::kClosed) {
+      StatusPanel->NSStat(1, "Lost Connection!");
+      LastResponse = kNoStatusCode;
+      News.Close();
+      StatusPanel->NSStat(2, "No Network.");
+      return false;
+    }
     LastResponse = StatusCode(ResponseLine);
     StatusPanel->NSStat(1, NTTP_resp(LastResponse));
     if (!startTls || News.Layers().tls) break;
@@ -139,7 +161,7 @@ bool OrvikWin::ReIntConnect() {
 
 void OrvikWin::NQuit() {
   NewsConnection::Exchange exchange(News);
-  if (!News.Connected()) return;
+  if (!exchange.Held() || !News.Connected()) return;
   ResponseLine[0] = '\0';
   exchange.Send("QUIT\r\n");
   StatusPanel->NSStat(0, "QUIT");

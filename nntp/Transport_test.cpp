@@ -259,6 +259,24 @@ TEST_F(TransportTest, UnansweredConnectGivesUpAtTheLimit) {
   EXPECT_EQ(Socket, -1);
 }
 
+// A server that takes the connection and never greets was once waited for a line's limit for
+// the greeting and then command by command (about three minutes at the program's limits); one
+// limit now holds from the first address tried to the greeting, and nothing is sent to it.
+TEST_F(TransportTest, ServerThatNeverGreetsIsGivenUpAtTheConnectLimit) {
+  ScriptedServer server({script::Silence(30s)});
+  window_->News.SetTimeLimit(5s);
+  window_->News.SetConnectTimeLimit(300ms);
+  UseServer(server.Address());
+  EXPECT_FALSE(window_->ReIntConnect());
+  EXPECT_EQ(Socket, -1);
+  EXPECT_EQ(server.Connections(), 1);
+  EXPECT_TRUE(server.Lines().empty()) << server.Lines().front();
+  std::vector<std::string> shown = status_->Lines();
+  ASSERT_GE(shown.size(), 2u) << status_->Text();
+  EXPECT_EQ(shown.back(), "i: No Network.");
+  EXPECT_EQ(shown[shown.size() - 2], "s< Lost Connection!");
+}
+
 // "No Network." alone left the user guessing; the line above it now says why: refused, no such
 // host, or no answer in time. Nothing is added when no server is named at all.
 TEST_F(TransportTest, NoNetworkSaysWhyOnTheLineAbove) {

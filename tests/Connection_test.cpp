@@ -16,6 +16,7 @@
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/StatusHistory.h"
 #include "tests/support/TimeScale.h"
+#include "tests/support/UnansweringPort.h"
 
 namespace {
 
@@ -353,6 +354,43 @@ TEST_F(ConnectionScenario, QuittingDuringAFetchFromASilentServerEndsTheJob) {
   ASSERT_GE(file.size(), 14u);
   EXPECT_EQ(file[13], '\n');
   EXPECT_EQ(std::count(file.begin() + 14, file.end(), '\n') % 6, 0) << file;
+}
+
+// Quitting while the start-up job connects to a server that does not answer (the TCP
+// handshake never completes, or the server takes the connection and never greets) once waited
+// out the connect limit and more; the connection being made is now called off, the job ends
+// and the program with it.
+TEST_F(ConnectionScenario, QuittingWhileTheStartupJobConnectsEndsTheProgram) {
+  UnansweringPort unanswering;
+  ASSERT_NE(unanswering.Port(), 0);
+  ScriptedServer neverGreets({script::Silence(60s)});
+  ASSERT_TRUE(neverGreets.Listening());
+  struct Case {
+    const char* name;
+    std::string server;
+    const ScriptedServer* accepting;  // the server whose connection shows the job has reached it
+  };
+  const std::vector<Case> cases = {
+      {"handshake never completes", "127.0.0.1:" + std::to_string(unanswering.Port()), nullptr},
+      {"never greets", neverGreets.Address(), &neverGreets},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramHarness program;
+    StatusHistory status(program.Display());
+    SettingsRecord settings;
+    settings.NewsServer = c.server;
+    program.WriteDataFile(".orvikConfig", FormatSettingsFile(settings));
+    program.Driver().waitLimit = 500'000;  // the start-up job does not end on its own soon
+    EXPECT_EQ(program.Run("start\n"), "ok\n");
+    for (int i = 0; i < 200 && c.accepting != nullptr && c.accepting->Connections() == 0; ++i) {
+      std::this_thread::sleep_for(50ms);
+    }
+    if (c.accepting != nullptr) ASSERT_EQ(c.accepting->Connections(), 1);
+    // Quitting asks first; the answer is given ahead.
+    EXPECT_EQ(program.Run("alert \"Stop and quit\"\n"), "ok\n");
+    EXPECT_TRUE(program.Quit()) << status.Text();
+  }
 }
 
 // Closing the main window during a fetch was once silently ignored. It now says why on the

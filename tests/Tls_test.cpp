@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "config/SettingsFile.h"
+#include "nntp/NewsConnection.h"
 #include "tests/support/InnServer.h"
 #include "tests/support/InnTls.h"
 #include "tests/support/PostingTurn.h"
@@ -311,6 +312,32 @@ TEST_F(TlsScenario, PasswordNeverCrossesInClear) {
     EXPECT_EQ(bytes.find(kPassword), std::string::npos) << key;
     EXPECT_EQ(bytes.find(std::string("AUTHINFO USER ") + kUser), std::string::npos) << key;
   }
+}
+
+
+// The certificate question of a server given in the settings dialog is asked on the dialog's
+// thread while it opens the connection; the main window does not wait for that connection
+// meanwhile: (Re)Connect is refused at once, the program goes idle, and the answer given later
+// connects and starts the start-up job.
+TEST_F(TlsScenario, CertificateQuestionDuringApplyLeavesTheMainWindowFree) {
+  Configure("");
+  ASSERT_TRUE(program_.Start());
+  std::string out = program_.Run("menu Orvik Config \"Server and Auth.\"\n"
+                                 "type Config INewsServer nntps://127.0.0.1:" +
+                                 std::to_string(InnTlsPort("selfSignedPort")) +
+                                 "\nclick Config AButton\n");
+  ASSERT_EQ(program_.Display().PendingAlertCount(), 1) << out << status_.Text();
+
+  out = program_.Run("menu Orvik Ctrl \"(Re)Connect\"\n" + WaitLine(10));
+  EXPECT_EQ(out, "ok\nok\n") << status_.Text();
+  EXPECT_TRUE(status_.Contains(std::string("i: ") + NewsConnection::kAwaitingAnswer))
+      << status_.Text();
+  EXPECT_EQ(program_.Display().PendingAlertCount(), 1);
+
+  out = program_.Run("alert \"Connect this once\"\n" + WaitLine(60));
+  EXPECT_TRUE(status_.WaitFor("i: Authenicated.", 30s * TestTimeScale())) << out << status_.Text();
+  EXPECT_EQ(program_.Display().Alerts().size(), 1u);
+  EXPECT_TRUE(program_.Quit());
 }
 
 }  // namespace
