@@ -64,8 +64,11 @@ def update(binary, server, group, login, compressed=None):
         if login:
             steps += ['menu Orvik Config "Server and Auth."',
                       "type Config INewsServer " + server, "click Config IAuth",
-                      "type Config IUserName orvik", "type Config IPassWord orvikpass",
-                      "click Config AButton", "wait 120"]
+                      "type Config IUserName orvik", "type Config IPassWord orvikpass"]
+            if not server.startswith("nntps://"):
+                # Without TLS the login waits for the user's yes, asked once for the server.
+                steps.append('alert "Send without TLS"')
+            steps += ["click Config AButton", "wait 120"]
         steps += ['select Orvik "Subscribed Groups" 0', "wait 60"]
         for line in steps:
             out = o.run(line)

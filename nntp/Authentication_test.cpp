@@ -44,6 +44,7 @@ TEST_P(AuthenticationTest, ExchangeFollowsTheReplies) {
   ScriptedServer server(steps);
   UseServer(server.Address());
   UseLogin(true, kUser, kPassword);
+  AllowPlainLogin(server.Port());
 
   ASSERT_TRUE(window_->ReIntConnect());
   EXPECT_TRUE(server.WaitDone(5s));

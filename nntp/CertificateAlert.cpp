@@ -27,11 +27,30 @@ CertificateAnswer AskAboutCertificate(const CertificateProblem& problem) {
   }
 }
 
-bool AskToLogInWithoutTls(const std::string& host, const std::string& why) {
-  const std::string text = "The news server " + host + " offered TLS, but " + why +
-                           ".\n\nSend your user name and password without TLS?";
-  BAlert* alert = new BAlert("No TLS", text.c_str(), "Cancel", "Send without TLS", nullptr,
-                             B_WIDTH_FROM_WIDEST, B_WARNING_ALERT);
+namespace {
+
+std::string PlainLoginAlertText(const std::string& host, int port, const std::string& why,
+                                bool tlsBefore) {
+  const std::string server = "The news server " + host + " (port " + std::to_string(port) + ")";
+  if (tlsBefore) {
+    return server + " did STARTTLS before, but now " + why +
+           ". Someone on the way may be keeping TLS off to read your password.\n\n"
+           "Send your user name and password without TLS this time?";
+  }
+  return server + " gives no TLS: " + why +
+         ".\n\nSend your user name and password without TLS, where anyone on the way can read "
+         "them? Orvik will not ask again for this server (the answer is kept in PlainLogins in "
+         "the data directory; delete the server's line there to be asked again).";
+}
+
+}  // namespace
+
+bool AskToLogInWithoutTls(const std::string& host, int port, const std::string& why,
+                          bool tlsBefore) {
+  const std::string text = PlainLoginAlertText(host, port, why, tlsBefore);
+  BAlert* alert =
+      new BAlert("No TLS", text.c_str(), "Cancel", tlsBefore ? "Send this once" : "Send without TLS",
+                 nullptr, B_WIDTH_FROM_WIDEST, B_WARNING_ALERT);
   NewsConnection::Question asking;
   return alert->Go() == 1;
 }

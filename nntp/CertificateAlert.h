@@ -1,6 +1,6 @@
 // The questions the connection puts to the user: a server certificate that does not verify, and
-// a TLS upgrade that failed before a password is to be sent. Each is asked in a
-// NewsConnection::Question, so that no other thread waits for the connection meanwhile.
+// a login about to go to a server without TLS. Each is asked in a NewsConnection::Question, so
+// that no other thread waits for the connection meanwhile.
 #pragma once
 
 #include <string>
@@ -12,6 +12,10 @@ std::string CertificateAlertText(const CertificateProblem& problem);
 // Shows the certificate alert (buttons "Cancel", the default and Escape, "Connect this once",
 // "Trust from now on") on the calling thread and returns the answer.
 CertificateAnswer AskAboutCertificate(const CertificateProblem& problem);
-// Asks whether to log in to `host` without TLS after the upgrade failed for `why`; true only
-// when the user says so (Cancel is the default and Escape).
-bool AskToLogInWithoutTls(const std::string& host, const std::string& why);
+// Asks whether to send the user name and password to `host` on `port` without TLS, which did
+// not happen because `why`; true only when the user says so (Cancel is the default and
+// Escape). The buttons are "Cancel" and "Send without TLS", an answer the caller remembers for
+// the server, or, as a warning for a server that did STARTTLS before (`tlsBefore`), "Cancel"
+// and "Send this once".
+bool AskToLogInWithoutTls(const std::string& host, int port, const std::string& why,
+                          bool tlsBefore);

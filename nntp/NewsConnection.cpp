@@ -203,7 +203,7 @@ bool NewsConnection::Secure(std::unique_ptr<ByteStream> plain,
 
 bool NewsConnection::AcceptCertificate(const std::string& reason, const std::string& fingerprint) {
   const std::string host = Lower(host_);
-  const std::string trusted = trustStore_ ? trustStore_->TrustedFingerprint(host) : "";
+  const std::string trusted = trustStore_ ? trustStore_->TrustedFingerprint(host, port_) : "";
   if (!fingerprint.empty() && trusted == fingerprint) return true;
   if (acceptedOnce_.count(host + " " + fingerprint) > 0) return true;
   if (!judge_ || fingerprint.empty()) return false;
@@ -222,7 +222,7 @@ bool NewsConnection::AcceptCertificate(const std::string& reason, const std::str
       if (trustStore_) {
         std::string error;
         // A file that cannot be written still lets this run go on.
-        if (!trustStore_->Trust(host, fingerprint, &error)) lastError_ = error;
+        if (!trustStore_->Trust(host, port_, fingerprint, &error)) lastError_ = error;
       }
       [[fallthrough]];
     case CertificateAnswer::kConnectOnce:
@@ -266,6 +266,12 @@ std::string NewsConnection::Host() const {
   Exchange exchange(*self);
   if (!exchange.Held()) return "";
   return host_;
+}
+
+int NewsConnection::Port() const {
+  auto* self = const_cast<NewsConnection*>(this);
+  Exchange exchange(*self);
+  return port_;
 }
 
 std::string NewsConnection::LastError() const {

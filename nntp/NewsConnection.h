@@ -87,6 +87,7 @@ class NewsConnection {
   StreamLayers Layers() const;
   // The server of the connection, as Open was given it.
   std::string Host() const;
+  int Port() const;
   // What the last Open or StartTls that failed found, in words ("" when nothing failed).
   std::string LastError() const;
   // Whether the last StartTls failed in the handshake itself (not by a refused certificate).

@@ -7,17 +7,6 @@ namespace {
 constexpr std::string_view kTlsScheme = "nntps://";
 constexpr std::string_view kPlainScheme = "nntp://";
 
-// The port in `digits` (1 to 65535), or 0 when it is no port.
-int PortNumber(std::string_view digits) {
-  if (digits.empty() || digits.size() > 5) return 0;
-  int port = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return 0;
-    port = port * 10 + (c - '0');
-  }
-  return port <= 65535 ? port : 0;
-}
-
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i) {
@@ -29,6 +18,16 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 }
 
 }  // namespace
+
+int PortNumber(std::string_view digits) {
+  if (digits.empty() || digits.size() > 5) return 0;
+  int port = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    port = port * 10 + (c - '0');
+  }
+  return port <= 65535 ? port : 0;
+}
 
 ServerAddress SplitServerAddress(const char* setting, int defaultPort) {
   ServerAddress address;

@@ -6,12 +6,16 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 struct ServerAddress {
   std::string host;  // a name, a dotted IPv4 address or an IPv6 address without brackets
   int port = 0;
   bool tls = false;  // TLS from the first byte (nntps://)
 };
+
+// The port in `digits` (decimal, 1 to 65535, nothing else), or 0 when it is no port.
+int PortNumber(std::string_view digits);
 
 // The usual port of news over TLS.
 inline constexpr int kNntpsPort = 563;

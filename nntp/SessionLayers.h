@@ -13,14 +13,17 @@ ServerCapabilities AskCapabilities(OrvikWin* window);
 
 // How a STARTTLS attempt ended.
 enum class TlsUpgrade {
-  kNotOffered,  // the server does not list STARTTLS: plain it is
+  kNotOffered,  // the server does not list STARTTLS (or knows no CAPABILITIES): plain it is
   kDone,        // the connection is TLS now
   kDeclined,    // the server refused to begin (580 and the like); the connection goes on plain
   kRetryPlain,  // the handshake failed and the connection is gone; make it again without TLS
   kStop,        // the certificate was refused, the user would not go on, or the line was lost
 };
 // Upgrades a plain connection when the server lists STARTTLS. `passwordToSend`: a password is
-// about to cross, so a failed handshake asks the user before going on without TLS.
+// about to cross, so whenever TLS does not come on (not offered, refused, a failed handshake)
+// it goes on without TLS only when the user allowed it for this server, now or before (the
+// file PlainLogins); a server that did STARTTLS before is a warning every time. kStop when the
+// user would not, with nothing of the login sent.
 TlsUpgrade UpgradeToTls(OrvikWin* window, bool passwordToSend);
 
 // Puts COMPRESS DEFLATE on when the server lists it; true when the connection is compressed.

@@ -4,7 +4,10 @@
 #include "nntp/SessionLayers.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -62,6 +65,7 @@ TEST_F(SessionLayersTest, CompressedAnswersInflateAndAConnectionClosedMidAnswerI
   ScriptedServer server(steps);
   UseServer(server.Address());
   UseLogin(true, "reader", "secret");
+  AllowPlainLogin(server.Port());
 
   ASSERT_TRUE(window_->ReIntConnect());
   EXPECT_TRUE(window_->News.Layers().compressed);
@@ -91,6 +95,7 @@ TEST_F(SessionLayersTest, GarbageAfter206LosesTheConnectionWithoutHanging) {
   ScriptedServer server(steps);
   UseServer(server.Address());
   UseLogin(true, "reader", "secret");
+  AllowPlainLogin(server.Port());
   window_->ReIntConnect();
   // Whatever the next command does, it gets no answer from the garbage and ends without a
   // connection, the reconnection giving up inside the procedure or failing on its own.
@@ -109,6 +114,7 @@ TEST_F(SessionLayersTest, DeclinedStartTlsGoesOnPlainAndUncompressedWhenNotOffer
                          script::Send(std::string(kCapabilities) + ".\r\n")});
   UseServer(server.Address());
   UseLogin(true, "reader", "secret");
+  AllowPlainLogin(server.Port());
   ASSERT_TRUE(window_->ReIntConnect());
   EXPECT_TRUE(server.WaitDone(5s));
   EXPECT_TRUE(server.Errors().empty()) << server.Errors().front();
@@ -138,5 +144,161 @@ TEST_F(SessionLayersTest, FailedUpgradeAsksBeforeAPasswordGoesPlain) {
   EXPECT_NE(alerts[0].text.find("127.0.0.1"), std::string::npos) << alerts[0].text;
   for (const std::string& line : server.Lines()) EXPECT_EQ(line.find("AUTHINFO"), std::string::npos) << line;
 }
+
+// Every way TLS can fail to come on before a login: the password goes without it only when
+// the user said yes for the server, asked once and remembered in PlainLogins; a server that did
+// STARTTLS before is a warning every time.
+struct NoTlsCase {
+  const char* name;
+  std::vector<ScriptStep> offer;  // after the greeting, up to where TLS has not come on
+  const char* reason;             // in the question
+  const char* status;             // a status panel line that says what happened
+  bool newConnection;             // the handshake failed: the login comes on a new connection
+};
+void PrintTo(const NoTlsCase& c, std::ostream* out) { *out << c.name; }
+
+const std::string kWithStartTls = std::string(kCapabilities) + "STARTTLS\r\n.\r\n";
+
+std::vector<NoTlsCase> NoTlsCases() {
+  const ScriptStep ask = script::Expect("CAPABILITIES");
+  const ScriptStep starttls = script::Expect("STARTTLS");
+  return {
+      {"NotOffered", {ask, script::Send(std::string(kCapabilities) + ".\r\n")},
+       "it does not offer STARTTLS", "i: No TLS: the server does not offer STARTTLS.", false},
+      {"NoCapabilities", {ask, script::SendLine("500 what?")}, "it does not answer CAPABILITIES",
+       "i: No TLS: the server does not offer STARTTLS.", false},
+      {"Refused502", {ask, script::Send(kWithStartTls), starttls, script::SendLine("502 no")},
+       "it refused STARTTLS (502)", "i: No TLS: the server declined (502).", false},
+      {"Refused580", {ask, script::Send(kWithStartTls), starttls, script::SendLine("580 no TLS")},
+       "it refused STARTTLS (580)", "i: No TLS: the server declined (580).", false},
+      {"HandshakeFailed",
+       {ask, script::Send(kWithStartTls), starttls, script::SendLine("382 go ahead"),
+        script::Send("this is not TLS\r\n"), script::DropUntilClosed()},
+       "the TLS handshake failed", "i: TLS with 127.0.0.1 failed: *", true},
+  };
+}
+
+class NoTlsLoginTest : public SessionFixture, public ::testing::WithParamInterface<NoTlsCase> {
+ protected:
+  // One connection: the greeting, the case's offer and, when `login`, the login and reader mode
+  // (on a new connection after a failed handshake). Appended to `steps`, its lines to `lines`.
+  void AddConnection(bool login, std::vector<ScriptStep>* steps, Lines* lines) {
+    const NoTlsCase& c = GetParam();
+    if (!steps->empty()) steps->push_back(script::Accept());
+    steps->push_back(script::SendLine("200 ready"));
+    for (const ScriptStep& step : c.offer) {
+      steps->push_back(step);
+      if (step.kind == ScriptStep::Kind::kExpect) lines->push_back(step.line);
+    }
+    if (!login) return;
+    if (c.newConnection) {
+      steps->push_back(script::Accept());
+      steps->push_back(script::SendLine("200 ready"));
+    }
+    const std::vector<std::pair<std::string, std::string>> exchange = {
+        {"AUTHINFO", "501 syntax"},   {"AUTHINFO USER reader", "381 more"},
+        {"AUTHINFO PASS secret", "281 ok"}, {"MODE READER", "200 ok"},
+        {"CAPABILITIES", "500 what?"}};
+    for (const auto& [command, reply] : exchange) {
+      steps->push_back(script::Expect(command));
+      steps->push_back(script::SendLine(reply));
+      lines->push_back(command);
+    }
+  }
+  void Connect(std::vector<ScriptStep> steps) {
+    // The data directory of a user who has applied the server dialog.
+    std::filesystem::create_directories(env_.DataDir());
+    server_ = std::make_unique<ScriptedServer>(std::move(steps));
+    UseServer(server_->Address());
+    UseLogin(true, "reader", "secret");
+  }
+  std::string PlainLogins() { return env_.ReadDataFile("PlainLogins"); }
+  std::string Remembered(const char* word) {
+    return "127.0.0.1 " + std::to_string(server_->Port()) + " " + word + "\n";
+  }
+  void ExpectQuestion(size_t index, const std::vector<std::string>& buttons, const char* says) {
+    auto alerts = env_.Display().Alerts();
+    ASSERT_GT(alerts.size(), index);
+    EXPECT_EQ(alerts[index].title, "No TLS");
+    EXPECT_EQ(alerts[index].buttons, buttons);
+    const std::string& text = alerts[index].text;
+    EXPECT_NE(text.find("127.0.0.1 (port " + std::to_string(server_->Port()) + ")"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(GetParam().reason), std::string::npos) << text;
+    EXPECT_NE(text.find(says), std::string::npos) << text;
+  }
+  void ExpectStatusSays(const std::string& line) {
+    const bool holds = line.back() == '*' ? status_->AnyLineHolds(line.substr(0, line.size() - 1))
+                                          : status_->Contains(line);
+    EXPECT_TRUE(holds) << line << "\n" << status_->Text();
+  }
+
+  std::unique_ptr<ScriptedServer> server_;
+};
+
+TEST_P(NoTlsLoginTest, AsksOnceAndRemembersTheYes) {
+  std::vector<ScriptStep> steps;
+  Lines lines;
+  AddConnection(false, &steps, &lines);  // answered Cancel
+  AddConnection(true, &steps, &lines);  // answered yes
+  AddConnection(true, &steps, &lines);  // not asked again
+  Connect(steps);
+
+  ASSERT_TRUE(env_.Display().QueueAlertAnswer("Cancel"));
+  EXPECT_FALSE(window_->ReIntConnect());
+  EXPECT_FALSE(window_->News.Connected());
+  ExpectQuestion(0, {"Cancel", "Send without TLS"}, "will not ask again");
+  ExpectStatusSays(GetParam().status);
+  ExpectStatusSays("i: Not logged in: the password is not sent without TLS.");
+  for (const std::string& line : server_->Lines()) {
+    EXPECT_EQ(line.find("AUTHINFO"), std::string::npos) << line;
+  }
+  EXPECT_EQ(PlainLogins(), "");
+
+  ASSERT_TRUE(env_.Display().QueueAlertAnswer("Send without TLS"));
+  ASSERT_TRUE(window_->ReIntConnect()) << status_->Text();
+  EXPECT_TRUE(status_->Contains("i: Authenicated.")) << status_->Text();
+  EXPECT_EQ(PlainLogins(), Remembered("allowed"));
+  struct stat info {};
+  ASSERT_EQ(stat((env_.DataDir() + "/PlainLogins").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  // A question now would be a fault; answered Cancel, it fails the connection.
+  ASSERT_TRUE(env_.Display().QueueAlertAnswer("Cancel"));
+  ASSERT_TRUE(window_->ReIntConnect()) << status_->Text();
+  EXPECT_EQ(env_.Display().Alerts().size(), 2u);
+  EXPECT_TRUE(server_->WaitDone(5s));
+  EXPECT_TRUE(server_->Errors().empty()) << server_->Errors().front();
+  EXPECT_EQ(server_->Lines(), lines);
+}
+
+TEST_P(NoTlsLoginTest, WarnsEveryTimeWhenTheServerDidStartTlsBefore) {
+  std::vector<ScriptStep> steps;
+  Lines lines;
+  AddConnection(true, &steps, &lines);  // sent this once
+  AddConnection(false, &steps, &lines);  // asked again, answered Cancel
+  Connect(steps);
+  env_.WriteDataFile("PlainLogins", Remembered("starttls"));
+
+  ASSERT_TRUE(env_.Display().QueueAlertAnswer("Send this once"));
+  ASSERT_TRUE(window_->ReIntConnect()) << status_->Text();
+  ExpectQuestion(0, {"Cancel", "Send this once"}, "did STARTTLS before");
+  EXPECT_TRUE(status_->Contains("i: Authenicated.")) << status_->Text();
+  EXPECT_EQ(PlainLogins(), Remembered("starttls"));
+
+  ASSERT_TRUE(env_.Display().QueueAlertAnswer("Cancel"));
+  EXPECT_FALSE(window_->ReIntConnect());
+  ExpectQuestion(1, {"Cancel", "Send this once"}, "did STARTTLS before");
+  EXPECT_TRUE(server_->WaitDone(5s));
+  EXPECT_TRUE(server_->Errors().empty()) << server_->Errors().front();
+  EXPECT_EQ(server_->Lines(), lines);
+  EXPECT_EQ(PlainLogins(), Remembered("starttls"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, NoTlsLoginTest, ::testing::ValuesIn(NoTlsCases()),
+                         [](const ::testing::TestParamInfo<NoTlsCase>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "nntp/TrustStore.h"
 
-#include <algorithm>
-
+#include "nntp/ServerAddress.h"
 #include "platform/storage/AtomicFile.h"
 
 namespace {
@@ -9,13 +8,6 @@ namespace {
 // A trust file is a few lines per server; anything beyond this is not ours.
 constexpr size_t kMaxTrustFileBytes = 1 << 20;
 constexpr size_t kFingerprintBytes = 32 * 3 - 1;
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; });
-  return lower;
-}
 
 bool IsUpperHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
@@ -29,62 +21,55 @@ bool IsFingerprint(std::string_view fingerprint) {
   return true;
 }
 
-bool IsTrustHost(std::string_view host) {
-  if (host.empty() || host.size() > 255) return false;
-  return std::none_of(host.begin(), host.end(),
-                      [](unsigned char c) { return c <= ' ' || c == 0x7f; });
-}
+bool IsTrustHost(std::string_view host) { return IsServerFileHost(host); }
 
-std::map<std::string, std::string> ParseTrustFile(std::string_view text) {
-  std::map<std::string, std::string> entries;
-  while (!text.empty()) {
-    size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    size_t blank = line.find(' ');
-    if (blank == std::string_view::npos) continue;
-    std::string_view host = line.substr(0, blank);
-    std::string_view fingerprint = line.substr(blank + 1);
-    if (!IsTrustHost(host) || !IsFingerprint(fingerprint)) continue;
-    entries[Lower(host)] = std::string(fingerprint);
+TrustEntries ParseTrustFile(std::string_view text) {
+  TrustEntries entries;
+  for (const auto& fields : ServerFileLines(text)) {
+    // Files written before ports were kept name the host alone: news over TLS on its usual port.
+    const int port = fields.size() == 2 ? kNntpsPort
+                     : fields.size() == 3 ? PortNumber(fields[1])
+                                          : 0;
+    if (port == 0 || !IsTrustHost(fields.front()) || !IsFingerprint(fields.back())) continue;
+    entries[MakeServerKey(fields.front(), port)] = std::string(fields.back());
   }
   return entries;
 }
 
-std::string FormatTrustFile(const std::map<std::string, std::string>& entries) {
+std::string FormatTrustFile(const TrustEntries& entries) {
   std::string text;
-  for (const auto& [host, fingerprint] : entries) {
-    if (!IsTrustHost(host) || !IsFingerprint(fingerprint)) continue;
-    text += host;
-    text += ' ';
-    text += fingerprint;
-    text += '\n';
+  for (const auto& [server, fingerprint] : entries) {
+    if (!IsTrustHost(server.host) || !IsServerFilePort(server.port) ||
+        !IsFingerprint(fingerprint)) {
+      continue;
+    }
+    text += server.host + ' ' + std::to_string(server.port) + ' ' + fingerprint + '\n';
   }
   return text;
 }
 
-std::map<std::string, std::string> TrustStore::Load() {
+TrustEntries TrustStore::Load() {
   std::string text;
-  if (!ReadFileLimited(path_, kMaxTrustFileBytes, &text)) return {};
+  if (ReadServerFile(path_, kMaxTrustFileBytes, &text) != ServerFileRead::kRead) return {};
   return ParseTrustFile(text);
 }
 
-std::string TrustStore::TrustedFingerprint(const std::string& host) {
+std::string TrustStore::TrustedFingerprint(const std::string& host, int port) {
   std::lock_guard<std::mutex> hold(mutex_);
   auto entries = Load();
-  auto found = entries.find(Lower(host));
+  auto found = entries.find(MakeServerKey(host, port));
   return found == entries.end() ? std::string() : found->second;
 }
 
-bool TrustStore::Trust(const std::string& host, const std::string& fingerprint,
+bool TrustStore::Trust(const std::string& host, int port, const std::string& fingerprint,
                        std::string* err) {
-  if (!IsTrustHost(host) || !IsFingerprint(fingerprint)) {
-    if (err) *err = "not a host and fingerprint the file can keep";
+  if (!IsTrustHost(host) || !IsServerFilePort(port) ||
+      !IsFingerprint(fingerprint)) {
+    if (err) *err = "not a server and fingerprint the file can keep";
     return false;
   }
   std::lock_guard<std::mutex> hold(mutex_);
   auto entries = Load();
-  entries[Lower(host)] = fingerprint;
+  entries[MakeServerKey(host, port)] = fingerprint;
   return WriteFileAtomically(path_, FormatTrustFile(entries), 0600, err);
 }

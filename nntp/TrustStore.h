@@ -1,6 +1,6 @@
 // The certificates the user chose to trust although they did not verify: one SHA-256
-// fingerprint per news server host, kept in the file "TrustedCertificates" of the data
-// directory (mode 0600), one "HOST FINGERPRINT" line each.
+// fingerprint per news server (host and port), kept in the file "TrustedCertificates" of the
+// data directory (mode 0600), one "HOST PORT FINGERPRINT" line each.
 #pragma once
 
 #include <map>
@@ -8,12 +8,18 @@
 #include <string>
 #include <string_view>
 
-// The entries of a trust file's text: lines of a host, one blank and a fingerprint (pairs of
-// hexadecimal digits joined by colons, 32 pairs); other lines are skipped. A later line for a
-// host replaces an earlier one. Hosts are kept in lower case.
-std::map<std::string, std::string> ParseTrustFile(std::string_view text);
-// The file's text for `entries`, one line each, sorted by host.
-std::string FormatTrustFile(const std::map<std::string, std::string>& entries);
+#include "nntp/ServerFile.h"
+
+using TrustEntries = std::map<ServerKey, std::string>;
+
+// The entries of a trust file's text: lines of a host, a port and a fingerprint (pairs of
+// hexadecimal digits joined by colons, 32 pairs), one blank between them. A line of a host and a
+// fingerprint alone, as files were written before ports were kept, stands for that host on
+// port 563. Other lines are skipped. A later line for a server replaces an earlier one. Hosts
+// are kept in lower case.
+TrustEntries ParseTrustFile(std::string_view text);
+// The file's text for `entries`, one line each, sorted by host and port.
+std::string FormatTrustFile(const TrustEntries& entries);
 // Whether `fingerprint` has the form the file keeps ("AB:CD:...", 32 upper-case pairs).
 bool IsFingerprint(std::string_view fingerprint);
 // Whether `host` can stand in a line of the file (no blank, no control byte, not empty, at most
@@ -26,14 +32,16 @@ class TrustStore {
   explicit TrustStore(std::string path) : path_(std::move(path)) {}
   const std::string& Path() const { return path_; }
 
-  // The fingerprint trusted for `host`, or empty.
-  std::string TrustedFingerprint(const std::string& host);
-  // Trusts `fingerprint` for `host` from now on (replacing the one before) and rewrites the
-  // file; false with a reason when it could not be written.
-  bool Trust(const std::string& host, const std::string& fingerprint, std::string* err);
+  // The fingerprint trusted for `host` on `port`, or empty. A link or anything but a regular
+  // file at the path trusts nothing.
+  std::string TrustedFingerprint(const std::string& host, int port);
+  // Trusts `fingerprint` for `host` on `port` from now on (replacing the one before) and
+  // rewrites the file; false with a reason when it could not be written.
+  bool Trust(const std::string& host, int port, const std::string& fingerprint,
+             std::string* err);
 
  private:
-  std::map<std::string, std::string> Load();
+  TrustEntries Load();
 
   std::string path_;
   std::mutex mutex_;

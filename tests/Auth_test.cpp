@@ -46,6 +46,8 @@ class InnLoginTest : public ::testing::TestWithParam<LoginCase> {
 TEST_P(InnLoginTest, DialogSetsUpTheLoginAndTheServerJudgesIt) {
   StartInn();
   const std::string password = GetParam().password;
+  // INN's password port gives no TLS: the login goes only after the user's yes.
+  ASSERT_TRUE(program_.Display().QueueAlertAnswer("Send without TLS"));
   ASSERT_TRUE(program_.Start());
   std::string out = program_.Run(
       "menu Orvik Config \"Server and Auth.\"\n"
@@ -69,6 +71,10 @@ TEST_P(InnLoginTest, DialogSetsUpTheLoginAndTheServerJudgesIt) {
   EXPECT_GT(status_.Find("i: Sending Password.", support), support) << status_.Text();
   EXPECT_GT(status_.Find(GetParam().outcome, support), support) << status_.Text();
   EXPECT_GT(status_.Find("c> MODE READER", support), support) << status_.Text();
+  auto alerts = program_.Display().Alerts();
+  ASSERT_EQ(alerts.size(), 1u) << status_.Text();
+  EXPECT_EQ(alerts[0].title, "No TLS");
+  EXPECT_EQ(program_.ReadDataFile("PlainLogins"), "127.0.0.1 1119 allowed\n");
 
   ASSERT_TRUE(program_.Quit());
   EXPECT_FALSE(status_.AnyLineHolds(password)) << status_.Text();

@@ -1,8 +1,8 @@
 // The connection as today's servers speak it, against INN's TLS reader ports: login and header
 // fetch over nntps://, over STARTTLS and over the IPv6 loopback, each compressed; an article
 // read in the reader window and one posted over each; certificates that do not verify
-// bring the alert, which cancels, lets through once or trusts for good; the password never
-// crosses in clear when TLS was asked for.
+// bring the alert, which cancels, lets through once or trusts for good, per server; the
+// password never crosses in clear without the user's yes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -99,11 +99,22 @@ class TlsFetchTest : public TlsScenario, public ::testing::WithParamInterface<Fo
   }
 };
 
+// The line PlainLogins holds after logging in to the form's server: STARTTLS seen, the
+// password let go without TLS, or none for TLS from the first byte.
+std::string PlainLoginsAfter(const FormCase& c) {
+  if (c.tls && !c.starttls) return "";
+  const std::string host = c.server.front() == '[' ? "::1" : "127.0.0.1";
+  const std::string port = c.server.substr(c.server.rfind(':') + 1);
+  return host + " " + port + (c.tls ? " starttls\n" : " allowed\n");
+}
+
 TEST_P(TlsFetchTest, LogsInAndFetchesHeadersCompressed) {
   const FormCase& c = GetParam();
   const std::string group = NewInnGroupName(GroupTag("tls.", c.name));
   const std::vector<InnArticle> articles = FeedGroup(group, 30);
   Configure(c.server, group);
+  // Without TLS the login waits for the user's yes, asked once for the server.
+  if (!c.tls) ASSERT_TRUE(program_.Display().QueueAlertAnswer("Send without TLS"));
   ASSERT_TRUE(program_.Start());
   ASSERT_TRUE(status_.WaitFor("i: Compression on.", 30s * TestTimeScale())) << status_.Text();
   std::string out =
@@ -129,6 +140,8 @@ TEST_P(TlsFetchTest, LogsInAndFetchesHeadersCompressed) {
   int compressedAgain = ExpectLayersInOrder(again);
   EXPECT_GT(status_.Find("c> GROUP " + group, compressedAgain), compressedAgain) << status_.Text();
   EXPECT_FALSE(status_.AnyLineHolds(kPassword)) << status_.Text();
+  EXPECT_EQ(program_.ReadDataFile("PlainLogins"), PlainLoginsAfter(c));
+  EXPECT_EQ(program_.Display().Alerts().size(), c.tls ? 0u : 1u);
   EXPECT_TRUE(program_.Quit());
 }
 
@@ -209,6 +222,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, TlsReadPostTest, ::testing::ValuesIn(TlsForms())
 
 struct CertificateCase {
   const char* name;
+  const char* host;  // the server's name as the setting gives it
   const char* portKey;
   const char* certificate;
   const char* reason;
@@ -219,31 +233,33 @@ class CertificateAlertTest : public TlsScenario,
 
 TEST_P(CertificateAlertTest, CancelConnectsNothingAndTrustIsRemembered) {
   const CertificateCase& c = GetParam();
-  Configure("nntps://127.0.0.1:" + std::to_string(InnTlsPort(c.portKey)));
+  const std::string port = std::to_string(InnTlsPort(c.portKey));
+  Configure("nntps://" + std::string(c.host) + ":" + port);
   ASSERT_TRUE(program_.Display().QueueAlertAnswer("Cancel"));
   ASSERT_TRUE(program_.Start());
   ASSERT_TRUE(status_.WaitFor("i: No Network.", 30s * TestTimeScale())) << status_.Text();
   program_.Run(WaitLine(30));
   auto alerts = program_.Display().Alerts();
-  ASSERT_EQ(alerts.size(), 1u);
+  ASSERT_EQ(alerts.size(), 1u) << status_.Text();
   EXPECT_EQ(alerts[0].title, "Certificate");
-  EXPECT_NE(alerts[0].text.find("127.0.0.1"), std::string::npos) << alerts[0].text;
+  EXPECT_NE(alerts[0].text.find(c.host), std::string::npos) << alerts[0].text;
   EXPECT_NE(alerts[0].text.find(c.reason), std::string::npos) << alerts[0].text;
   EXPECT_NE(alerts[0].text.find(InnTlsFingerprint(c.certificate)), std::string::npos)
       << alerts[0].text;
   EXPECT_EQ(alerts[0].buttons,
             (std::vector<std::string>{"Cancel", "Connect this once", "Trust from now on"}));
   EXPECT_FALSE(status_.Contains("c> AUTHINFO")) << status_.Text();
-  EXPECT_TRUE(status_.Contains("i: the certificate of 127.0.0.1 was refused (" +
-                               std::string(c.reason) + ")"))
+  EXPECT_TRUE(status_.Contains("i: the certificate of " + std::string(c.host) +
+                               " was refused (" + std::string(c.reason) + ")"))
       << status_.Text();
 
-  // Trusted from now on: connected, and the fingerprint is kept in a private file.
+  // Trusted from now on: connected, and the fingerprint is kept for this server (host and
+  // port) in a private file.
   ASSERT_TRUE(program_.Display().QueueAlertAnswer("Trust from now on"));
   program_.Run(WaitLine(60) + "menu Orvik Ctrl \"(Re)Connect\"\n" + WaitLine(60));
   EXPECT_TRUE(status_.WaitFor("i: Authenicated.", 30s * TestTimeScale())) << status_.Text();
   EXPECT_EQ(program_.ReadDataFile("TrustedCertificates"),
-            "127.0.0.1 " + InnTlsFingerprint(c.certificate) + "\n");
+            std::string(c.host) + " " + port + " " + InnTlsFingerprint(c.certificate) + "\n");
   struct stat info {};
   ASSERT_EQ(stat((program_.DataDir() + "/TrustedCertificates").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -251,66 +267,102 @@ TEST_P(CertificateAlertTest, CancelConnectsNothingAndTrustIsRemembered) {
   EXPECT_EQ(program_.Display().Alerts().size(), 2u);
 }
 
+// A certificate of the test authority made for wrong.example.org: by address it fails the
+// address check, by a name (localhost) the name check.
 INSTANTIATE_TEST_SUITE_P(
     Certificates, CertificateAlertTest,
     ::testing::Values(
-        CertificateCase{"WrongHost", "wrongHostPort", "wronghost", "IP address mismatch"},
-        CertificateCase{"Expired", "expiredPort", "expired", "certificate has expired"},
-        CertificateCase{"SelfSigned", "selfSignedPort", "selfsigned", "self-signed certificate"}),
+        CertificateCase{"WrongHost", "127.0.0.1", "wrongHostPort", "wronghost",
+                        "IP address mismatch"},
+        CertificateCase{"WrongName", "localhost", "wrongHostPort", "wronghost",
+                        "hostname mismatch"},
+        CertificateCase{"Expired", "127.0.0.1", "expiredPort", "expired",
+                        "certificate has expired"},
+        CertificateCase{"SelfSigned", "127.0.0.1", "selfSignedPort", "selfsigned",
+                        "self-signed certificate"}),
     [](const ::testing::TestParamInfo<CertificateCase>& info) { return info.param.name; });
 
-// A trusted certificate connects without a question on the next run; another certificate for
-// the same host asks again and says it changed.
-TEST_F(TlsScenario, TrustedCertificateIsQuietAndAChangedOneAsksAgain) {
-  const int selfSigned = InnTlsPort("selfSignedPort");
-  program_.WriteDataFile("TrustedCertificates",
-                         "127.0.0.1 " + InnTlsFingerprint("selfsigned") + "\n");
-  Configure("nntps://127.0.0.1:" + std::to_string(selfSigned));
+// A certificate trusted for the server connects without a question on the next run; another
+// certificate for the same server asks again and says it changed; the same host on another
+// port, or a line of an old trust file (the host alone, which stands for port 563), is a
+// server of its own that trusts nothing.
+TEST_F(TlsScenario, TrustIsPerServerQuietWhenTrustedAndAChangedOneAsksAgain) {
+  const std::string selfSigned = std::to_string(InnTlsPort("selfSignedPort"));
+  const std::string expired = std::to_string(InnTlsPort("expiredPort"));
+  const std::string trusted = "127.0.0.1 " + selfSigned + " " + InnTlsFingerprint("selfsigned") +
+                              "\n127.0.0.1 " + InnTlsFingerprint("expired") + "\n";
+  program_.WriteDataFile("TrustedCertificates", trusted);
+  Configure("nntps://127.0.0.1:" + selfSigned);
   ASSERT_TRUE(program_.Start());
   ASSERT_TRUE(status_.WaitFor("i: Authenicated.", 30s * TestTimeScale())) << status_.Text();
   EXPECT_TRUE(program_.Display().Alerts().empty());
 
+  // Another port of the host, its certificate trusted only by the old line (port 563).
   ASSERT_TRUE(program_.Display().QueueAlertAnswer("Connect this once"));
   std::string out = program_.Run(WaitLine(60) +
                                  "menu Orvik Config \"Server and Auth.\"\n"
-                                 "type Config INewsServer nntps://127.0.0.1:" +
-                                 std::to_string(InnTlsPort("expiredPort")) +
+                                 "type Config INewsServer nntps://127.0.0.1:" + expired +
                                  "\nclick Config AButton\n"
                                  "menu Orvik Ctrl \"(Re)Connect\"\n" +
                                  WaitLine(60));
   auto alerts = program_.Display().Alerts();
   ASSERT_EQ(alerts.size(), 1u) << out << status_.Text();
-  EXPECT_NE(alerts[0].text.find("not the one you trusted before"), std::string::npos)
+  EXPECT_EQ(alerts[0].text.find("not the one you trusted before"), std::string::npos)
       << alerts[0].text;
   EXPECT_NE(alerts[0].text.find(InnTlsFingerprint("expired")), std::string::npos);
-  // Once is not for good: the file still holds the first certificate.
+
+  // The same server with another certificate than the one trusted for it.
+  program_.WriteDataFile("TrustedCertificates", "127.0.0.1 " + selfSigned + " " +
+                                                    InnTlsFingerprint("expired") + "\n");
+  ASSERT_TRUE(program_.Display().QueueAlertAnswer("Connect this once"));
+  out = program_.Run("menu Orvik Config \"Server and Auth.\"\n"
+                     "type Config INewsServer nntps://127.0.0.1:" + selfSigned +
+                     "\nclick Config AButton\n"
+                     "menu Orvik Ctrl \"(Re)Connect\"\n" +
+                     WaitLine(60));
+  alerts = program_.Display().Alerts();
+  ASSERT_EQ(alerts.size(), 2u) << out << status_.Text();
+  EXPECT_NE(alerts[1].text.find("not the one you trusted before"), std::string::npos)
+      << alerts[1].text;
+  EXPECT_NE(alerts[1].text.find(InnTlsFingerprint("selfsigned")), std::string::npos);
+  // Once is not for good: the file still holds the other certificate.
   EXPECT_EQ(program_.ReadDataFile("TrustedCertificates"),
-            "127.0.0.1 " + InnTlsFingerprint("selfsigned") + "\n");
+            "127.0.0.1 " + selfSigned + " " + InnTlsFingerprint("expired") + "\n");
   EXPECT_TRUE(program_.Quit());
 }
 
-// With TLS asked for, nothing of the login crosses the loopback readable, from the first byte
-// or by STARTTLS.
+// Nothing of the login crosses the loopback readable, with TLS from the first byte or by
+// STARTTLS, or on INN's plain password port, which offers STARTTLS but cannot start it, where
+// the user is asked and says Cancel.
 TEST_F(TlsScenario, PasswordNeverCrossesInClear) {
-  for (const char* key : {"tlsPort", "starttlsPort"}) {
-    RecordingRelay relay(InnTlsPort(key));
+  struct Way {
+    std::string scheme;
+    int port;
+    const char* answer;  // to the question about a login without TLS, or none
+    const char* outcome;
+  };
+  for (const Way& way : {Way{"nntps://", InnTlsPort("tlsPort"), nullptr, "i: Authenicated."},
+                         Way{"", InnTlsPort("starttlsPort"), nullptr, "i: Authenicated."},
+                         Way{"", 1119, "Cancel", "i: No Network."}}) {
+    RecordingRelay relay(way.port);
     ASSERT_GT(relay.Port(), 0);
-    const std::string address = "127.0.0.1:" + std::to_string(relay.Port());
     ProgramHarness program;
     StatusHistory status(program.Display());
     SettingsRecord settings;
-    settings.NewsServer = std::string(key) == "tlsPort" ? "nntps://" + address : address;
+    settings.NewsServer = way.scheme + "127.0.0.1:" + std::to_string(relay.Port());
     settings.AuthNeeded = true;
     settings.UserName = kUser;
     settings.Password = kPassword;
     program.WriteDataFile(".orvikConfig", FormatSettingsFile(settings));
+    if (way.answer != nullptr) ASSERT_TRUE(program.Display().QueueAlertAnswer(way.answer));
     ASSERT_TRUE(program.Start());
-    ASSERT_TRUE(status.WaitFor("i: Authenicated.", 30s * TestTimeScale())) << status.Text();
+    ASSERT_TRUE(status.WaitFor(way.outcome, 30s * TestTimeScale())) << status.Text();
     ASSERT_TRUE(program.Quit());
+    EXPECT_EQ(program.Display().Alerts().size(), way.answer != nullptr ? 1u : 0u) << way.port;
     const std::string bytes = relay.Bytes();
-    EXPECT_GT(bytes.size(), 1000u) << key;  // the handshake and the session did cross
-    EXPECT_EQ(bytes.find(kPassword), std::string::npos) << key;
-    EXPECT_EQ(bytes.find(std::string("AUTHINFO USER ") + kUser), std::string::npos) << key;
+    EXPECT_GT(bytes.size(), way.answer != nullptr ? 50u : 1000u) << way.port;  // it did cross
+    EXPECT_EQ(bytes.find(kPassword), std::string::npos) << way.port;
+    EXPECT_EQ(bytes.find(std::string("AUTHINFO USER ") + kUser), std::string::npos) << way.port;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -103,11 +104,20 @@ ScriptStep Close() {
   return step;
 }
 
-ScriptStep Accept(std::chrono::milliseconds limit) {
+// A step of `kind` that waits up to `limit` for the client.
+ScriptStep Waiting(ScriptStep::Kind kind, std::chrono::milliseconds limit) {
   ScriptStep step;
-  step.kind = ScriptStep::Kind::kAccept;
+  step.kind = kind;
   step.time = limit;
   return step;
+}
+
+ScriptStep Accept(std::chrono::milliseconds limit) {
+  return Waiting(ScriptStep::Kind::kAccept, limit);
+}
+
+ScriptStep DropUntilClosed(std::chrono::milliseconds limit) {
+  return Waiting(ScriptStep::Kind::kDropUntilClosed, limit);
 }
 
 std::vector<ScriptStep> ProgramStartup(const std::string& greeting) {
@@ -273,6 +283,14 @@ void ScriptedServer::RunStep(const ScriptStep& step) {
       CloseClient();
       AcceptClient(Scaled(step.time));
       return;
+    case ScriptStep::Kind::kDropUntilClosed: {
+      const Clock::time_point deadline = Clock::now() + Scaled(step.time);
+      while (!stop_ && clientFd_ >= 0 && Clock::now() < deadline) ReceiveUntil(deadline);
+      if (clientFd_ >= 0) AddError("the client did not close the connection in time");
+      std::lock_guard<std::mutex> lock(mutex_);
+      lines_.resize(std::min(lines_.size(), expected_));
+      return;
+    }
   }
 }
 

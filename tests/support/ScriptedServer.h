@@ -15,7 +15,7 @@
 
 // One step of a conversation. Build steps with the functions of namespace `script`.
 struct ScriptStep {
-  enum class Kind { kSend, kExpect, kSilence, kClose, kAccept };
+  enum class Kind { kSend, kExpect, kSilence, kClose, kAccept, kDropUntilClosed };
   Kind kind = Kind::kSend;
   std::vector<std::string> pieces;    // kSend: the bytes to send, with a pause between pieces
   std::string line;                   // kExpect: the line wanted (see script::Expect)
@@ -45,6 +45,10 @@ ScriptStep Silence(std::chrono::milliseconds time);
 ScriptStep Close();
 // Closes the connection if one is open and waits up to `limit` for the client's next one.
 ScriptStep Accept(std::chrono::milliseconds limit = kDefaultWait);
+// Waits up to `limit` for the client to close the connection and leaves out of the record what
+// it sent since the last expected line: bytes that are no lines of the conversation, such as
+// the start of a TLS handshake.
+ScriptStep DropUntilClosed(std::chrono::milliseconds limit = kDefaultWait);
 
 // What a server says to the program's start-up job: `greeting`, reader mode, a group list of the
 // one group misc.test, then no new groups since.

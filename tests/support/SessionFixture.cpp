@@ -43,3 +43,7 @@ void SessionFixture::UseLogin(bool authNeeded, const std::string& user,
   window_->Settings.UserName = user;
   window_->Settings.Password = password;
 }
+
+void SessionFixture::AllowPlainLogin(int port) {
+  env_.WriteDataFile("PlainLogins", "127.0.0.1 " + std::to_string(port) + " allowed\n");
+}

@@ -27,6 +27,9 @@ class SessionFixture : public ::testing::Test {
   void UseServer(const std::string& address);
   // The authentication settings.
   void UseLogin(bool authNeeded, const std::string& user, const std::string& password);
+  // Lets the login go without TLS to the server on 127.0.0.1:`port`, as if the user had said so
+  // before (the data directory's PlainLogins).
+  void AllowPlainLogin(int port);
 
   ProgramHarness env_;
   std::unique_ptr<StatusHistory> status_;

@@ -96,7 +96,8 @@ TEST_F(TlsSessionTest, CertificateAlertAndAnArticleReadOverTls) {
   EXPECT_NE(answered[0].find("answer=\"Cancel\""), std::string::npos) << answered[0];
   EXPECT_NE(answered[1].find("answer=\"Trust from now on\""), std::string::npos) << answered[1];
   EXPECT_EQ(ReadFile(data / "TrustedCertificates"),
-            "127.0.0.1 " + InnTlsFingerprint("selfsigned") + "\n");
+            "127.0.0.1 " + std::to_string(InnTlsPort("selfSignedPort")) + " " +
+                InnTlsFingerprint("selfsigned") + "\n");
 }
 
 struct QtFormCase {
