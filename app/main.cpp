@@ -5,6 +5,8 @@
 
 #include "app/AppRunner.h"
 #include "app/HeadlessMain.h"
+#include "app/InstanceLock.h"
+#include "platform/storage/FindDirectory.h"
 
 #ifdef ORVIK_HAVE_QT
 #include "platform/display/QtDisplayLoader.h"
@@ -62,6 +64,14 @@ int main(int argc, char** argv) {
     }
   }
   std::istream& script = scriptPath ? static_cast<std::istream&>(scriptFile) : std::cin;
+
+  // One program per data directory, taken before anything of it is read or written.
+  const std::string dataDir = OrvikDataDirectory();
+  InstanceLock instance;
+  if (instance.Take(dataDir) == InstanceLock::Result::kAlreadyRunning) {
+    std::cerr << "orvik: " << AlreadyRunningText(dataDir) << "\n";
+    return 1;
+  }
 
   if (headless) return RunHeadless(script, std::cout);
 #ifdef ORVIK_HAVE_QT
