@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/Version.h"
 #include "platform/interface/TextView.h"
 
 const char STR_ABOUT[] =
@@ -17,7 +18,7 @@ const char STR_ABOUT[] =
     "Orvik supports INN, using XOVER when available.\n"
     "\n"
     "Version:\n"
-    "Orvik 1.0b\n"
+    "Orvik " ORVIK_VERSION "\n"
     "Linux Binary.\n"
     "\n"
     "Download:\n"

@@ -29,11 +29,17 @@ TEST(InstanceLockTest, TheSecondOnOneDataDirectoryIsRefusedWhicheverStartsFirst)
     SCOPED_TRACE(c.name);
     ScratchDirectory home;
     const std::string data = home.Sub("orvik");
-    if (c.existsForFirst) ASSERT_TRUE(home.MakeDir("orvik"));
+    if (c.existsForFirst) {
+      ASSERT_TRUE(home.MakeDir("orvik"));
+    }
     InstanceLock first;
     ASSERT_EQ(first.Take(data), Result::kHeld);
-    if (c.existsForSecond && !c.existsForFirst) ASSERT_TRUE(home.MakeDir("orvik"));
-    if (!c.existsForSecond && c.existsForFirst) ASSERT_EQ(rmdir(data.c_str()), 0);
+    if (c.existsForSecond && !c.existsForFirst) {
+      ASSERT_TRUE(home.MakeDir("orvik"));
+    }
+    if (!c.existsForSecond && c.existsForFirst) {
+      ASSERT_EQ(rmdir(data.c_str()), 0);
+    }
 
     InstanceLock second;
     EXPECT_EQ(second.Take(data), Result::kAlreadyRunning);

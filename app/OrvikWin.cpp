@@ -8,6 +8,7 @@
 #include "app/Nstat.h"
 #include "app/QuitQuestion.h"
 #include "app/StaleFiles.h"
+#include "app/Version.h"
 #include "platform/app/Application.h"
 #include "platform/interface/ListView.h"
 #include "platform/storage/FindDirectory.h"
@@ -39,7 +40,7 @@ OrvikWin::OrvikWin()
 
   StatusPanel = new Nstat();
   StatusPanel->Show();
-  StatusPanel->NSStat(2, "Orvik 1.0b Initialising.");
+  StatusPanel->NSStat(2, "Orvik " ORVIK_VERSION " Initialising.");
 
   PostMessage(kMget);
 }
