@@ -77,6 +77,19 @@ bool ReadFileLimited(const std::string& path, size_t maxBytes, std::string* out)
 // The same for a file the caller opened (with the flags it needs); `fd` is closed.
 bool ReadOpenedFileLimited(int fd, size_t maxBytes, std::string* out);
 
+// What became of reading a file of the data directory.
+enum class DataFileRead {
+  kRead,      // `*out` holds (at most maxBytes of) it
+  kMissing,   // nothing of that name
+  kNotPlain,  // a symbolic link, a pipe, a directory or any other kind of file: left alone
+  kFailed,    // it could not be read
+};
+// Reads at most `maxBytes` bytes of the file of the data directory at `path` into `*out`, as
+// ReadFileLimited does but never through a symbolic link at `path` itself (a file the user
+// chose in a file panel may be one; the program's own files may not). `*out` is empty unless
+// kRead.
+DataFileRead ReadDataFile(const std::string& path, size_t maxBytes, std::string* out);
+
 // Reads `size` bytes at offset `at`, coping with short and interrupted reads: the count read
 // (short only at the end of the file), or -1.
 ssize_t ReadAllAt(int fd, char* into, size_t size, off_t at);
