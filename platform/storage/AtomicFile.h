@@ -72,7 +72,8 @@ bool AppendToFile(const std::string& path, std::string_view bytes, mode_t mode, 
 
 // Reads at most `maxBytes` bytes of the regular file at `path` into `*out` (replacing its
 // content). Returns false, with `*out` empty, when the file is missing, not a regular file or
-// cannot be read.
+// cannot be read. A link at `path` is followed: this is for files the user chose; the files of
+// the data directory are read with ReadDataFile.
 bool ReadFileLimited(const std::string& path, size_t maxBytes, std::string* out);
 // The same for a file the caller opened (with the flags it needs); `fd` is closed.
 bool ReadOpenedFileLimited(int fd, size_t maxBytes, std::string* out);
