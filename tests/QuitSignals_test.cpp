@@ -47,14 +47,17 @@ TEST(QuitSignalsScenario, AnIdleProgramQuitsTheNormalWay) {
     SCOPED_TRACE(signal.name);
     ScratchDirectory home;
     const std::string stored = MakeDataDirectory(home, "");
-    // The script's input stays open: only the signal ends the program.
-    OrvikChild child("start\n" + WaitLine(10), home.Path(), {}, OrvikChild::Input::kHeldOpen);
+    // The script's input stays open and its last command sleeps for a minute, longer than the
+    // time limit below: only the signal ends the program, and the script is read no further.
+    OrvikChild child("start\n" + WaitLine(10) + "sleep 60000\nstatus\n", home.Path(), {},
+                     OrvikChild::Input::kHeldOpen);
     ASSERT_TRUE(child.WaitForOutput("ok\nok\n", ScaledSeconds(60)));
     ASSERT_TRUE(child.Signal(signal.number));
     OrvikRun run = child.Finish(ScaledSeconds(30));
     ASSERT_FALSE(run.timedOut) << run.output;
     EXPECT_EQ(run.exitStatus, 0) << run.errors;
     EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.output.find("line1"), std::string::npos) << run.output;
     EXPECT_FALSE(home.Exists("orvik/attached/picture.jpg"));
     EXPECT_EQ(home.Read("orvik/.orvikConfig"), stored);
     EXPECT_EQ(home.Read("orvik/Subscribed"), "1\nmisc.test y\nQX00.ngf\n");

@@ -309,7 +309,13 @@ bool ScriptDriver::Dispatch(const std::vector<std::string>& args, std::ostream& 
       *error = "usage: sleep MILLISECONDS (at most 60000)";
       return false;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    // A program that has ended (a signal ended it, say) reads no more commands: nothing is left
+    // to wait for.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!(started_.load() && ended_.load()) && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+          until - std::chrono::steady_clock::now(), std::chrono::milliseconds(5)));
+    }
     return true;
   }
   if (command == "echo") {
