@@ -49,9 +49,15 @@ grep -q "<release version=\"$package_version\"" "$scratch/root/usr/share/metainf
 head -1 "$scratch/root/usr/share/man/man1/orvik.1" | grep -qF "\"Orvik $package_version\"" \
   || { echo "check-packaging: the manual page does not give version $package_version" >&2; exit 1; }
 # The binaries are stripped; their debug symbols are in the -dbgsym package.
+# (readelf, of binutils, lists the sections: a stripped binary has no symbol table and no
+# debugging sections.)
 for binary in "$orvik" ${qt_display:+"$scratch/root/usr/$qt_display"}; do
-  file -b "$binary" | grep -q ', stripped' \
-    || { echo "check-packaging: $binary is not stripped: $(file -b "$binary")" >&2; exit 1; }
+  sections="$(readelf -S -W "$binary")"
+  if grep -qE ' \.(symtab|debug_[a-z]+) ' <<<"$sections"; then
+    echo "check-packaging: $binary is not stripped:" >&2
+    grep -E ' \.(symtab|debug_[a-z]+) ' <<<"$sections" >&2
+    exit 1
+  fi
 done
 dbgsym="$(ls "$scratch"/package/orvik-dbgsym_*.ddeb 2>/dev/null || true)"
 [ -n "$dbgsym" ] && dpkg-deb --contents "$dbgsym" | grep -c '/usr/lib/debug/.build-id/' >/dev/null \
