@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/Version.h"
 #include "platform/interface/TextView.h"
 
 const char STR_ABOUT[] =
@@ -17,7 +18,7 @@ const char STR_ABOUT[] =
     "Orvik supports INN, using XOVER when available.\n"
     "\n"
     "Version:\n"
-    "Orvik 1.0b\n"
+    "Orvik " ORVIK_VERSION "\n"
     "Linux Binary.\n"
     "\n"
     "Download:\n"
@@ -46,9 +47,10 @@ std::string FindHomeDocument(const std::string& programPath) {
   namespace fs = std::filesystem;
   if (programPath.empty()) return "";
   const fs::path folder = fs::path(programPath).parent_path();
-  // Installed (<prefix>/bin/orvik), then run from a build folder inside the source tree.
-  for (const fs::path& candidate :
-       {folder / ".." / "share" / "doc" / "orvik" / "README.md", folder / ".." / "README.md"}) {
+  // Installed (<prefix>/bin/orvik), then run from a build folder inside the source tree, then
+  // from one anywhere else (the build puts a link to the source tree's README in it).
+  for (const fs::path& candidate : {folder / ".." / "share" / "doc" / "orvik" / "README.md",
+                                    folder / ".." / "README.md", folder / "README.md"}) {
     std::error_code error;
     if (fs::is_regular_file(candidate, error)) {
       fs::path found = fs::weakly_canonical(candidate, error);

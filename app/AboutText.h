@@ -14,8 +14,9 @@ class BTextView;
 
 // Orvik has no home page on the web: "Orvik Home" opens the README that comes with it, found
 // beside the program that runs: `<prefix>/share/doc/orvik/README.md` for an installed orvik in
-// `<prefix>/bin`, the source tree's README.md for one run from its build folder. "" when there
-// is none. `programPath` is the running program's own path.
+// `<prefix>/bin`, the source tree's README.md for one run from its build folder (the parent's,
+// or the one beside the program, which a build folder outside the source tree holds as a link
+// to it). "" when there is none. `programPath` is the running program's own path.
 std::string FindHomeDocument(const std::string& programPath);
 // The same for the program running now.
 std::string OrvikHomeDocument();

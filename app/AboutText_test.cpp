@@ -78,7 +78,8 @@ TEST(AboutText, HelpTextLinesInOrderEndingWithTheReadme) {
 }
 
 // "Orvik Home" opens the README found beside the program: the installed one under
-// <prefix>/share/doc/orvik first, then the source tree's for a program in its build folder.
+// <prefix>/share/doc/orvik first, then the source tree's for a program in its build folder,
+// inside the source tree or anywhere else.
 TEST(AboutText, HomeDocumentIsTheReadmeBesideTheProgram) {
   namespace fs = std::filesystem;
   char pattern[] = "/tmp/orvik-home-XXXXXX";
@@ -95,12 +96,17 @@ TEST(AboutText, HomeDocumentIsTheReadmeBesideTheProgram) {
   touch(root / "src/build/orvik");
   touch(source);
   touch(root / "bare/bin/orvik");
+  // A build folder outside the source tree holds a link to the source tree's README: the
+  // README there was not found, as the About box test run from such a folder showed.
+  touch(root / "elsewhere/build/orvik");
+  fs::create_symlink(source, root / "elsewhere/build/README.md");
   // A folder of that name is no README.
   fs::create_directories(root / "odd/share/doc/orvik/README.md");
   touch(root / "odd/bin/orvik");
 
   EXPECT_EQ(FindHomeDocument((root / "usr/bin/orvik").string()), installed.string());
   EXPECT_EQ(FindHomeDocument((root / "src/build/orvik").string()), source.string());
+  EXPECT_EQ(FindHomeDocument((root / "elsewhere/build/orvik").string()), source.string());
   EXPECT_EQ(FindHomeDocument((root / "bare/bin/orvik").string()), "");
   EXPECT_EQ(FindHomeDocument((root / "odd/bin/orvik").string()), "");
   EXPECT_EQ(FindHomeDocument(""), "");

@@ -4,6 +4,7 @@
 #include "app/ProgramCommands.h"
 #include "app/QuitQuestion.h"
 #include "platform/app/AppDefs.h"
+#include "platform/display/Backend.h"
 
 display::ScriptDriver::Hooks AppRunner::DriverHooks() {
   display::ScriptDriver::Hooks hooks;
@@ -49,6 +50,22 @@ bool AppRunner::Run(bool waitForStart) {
   ended_ = true;
   changed_.notify_all();
   return ran;
+}
+
+bool AppRunner::EndFromOutside(int64_t limit) {
+  auto ended = [this] {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return ended_;
+  };
+  // The display the program shows its questions on, headless or Qt, answers them here too. It
+  // outlives the application's run: while the lock finds the run not ended, it is there.
+  auto answerWaiting = [this] {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (ended_) return;
+    auto* display = dynamic_cast<display::ScriptableDisplay*>(display::CurrentBackend());
+    if (display != nullptr) display::AnswerWaitingAlertsWithEscape(*display);
+  };
+  return display::EndUnattended(answerWaiting, DriverHooks(), ended, limit);
 }
 
 void AppRunner::ScriptEnded() {

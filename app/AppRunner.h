@@ -3,6 +3,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 
 #include "platform/app/Messenger.h"
@@ -14,6 +15,11 @@ class AppRunner : public display::ScriptedProgram {
   void AddCommands(display::ScriptDriver& driver, display::ScriptableDisplay& display) override;
   bool Run(bool waitForStart) override;
   void ScriptEnded() override;
+
+  // Ends the program as a quit from outside (SIGTERM, SIGINT): as when a script's input has
+  // ended, the jobs are stopped without asking and every question left waiting is answered with
+  // Escape, within `limit` microseconds. True once the program has ended (or never started).
+  bool EndFromOutside(int64_t limit);
 
  private:
   std::mutex mutex_;

@@ -140,7 +140,7 @@ void OrvikWin::MessageReceived(BMessage* message) {
       break;
 
     case kMsng:
-      GroupNewList::Open(BRect(x - 200, y - 100, x + 200, y + 200));
+      GroupNewList::Open(BRect(x - 200, y - 100, x + 200, y + 200), this);
       break;
 
     case kMr13:

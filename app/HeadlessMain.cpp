@@ -9,11 +9,10 @@
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/display/script/ScriptDriver.h"
 
-int RunHeadless(std::istream& in, std::ostream& out) {
+int RunHeadless(AppRunner& program, std::istream& in, std::ostream& out) {
   display::HeadlessDisplay headless;
   display::SetBackend(&headless);
 
-  AppRunner program;
   display::ScriptDriver driver(headless, program.DriverHooks());
   program.AddCommands(driver, headless);
 

@@ -3,6 +3,8 @@
 
 #include <iosfwd>
 
-// Runs the script from `in`, answering on `out`; the script's "start" command starts Orvik.
-// Returns the process's exit status.
-int RunHeadless(std::istream& in, std::ostream& out);
+class AppRunner;
+
+// Runs the script from `in`, answering on `out`; the script's "start" command starts Orvik
+// (`program`). Returns the process's exit status.
+int RunHeadless(AppRunner& program, std::istream& in, std::ostream& out);

@@ -8,8 +8,11 @@
 #include "app/Nstat.h"
 #include "app/QuitQuestion.h"
 #include "app/StaleFiles.h"
+#include "app/StatusLines.h"
+#include "app/Version.h"
 #include "platform/app/Application.h"
 #include "platform/interface/ListView.h"
+#include "platform/storage/AtomicFile.h"
 #include "platform/storage/FindDirectory.h"
 
 OrvikWin::OrvikWin()
@@ -39,7 +42,9 @@ OrvikWin::OrvikWin()
 
   StatusPanel = new Nstat();
   StatusPanel->Show();
-  StatusPanel->NSStat(2, "Orvik 1.0b Initialising.");
+  StatusPanel->NSStat(2, "Orvik " ORVIK_VERSION " Initialising.");
+  for (const std::string& name : leftAloneBeforePanel_) DataFileLeftAlone(name);
+  leftAloneBeforePanel_.clear();
 
   PostMessage(kMget);
 }
@@ -69,6 +74,20 @@ void OrvikWin::SetCurrentGroup(const std::string& group, const std::string& file
 std::string OrvikWin::DataDirectory() { return OrvikDataDirectory(); }
 
 std::string OrvikWin::DataPath(const char* name) { return DataDirectory() + "/" + name; }
+
+bool OrvikWin::ReadDataFileOf(const char* name, size_t maxBytes, std::string* out) {
+  DataFileRead read = ReadDataFile(DataPath(name), maxBytes, out);
+  if (read == DataFileRead::kNotPlain) DataFileLeftAlone(name);
+  return read == DataFileRead::kRead;
+}
+
+void OrvikWin::DataFileLeftAlone(const std::string& name) {
+  if (StatusPanel == nullptr) {
+    leftAloneBeforePanel_.push_back(name);
+    return;
+  }
+  StatusPanel->NSStat(kStatusInfo, NotPlainFileText(name).c_str());
+}
 
 // Closing while a network job runs asks whether to stop it (app/QuitQuestion.h). Stopping shuts
 // the connection down, so that a job waiting on a silent or trickling server ends at once (its

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "app/Globals.h"
 #include "config/SettingsFile.h"
@@ -257,4 +259,14 @@ class OrvikWin : public BWindow {
   // The data directory and the path of a file in it.
   static std::string DataDirectory();
   static std::string DataPath(const char* name);
+  // Reads the file `name` of the data directory (ReadDataFile: never through a link, only a
+  // plain file) into `*out`; true when it was read. One that is not a plain file is left alone
+  // and said so on the status panel (DataFileLeftAlone).
+  bool ReadDataFileOf(const char* name, size_t maxBytes, std::string* out);
+  // Says on the status panel that the data directory's `name` is not a plain file and was left
+  // alone; said once the panel is there when it is not yet.
+  void DataFileLeftAlone(const std::string& name);
+
+ private:
+  std::vector<std::string> leftAloneBeforePanel_;  // constructor only, before the panel exists
 };

@@ -72,6 +72,56 @@ TEST(StaleFilesTest, RemovesOnlyTheProgramsOwnLeftovers) {
   EXPECT_TRUE(data.Exists(std::string(".dir.tmp-") + kGonePid + "-0-0"));
 }
 
+// A kill during an archive's index rewrite left "kept/.index.tmp-*" for good: the archive folders
+// are cleaned of replacements too, but nothing else in them goes, and a folder that is a link to
+// somewhere else is not entered.
+TEST(StaleFilesTest, ArchiveFoldersLoseTheirStaleReplacementsOnly) {
+  ScratchDirectory data;
+  const std::string staleIndex = std::string(".index.tmp-") + kGonePid + "-0-77";
+  const std::string running = ".index.tmp-" + std::to_string(getpid()) + "-1-2";
+  for (const char* folder : {"kept", "sent"}) {
+    SCOPED_TRACE(folder);
+    ASSERT_TRUE(data.MakeDir(folder));
+    for (const std::string& name : {staleIndex, std::string(".k3.tmp-") + kGonePid + "-4-5"}) {
+      ASSERT_TRUE(data.Write(std::string(folder) + "/" + name, "half an index\n"));
+    }
+    // The scratch names of the data directory are article names in an archive.
+    for (const std::string& name : {std::string("index"), std::string("k0"), running,
+                                    std::string("tempqx1"), std::string("Ftemp")}) {
+      ASSERT_TRUE(data.Write(std::string(folder) + "/" + name, "data\n"));
+    }
+  }
+  // A folder inside an archive is not the archive's.
+  ASSERT_TRUE(data.MakeDir("kept/old"));
+  ASSERT_TRUE(data.Write("kept/old/" + staleIndex, "older\n"));
+
+  EXPECT_EQ(RemoveStaleFiles(data.Path()), 4);
+
+  for (const char* folder : {"kept", "sent"}) {
+    SCOPED_TRACE(folder);
+    const std::string in = std::string(folder) + "/";
+    EXPECT_FALSE(data.Exists(in + staleIndex));
+    EXPECT_FALSE(data.Exists(in + ".k3.tmp-" + kGonePid + "-4-5"));
+    for (const std::string& name : {std::string("index"), std::string("k0"), running,
+                                    std::string("tempqx1"), std::string("Ftemp")}) {
+      EXPECT_EQ(data.Read(in + name), "data\n") << name;
+    }
+  }
+  EXPECT_EQ(data.Read("kept/old/" + staleIndex), "older\n");
+}
+
+// The archive folders themselves as links: what they point at is left alone.
+TEST(StaleFilesTest, LinkedArchiveFoldersAreNotEntered) {
+  ScratchDirectory data;
+  ScratchDirectory elsewhere;
+  const std::string staleIndex = std::string(".index.tmp-") + kGonePid + "-0-77";
+  ASSERT_TRUE(elsewhere.Write(staleIndex, "not ours\n"));
+  ASSERT_TRUE(data.MakeLink("kept", elsewhere.Path()));
+  ASSERT_TRUE(data.MakeLink("sent", elsewhere.Path()));
+  EXPECT_EQ(RemoveStaleFiles(data.Path()), 0);
+  EXPECT_EQ(elsewhere.Read(staleIndex), "not ours\n");
+}
+
 TEST(StaleFilesTest, MissingDirectoryIsNothingToDo) {
   ScratchDirectory data;
   EXPECT_EQ(RemoveStaleFiles(data.Sub("orvik")), 0);

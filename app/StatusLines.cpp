@@ -28,6 +28,10 @@ std::string ComposeStatusLine(int kind, std::string_view text) {
   return line;
 }
 
+std::string NotPlainFileText(std::string_view name) {
+  return std::string(name) + " is not a plain file: left alone.";
+}
+
 std::string ProgressLine(int step) {
   if (step > kProgressLastStep) return std::string(kFetchCompleted);
   std::string line(kProgressTemplate);

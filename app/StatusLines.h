@@ -25,6 +25,10 @@ inline constexpr size_t kStatusLinesKept = 200;
 // without the line breaks that end `text`, and with a blank for one inside it.
 std::string ComposeStatusLine(int kind, std::string_view text);
 
+// What the status panel says of a file of the data directory that is a link, a pipe, a directory
+// or anything but a plain file: "NAME is not a plain file: left alone."
+std::string NotPlainFileText(std::string_view name);
+
 // The progress bar for `step`: the template "Progress |--------------------|%" with a single
 // marker at position 9 + step for steps 0 to 21 (negative steps mark nothing) and the percentage
 // done before the "%" (5 per step, 0 to 100), and "i: Header fetch completed" for steps above 21.

@@ -8,7 +8,10 @@
 #include "app/OrvikWin.h"
 
 void OrvikWin::ConfigRead() {
-  SettingsRecord read = LoadSettingsFile(SettingsFilePath(DataDirectory()));
+  std::string bytes;
+  SettingsRecord read = ReadDataFileOf(kSettingsFileName, kSettingsReadLimit, &bytes)
+                            ? ParseSettingsFile(bytes)
+                            : SettingsRecord();
   std::strncpy(NewsServer, read.NewsServer.c_str(), sizeof NewsServer - 1);
   NewsServer[sizeof NewsServer - 1] = '\0';
   read.NewsServer.clear();

@@ -189,7 +189,7 @@ SettingsRecord ParseSettingsFile(std::string_view bytes) {
 
 SettingsRecord LoadSettingsFile(const std::string& path) {
   std::string bytes;
-  if (!ReadFileLimited(path, kSettingsReadLimit, &bytes)) return SettingsRecord();
+  if (ReadDataFile(path, kSettingsReadLimit, &bytes) != DataFileRead::kRead) return SettingsRecord();
   return ParseSettingsFile(bytes);
 }
 

@@ -88,7 +88,8 @@ std::string FormatSettingsFile(const SettingsRecord& record);
 // their defaults. Text values are cut to their maximum length. Never fails.
 SettingsRecord ParseSettingsFile(std::string_view bytes);
 
-// Reads the settings file at `path`; a missing or unreadable file gives the defaults.
+// Reads the settings file at `path`; a missing or unreadable file, or one that is not a plain
+// file (a link is never read through), gives the defaults.
 SettingsRecord LoadSettingsFile(const std::string& path);
 
 // Writes `record` to `path` through a temporary file and a rename, readable only by the user.

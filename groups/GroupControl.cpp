@@ -51,7 +51,7 @@ GroupControl::~GroupControl() {
 
 void GroupControl::Open(BRect frame, OrvikWin* window) {
   std::string list;
-  if (!ReadFileLimited(OrvikWin::DataPath(kNewsGroupsFileName), kMaxListBytes, &list)) return;
+  if (!window->ReadDataFileOf(kNewsGroupsFileName, kMaxListBytes, &list)) return;
   const std::string subscribedPath = OrvikWin::DataPath(kSubscribedFileName);
   std::vector<std::string> subscribed;
   struct stat info;
@@ -60,7 +60,8 @@ void GroupControl::Open(BRect frame, OrvikWin* window) {
     WriteFileAtomically(subscribedPath, "0\n", 0644, &err);
   } else {
     std::string text;
-    ReadFileLimited(subscribedPath, kMaxSubscribedBytes, &text);
+    // Not a plain file: the window opens with nothing subscribed, and Apply refuses to save.
+    window->ReadDataFileOf(kSubscribedFileName, kMaxSubscribedBytes, &text);
     for (const SubscribedEntry& entry : ParseSubscribed(text)) subscribed.push_back(entry.groupLine);
   }
   GroupControl* control = new GroupControl(frame, window);

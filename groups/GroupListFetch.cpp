@@ -53,7 +53,7 @@ static bool ReceiveGroupList(OrvikWin* window, std::string* groupLines, unsigned
 bool OrvikWin::GetGroups() {
   const std::string path = DataPath(kNewsGroupsFileName);
   std::string file;
-  if (ReadFileLimited(path, kMaxListFileBytes, &file) && IsValidGroupList(file)) {
+  if (ReadDataFileOf(kNewsGroupsFileName, kMaxListFileBytes, &file) && IsValidGroupList(file)) {
     unsigned count = *GroupListCount(file);
     StatusPanel->NSStat(2, "Groups file Valid.");
     StatusPanel->NSStat(2, GroupsListedText(count).c_str());
@@ -78,9 +78,7 @@ bool OrvikWin::GetGroups() {
 bool OrvikWin::GetNewGroups() {
   const std::string path = DataPath(kNewsGroupsFileName);
   std::string file;
-  if (access(path.c_str(), F_OK) != 0 || !ReadFileLimited(path, kMaxListFileBytes, &file)) {
-    return false;
-  }
+  if (!ReadDataFileOf(kNewsGroupsFileName, kMaxListFileBytes, &file)) return false;
   std::string since = file.substr(0, std::min(file.find('\n'), size_t{13}));
   NewsConnection::Exchange exchange(News);
   if (!NCommand(("NEWGROUPS " + since).c_str()) || LastResponse != 231) return false;
@@ -98,7 +96,7 @@ bool OrvikWin::GetNewGroups() {
 
   // The list as it is now: it may have changed or gone since its stamp was read. One longer
   // than what is read of it would lose its end in the merge, so it is left as it is.
-  if (!ReadFileLimited(path, kMaxListFileBytes + 1, &file)) return false;
+  if (!ReadDataFileOf(kNewsGroupsFileName, kMaxListFileBytes + 1, &file)) return false;
   if (file.size() > kMaxListFileBytes) {
     StatusPanel->NSStat(2, "Group list too long: new groups not merged.");
     return false;

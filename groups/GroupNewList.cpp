@@ -65,9 +65,9 @@ GroupNewList::~GroupNewList() {
   if (list_ != nullptr) list_->DeleteAllItems();
 }
 
-void GroupNewList::Open(BRect frame) {
+void GroupNewList::Open(BRect frame, OrvikWin* window) {
   std::string file;
-  if (!ReadFileLimited(OrvikWin::DataPath(kLatestGroupsFileName), kMaxFileBytes, &file)) return;
+  if (!window->ReadDataFileOf(kLatestGroupsFileName, kMaxFileBytes, &file)) return;
   GroupNewList* view = new GroupNewList(frame);
   view->Fill(file);
   view->Show();

@@ -18,13 +18,15 @@ std::string NewGroupsHeading(std::string_view stampLine);
 std::vector<std::string> NewGroupsRows(std::string_view file);
 
 class BListView;
+class OrvikWin;
 
 class GroupNewList : public BWindow {
  public:
   explicit GroupNewList(BRect frame);
   ~GroupNewList() override;
-  // Opens the view for the data directory's "LatestGroups"; no window when there is none.
-  static void Open(BRect frame);
+  // Opens the view for the data directory's "LatestGroups"; no window when there is none (or
+  // when it is not a plain file, which `window`'s status panel then says).
+  static void Open(BRect frame, OrvikWin* window);
 
  private:
   void Fill(std::string_view file);

@@ -47,11 +47,12 @@ std::vector<SubscribedEntry> ParseSubscribed(std::string_view text) {
   return entries;
 }
 
-std::optional<SubscribedGroups> SubscribedGroups::Load(const std::string& dataDir) {
+std::optional<SubscribedGroups> SubscribedGroups::Load(const std::string& dataDir,
+                                                       DataFileRead* read) {
   std::string text;
-  if (!ReadFileLimited(dataDir + "/" + kSubscribedFileName, kMaxSubscribedBytes, &text)) {
-    return std::nullopt;
-  }
+  DataFileRead got = ReadDataFile(dataDir + "/" + kSubscribedFileName, kMaxSubscribedBytes, &text);
+  if (read != nullptr) *read = got;
+  if (got != DataFileRead::kRead) return std::nullopt;
   return SubscribedGroups(text);
 }
 

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/storage/AtomicFile.h"
+
 inline constexpr char kSubscribedFileName[] = "Subscribed";
 inline constexpr char kSubscribedTempName[] = "TempNGL";
 
@@ -33,7 +35,10 @@ class SubscribedGroups {
  public:
   explicit SubscribedGroups(std::string_view text) : entries_(ParseSubscribed(text)) {}
   // The Subscribed file of `dataDir`; nothing when it is absent or cannot be read.
-  static std::optional<SubscribedGroups> Load(const std::string& dataDir);
+  // A Subscribed that is not a plain file (a link, say) is not read; `*read`, when given, says
+  // what became of the reading.
+  static std::optional<SubscribedGroups> Load(const std::string& dataDir,
+                                              DataFileRead* read = nullptr);
 
   const std::vector<SubscribedEntry>& Entries() const { return entries_; }
   // The first entry of the group named `groupName` (when it is empty: the entry at `position`,

@@ -10,7 +10,9 @@ void OrvikWin::RBGroupWin() {
   if (SubscribedList != nullptr) SubscribedList->DeleteAllItems();
   EmptyThreadList();
   if (SubscribedList == nullptr) return;
-  std::optional<SubscribedGroups> subscribed = SubscribedGroups::Load(DataDirectory());
+  DataFileRead read = DataFileRead::kMissing;
+  std::optional<SubscribedGroups> subscribed = SubscribedGroups::Load(DataDirectory(), &read);
+  if (read == DataFileRead::kNotPlain) DataFileLeftAlone(kSubscribedFileName);
   if (!subscribed) return;
   for (const SubscribedEntry& entry : subscribed->Entries()) {
     SubscribedItemText item = ItemTextForGroupLine(entry.groupLine);

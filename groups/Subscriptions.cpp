@@ -72,9 +72,9 @@ SubscriptionSave PlanSubscriptionSave(std::string_view oldText,
 
 bool SaveSubscriptions(const std::string& dataDir, const std::vector<std::string>& groupLines) {
   const std::string subscribed = dataDir + "/" + kSubscribedFileName;
-  if (access(subscribed.c_str(), F_OK) != 0) return false;
   std::string oldText;
-  if (!ReadFileLimited(subscribed, kMaxSubscribedBytes, &oldText)) return false;
+  // Only a plain file is replaced: a link or a pipe under the name is left as it is.
+  if (ReadDataFile(subscribed, kMaxSubscribedBytes, &oldText) != DataFileRead::kRead) return false;
   // A file left behind (one that could not be deleted, say) would hand its records to a new group.
   SubscriptionSave save = PlanSubscriptionSave(oldText, groupLines, [&](const std::string& name) {
     struct stat info;

@@ -121,6 +121,19 @@ TEST_F(SaveSubscriptionsTest, NeverWritesThroughALinkAtTheTemporaryName) {
   EXPECT_EQ(Read("Subscribed"), "1\nb.g y\nQX01.ngf\n");
 }
 
+// A Subscribed that was a link to another directory's file had its group files, named there,
+// deleted here and was replaced; it is now left as it is.
+TEST_F(SaveSubscriptionsTest, ASubscribedThatIsALinkIsLeftAlone) {
+  Write("elsewhere", "1\na.g y\nQX00.ngf\n");
+  Write("QX00.ngf", "990101 010000\n");
+  ASSERT_EQ(symlink((dir_ + "/elsewhere").c_str(), (dir_ + "/Subscribed").c_str()), 0);
+  EXPECT_FALSE(SaveSubscriptions(dir_, {"b.g y"}));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_ + "/Subscribed"));
+  EXPECT_EQ(Read("elsewhere"), "1\na.g y\nQX00.ngf\n");
+  EXPECT_TRUE(Exists("QX00.ngf"));
+  EXPECT_FALSE(Exists("TempNGL"));
+}
+
 TEST_F(SaveSubscriptionsTest, NoSubscribedFileWritesNothing) {
   EXPECT_FALSE(SaveSubscriptions(dir_, {"a.g y"}));
   EXPECT_FALSE(Exists("Subscribed"));

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Checks what `cmake --install` and the Debian package put on a machine, from the build folder
 # given (build by default): the desktop entry, the AppStream metainfo and the manual page pass
-# their validators; the package unpacks into a scratch root, and the orvik in it answers
-# --version, --help and an unknown option as it should.
+# their validators; the package unpacks into a scratch root, its program and Qt display are
+# stripped (their debug symbols in the -dbgsym package beside it), and the orvik in it answers
+# --version (the package's version, which the metainfo and the manual page give too), --help and
+# an unknown option as it should.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
@@ -37,9 +39,30 @@ orvik="$scratch/root/usr/bin/orvik"
 # "Orvik Home" opens the README beside the installed program.
 [ -s "$scratch/root/usr/share/doc/orvik/README.md" ] \
   || { echo "check-packaging: the package has no README" >&2; exit 1; }
+# One version everywhere: the package's, the program's, the metainfo's and the manual page's.
+package_version="$(dpkg-deb --field "$deb" Version)"
 version="$("$orvik" --version)"
-[ "$version" = "orvik $(sed -n 's/^project(Orvik VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)" ] \
-  || { echo "check-packaging: --version printed '$version'" >&2; exit 1; }
+[ "$version" = "orvik $package_version" ] \
+  || { echo "check-packaging: --version printed '$version' in package $package_version" >&2; exit 1; }
+grep -q "<release version=\"$package_version\"" "$scratch/root/usr/share/metainfo/org.orvik.Orvik.metainfo.xml" \
+  || { echo "check-packaging: the metainfo does not give version $package_version" >&2; exit 1; }
+head -1 "$scratch/root/usr/share/man/man1/orvik.1" | grep -qF "\"Orvik $package_version\"" \
+  || { echo "check-packaging: the manual page does not give version $package_version" >&2; exit 1; }
+# The binaries are stripped; their debug symbols are in the -dbgsym package.
+# (readelf, of binutils, lists the sections: a stripped binary has no symbol table and no
+# debugging sections.)
+for binary in "$orvik" ${qt_display:+"$scratch/root/usr/$qt_display"}; do
+  sections="$(readelf -S -W "$binary")"
+  if grep -qE ' \.(symtab|debug_[a-z]+) ' <<<"$sections"; then
+    echo "check-packaging: $binary is not stripped:" >&2
+    grep -E ' \.(symtab|debug_[a-z]+) ' <<<"$sections" >&2
+    exit 1
+  fi
+done
+dbgsym="$(ls "$scratch"/package/orvik-dbgsym_*.ddeb 2>/dev/null || true)"
+[ -n "$dbgsym" ] && dpkg-deb --contents "$dbgsym" | grep -c '/usr/lib/debug/.build-id/' >/dev/null \
+  || { echo "check-packaging: no debug symbols package" >&2; exit 1; }
+echo "check-packaging: $(basename "$deb") $(du -k "$deb" | cut -f1) KB, $(basename "$dbgsym") $(du -k "$dbgsym" | cut -f1) KB"
 "$orvik" --help | grep -q -- '--headless' || { echo "check-packaging: --help" >&2; exit 1; }
 status=0
 "$orvik" --no-such-option 2>/dev/null || status=$?

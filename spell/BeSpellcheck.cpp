@@ -42,14 +42,19 @@ void Alert(const char* title, const char* text) {
 
 void BeSpellcheck::Open(BWindow* source, BTextView* body) {
   const std::string path = OrvikWin::DataPath(kLexiconFileName);
-  if (access(path.c_str(), F_OK) != 0) {
-    Alert("No Dictionary!", "Sorry, the lexicon file was not found.");
-    return;
-  }
   std::string lexicon;
-  if (!ReadFileLimited(path, kMaxLexiconBytes, &lexicon)) {
-    Alert("Memory!", "Sorry, There was insufficant free memory to run spell checking.");
-    return;
+  switch (ReadDataFile(path, kMaxLexiconBytes, &lexicon)) {
+    case DataFileRead::kRead:
+      break;
+    case DataFileRead::kMissing:
+      Alert("No Dictionary!", "Sorry, the lexicon file was not found.");
+      return;
+    case DataFileRead::kNotPlain:
+      Alert("No Dictionary!", kLexiconNotPlainText);
+      return;
+    case DataFileRead::kFailed:
+      Alert("Memory!", "Sorry, There was insufficant free memory to run spell checking.");
+      return;
   }
   std::string text(body->Text(), body->TextLength());
   (new BeSpellcheck(source, body, std::move(text), std::move(lexicon)))->Show();
@@ -211,7 +216,7 @@ void BeSpellcheck::AddWord() {
   const std::string path = OrvikWin::DataPath(kLexiconFileName);
   AddToLexicon(path, query_->Text());
   std::string lexicon;
-  if (!ReadFileLimited(path, kMaxLexiconBytes, &lexicon)) {
+  if (ReadDataFile(path, kMaxLexiconBytes, &lexicon) != DataFileRead::kRead) {
     Alert("Memory!", "Sorry, There was insufficant free memory to load new dictionary!");
     Quit();
     return;

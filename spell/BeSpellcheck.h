@@ -15,6 +15,9 @@ class BTextControl;
 class BTextView;
 
 inline constexpr char kSpellcheckTitle[] = "Orvik-spellcheck";
+// Said when the lexicon is a link, a pipe or anything but a plain file (it is never read then).
+inline constexpr char kLexiconNotPlainText[] =
+    "Sorry, the lexicon file is not a plain file: it was left alone.";
 
 class BeSpellcheck : public BWindow {
  public:

@@ -4,6 +4,9 @@
 // Ignore, Add and Lookup, and the window closes at the end of the text or on Quit.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <fstream>
 #include <string>
 
 #include "tests/support/ProgramHarness.h"
@@ -43,6 +46,23 @@ TEST_F(SpellScenario, NoLexiconShowsTheAlert) {
   EXPECT_NE(Out("alerts\n")
                 .find("alert \"No Dictionary!\" text=\"Sorry, the lexicon file was not "
                       "found.\" buttons=\"Done\" answer=\"Done\""),
+            std::string::npos);
+  EXPECT_FALSE(CheckerOpen());
+}
+
+// A lexicon that is a link (to a word list elsewhere, say) or a pipe was read through; it is
+// left alone and said so, as for every file of the data directory.
+TEST_F(SpellScenario, ALexiconThatIsNoPlainFileIsNotRead) {
+  const std::string elsewhere = program_.Home() + "/words";
+  std::ofstream(elsewhere) << "Hello\n";
+  program_.WriteDataFile("Sigfile", "");  // makes the data directory
+  ASSERT_EQ(symlink(elsewhere.c_str(), (program_.DataDir() + "/lexicon").c_str()), 0);
+  ASSERT_TRUE(program_.Start());
+  Out("alert Done\n");
+  Check("Hello");
+  EXPECT_NE(Out("alerts\n")
+                .find("alert \"No Dictionary!\" text=\"Sorry, the lexicon file is not a plain "
+                      "file: it was left alone.\" buttons=\"Done\" answer=\"Done\""),
             std::string::npos);
   EXPECT_FALSE(CheckerOpen());
 }

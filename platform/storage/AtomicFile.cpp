@@ -271,6 +271,26 @@ bool ReadFileLimited(const std::string& path, size_t maxBytes, std::string* out)
   return ReadOpenedFileLimited(fd, maxBytes, out);
 }
 
+DataFileRead ReadDataFile(const std::string& path, size_t maxBytes, std::string* out) {
+  out->clear();
+  // O_NONBLOCK: a named pipe is refused below without waiting for a writer first.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY);
+  if (fd < 0) {
+    if (errno == ENOENT) return DataFileRead::kMissing;
+    return errno == ELOOP ? DataFileRead::kNotPlain : DataFileRead::kFailed;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    close(fd);
+    return DataFileRead::kFailed;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    close(fd);
+    return DataFileRead::kNotPlain;
+  }
+  return ReadOpenedFileLimited(fd, maxBytes, out) ? DataFileRead::kRead : DataFileRead::kFailed;
+}
+
 bool ReadOpenedFileLimited(int fd, size_t maxBytes, std::string* out) {
   out->clear();
   struct stat st;

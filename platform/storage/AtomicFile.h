@@ -72,10 +72,24 @@ bool AppendToFile(const std::string& path, std::string_view bytes, mode_t mode, 
 
 // Reads at most `maxBytes` bytes of the regular file at `path` into `*out` (replacing its
 // content). Returns false, with `*out` empty, when the file is missing, not a regular file or
-// cannot be read.
+// cannot be read. A link at `path` is followed: this is for files the user chose; the files of
+// the data directory are read with ReadDataFile.
 bool ReadFileLimited(const std::string& path, size_t maxBytes, std::string* out);
 // The same for a file the caller opened (with the flags it needs); `fd` is closed.
 bool ReadOpenedFileLimited(int fd, size_t maxBytes, std::string* out);
+
+// What became of reading a file of the data directory.
+enum class DataFileRead {
+  kRead,      // `*out` holds (at most maxBytes of) it
+  kMissing,   // nothing of that name
+  kNotPlain,  // a symbolic link, a pipe, a directory or any other kind of file: left alone
+  kFailed,    // it could not be read
+};
+// Reads at most `maxBytes` bytes of the file of the data directory at `path` into `*out`, as
+// ReadFileLimited does but never through a symbolic link at `path` itself (a file the user
+// chose in a file panel may be one; the program's own files may not). `*out` is empty unless
+// kRead.
+DataFileRead ReadDataFile(const std::string& path, size_t maxBytes, std::string* out);
 
 // Reads `size` bytes at offset `at`, coping with short and interrupted reads: the count read
 // (short only at the end of the file), or -1.

@@ -172,6 +172,37 @@ TEST_F(AtomicFileTest, ReadRefusesMissingDirectoryAndPipe) {
   alarm(0);
 }
 
+// A link planted under a data file's name was read through (a trusted fingerprint, an article
+// to resend, the settings of somewhere else); a pipe blocked the reader. A data file is read
+// only when it is itself a plain file, and the caller learns why not.
+TEST_F(AtomicFileTest, ReadDataFileReadsOnlyAPlainFileAndSaysWhyNot) {
+  Put(Path("outside"), "not the program's\n");
+  ASSERT_EQ(symlink(Path("outside").c_str(), Path("Subscribed").c_str()), 0);
+  ASSERT_EQ(symlink(Path("nowhere").c_str(), Path("NewsGroups").c_str()), 0);
+  ASSERT_EQ(mkfifo(Path("QX00.ngf").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir(Path("Killfile").c_str(), 0700), 0);
+  Put(Path(".orvikConfig"), "news.example\n");
+  struct Case {
+    const char* name;
+    DataFileRead result;
+    const char* content;
+  };
+  const Case cases[] = {
+      {"Subscribed", DataFileRead::kNotPlain, ""},  {"NewsGroups", DataFileRead::kNotPlain, ""},
+      {"QX00.ngf", DataFileRead::kNotPlain, ""},    {"Killfile", DataFileRead::kNotPlain, ""},
+      {"missing", DataFileRead::kMissing, ""},      {".orvikConfig", DataFileRead::kRead, "news"},
+  };
+  alarm(20);  // a pipe that blocked the open would hang: the watchdog fails it instead
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string out = "stale";
+    EXPECT_EQ(ReadDataFile(Path(c.name), 4, &out), c.result);
+    EXPECT_EQ(out, c.content);
+  }
+  alarm(0);
+  EXPECT_EQ(Slurp(Path("outside")), "not the program's\n");
+}
+
 // A link planted at the name is replaced by the new file; what it points at is not touched.
 TEST_F(AtomicFileTest, ReplacesALinkInsteadOfWritingThroughIt) {
   Put(Path("outside"), "not the program's\n");

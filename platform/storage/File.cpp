@@ -23,6 +23,7 @@ int OpenFlags(uint32_t openMode) {
   if (openMode & B_FAIL_IF_EXISTS) flags |= O_CREAT | O_EXCL;
   if (openMode & B_ERASE_FILE) flags |= O_TRUNC;
   if (openMode & B_OPEN_AT_END) flags |= O_APPEND;
+  if (openMode & B_NO_FOLLOW_LINK) flags |= O_NOFOLLOW;
   return flags;
 }
 

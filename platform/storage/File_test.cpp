@@ -197,6 +197,27 @@ TEST_F(FileTest, OnlyRegularFilesOpen) {
   EXPECT_EQ(ReadAll(throughLink), "content");
 }
 
+// A file the user chose may be a link; the program's own files of the data directory are opened
+// with B_NO_FOLLOW_LINK, so that a link planted under one of their names is never read or
+// written through.
+TEST_F(FileTest, NoFollowLinkRefusesALinkAtTheNameOnly) {
+  ASSERT_TRUE(scratch_.Write("outside", "not the program's"));
+  ASSERT_TRUE(scratch_.MakeLink("Killfile", "outside"));
+  for (uint32_t mode : {B_READ_ONLY, B_WRITE_ONLY | B_OPEN_AT_END, B_READ_WRITE | B_CREATE_FILE}) {
+    SCOPED_TRACE(mode);
+    BFile file(scratch_.Sub("Killfile").c_str(), mode | B_NO_FOLLOW_LINK);
+    EXPECT_EQ(file.InitCheck(), B_LINK_LIMIT);
+  }
+  EXPECT_EQ(scratch_.Read("outside"), "not the program's");
+  // A plain file opens as before, also when the directory on the way is reached by a link.
+  ASSERT_TRUE(scratch_.MakeDir("data"));
+  ASSERT_TRUE(scratch_.Write("data/Sigfile", "-- \nAnn"));
+  ASSERT_TRUE(scratch_.MakeLink("orvik", "data"));
+  BFile plain(scratch_.Sub("orvik/Sigfile").c_str(), B_READ_ONLY | B_NO_FOLLOW_LINK);
+  ASSERT_EQ(plain.InitCheck(), B_OK);
+  EXPECT_EQ(ReadAll(plain), "-- \nAnn");
+}
+
 TEST_F(FileTest, UnopenedFileGivesErrors) {
   BFile unset;
   char buffer[8];

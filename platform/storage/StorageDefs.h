@@ -17,6 +17,9 @@ constexpr uint32_t B_CREATE_FILE = O_CREAT;    // create the file when it is mis
 constexpr uint32_t B_ERASE_FILE = O_TRUNC;     // empty an existing file
 constexpr uint32_t B_FAIL_IF_EXISTS = O_EXCL;  // create the file; fail when it already exists
 constexpr uint32_t B_OPEN_AT_END = O_APPEND;   // every write goes to the end of the file
+// The file's own name may not be a symbolic link (B_LINK_LIMIT then): for the files of the data
+// directory. A file the user chose may be reached through one, and is opened without this flag.
+constexpr uint32_t B_NO_FOLLOW_LINK = O_NOFOLLOW;
 
 // Kinds of node, for BDirectory::Contains. A symbolic link is its own kind.
 constexpr int32_t B_FILE_NODE = 0x01;

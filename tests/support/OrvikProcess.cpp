@@ -28,7 +28,7 @@ void Drain(int fd, std::string* into, bool* open) {
 }  // namespace
 
 OrvikChild::OrvikChild(const std::string& script, const std::string& home,
-                       const std::vector<std::string>& extraArgs) {
+                       const std::vector<std::string>& extraArgs, Input input) {
   int in[2], out[2], err[2];
   if (pipe(in) != 0) return;
   if (pipe(out) != 0) {
@@ -82,20 +82,52 @@ OrvikChild::OrvikChild(const std::string& script, const std::string& home,
   err_ = err[0];
 
   signal(SIGPIPE, SIG_IGN);
-  size_t written = 0;
-  while (written < script.size()) {
-    ssize_t n = write(in[1], script.data() + written, script.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    written += static_cast<size_t>(n);
-  }
-  close(in[1]);
+  in_ = in[1];
+  Send(script);
+  if (input == Input::kClosed) CloseInput();
 }
 
 OrvikChild::~OrvikChild() {
   Kill();
+  CloseInput();
   if (out_ >= 0) close(out_);
   if (err_ >= 0) close(err_);
+}
+
+bool OrvikChild::Send(const std::string& text) {
+  size_t written = 0;
+  while (in_ >= 0 && written < text.size()) {
+    ssize_t n = write(in_, text.data() + written, text.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    written += static_cast<size_t>(n);
+  }
+  return written == text.size();
+}
+
+void OrvikChild::CloseInput() {
+  if (in_ >= 0) close(in_);
+  in_ = -1;
+}
+
+bool OrvikChild::Signal(int signal) {
+  if (Ended()) return false;
+  return kill(pid_, signal) == 0;
+}
+
+bool OrvikChild::WaitForOutput(const std::string& text, int timeLimitSeconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeLimitSeconds);
+  bool open = out_ >= 0;
+  while (outputSoFar_.find(text) == std::string::npos) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (!open || left.count() <= 0) return false;
+    pollfd fd = {out_, POLLIN, 0};
+    if (poll(&fd, 1, static_cast<int>(std::min<int64_t>(left.count(), 200))) > 0) {
+      Drain(out_, &outputSoFar_, &open);
+    }
+  }
+  return true;
 }
 
 void OrvikChild::Reap(int options) {
@@ -121,6 +153,7 @@ void OrvikChild::Kill() {
 OrvikRun OrvikChild::Finish(int timeLimitSeconds) {
   OrvikRun run;
   if (!Started()) return run;
+  run.output = outputSoFar_;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeLimitSeconds);
   bool outOpen = out_ >= 0, errOpen = err_ >= 0;
   while (outOpen || errOpen) {

@@ -18,13 +18,14 @@ OrvikRun RunOrvikScript(const std::string& script, const std::string& home, int 
                         const std::vector<std::string>& extraArgs = {});
 
 // One orvik --headless process, started at construction with the whole script written to its
-// standard input (which is then closed). Tests that must stop it at a moment of their choosing
-// (SIGKILL in the middle of a job) hold it; the destructor kills and reaps a process still
-// running, so none outlives its test.
+// standard input (which is then closed, unless `input` holds it open for Send). Tests that must
+// stop it at a moment of their choosing (SIGKILL in the middle of a job) hold it; the destructor
+// kills and reaps a process still running, so none outlives its test.
 class OrvikChild {
  public:
+  enum class Input { kClosed, kHeldOpen };
   OrvikChild(const std::string& script, const std::string& home,
-             const std::vector<std::string>& extraArgs = {});
+             const std::vector<std::string>& extraArgs = {}, Input input = Input::kClosed);
   ~OrvikChild();
   OrvikChild(const OrvikChild&) = delete;
   OrvikChild& operator=(const OrvikChild&) = delete;
@@ -35,6 +36,14 @@ class OrvikChild {
   bool Ended();
   // Sends SIGKILL (when it still runs) and reaps the process.
   void Kill();
+  // Sends `signal` to the process while it runs; false when it has ended.
+  bool Signal(int signal);
+  // Writes `text` to the input held open; false when it could not be written whole.
+  bool Send(const std::string& text);
+  void CloseInput();
+  // Reads the standard output until it holds `text` (true) or `timeLimitSeconds` have passed or
+  // the output has ended (false). What is read stays for Finish.
+  bool WaitForOutput(const std::string& text, int timeLimitSeconds);
   // Collects the output until the process ends, killing it after `timeLimitSeconds`.
   OrvikRun Finish(int timeLimitSeconds);
 
@@ -44,6 +53,8 @@ class OrvikChild {
   pid_t pid_ = -1;
   bool reaped_ = false;
   int status_ = 0;
+  int in_ = -1;
   int out_ = -1;
   int err_ = -1;
+  std::string outputSoFar_;
 };

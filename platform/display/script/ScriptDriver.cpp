@@ -133,30 +133,47 @@ int ScriptDriver::Run(std::istream& in, std::ostream& out) {
     // A program that has ended reads no more commands: the input need not be closed.
     if (started_.load() && ended_.load()) return 0;
   }
-  // A program busy with a job may refuse the first request: it is asked again each time it has
-  // gone idle, until the quit limit has passed. A question left waiting would hold its asker
-  // forever; nobody is left to answer it but Escape.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(quitLimit);
-  while (ProgramRunning()) {
-    const int64_t left = std::chrono::duration_cast<std::chrono::microseconds>(
-                             deadline - std::chrono::steady_clock::now())
-                             .count();
-    if (left <= 0) {
-      out << "error: the program did not quit" << std::endl;
-      return 1;
-    }
-    for (const AlertRecord& alert : display_.Alerts()) {
-      if (alert.answer < 0) display_.QueueAlertAnswer("<escape>");
-    }
-    if (hooks_.end) {
-      hooks_.end();
-    } else if (hooks_.quit) {
-      hooks_.quit();
-    }
-    if (WaitForEnd(std::min<int64_t>(left, kQuitAgainAfter))) break;
-    WaitIdle(left);
+  auto answerWaiting = [this] { AnswerWaitingAlertsWithEscape(display_); };
+  if (!EndUnattended(answerWaiting, hooks_, [this] { return !ProgramRunning(); }, quitLimit)) {
+    out << "error: the program did not quit" << std::endl;
+    return 1;
   }
   return 0;
+}
+
+void AnswerWaitingAlertsWithEscape(ScriptableDisplay& display) {
+  for (const AlertRecord& alert : display.Alerts()) {
+    if (alert.answer < 0) display.QueueAlertAnswer("<escape>");
+  }
+}
+
+// A program busy with a job may refuse the first request: it is asked again each time it has
+// gone idle, until the limit has passed. A question left waiting would hold its asker forever;
+// nobody is left to answer it but Escape.
+bool EndUnattended(const std::function<void()>& answerWaiting, const ScriptDriver::Hooks& hooks,
+                   const std::function<bool()>& ended, int64_t limit) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::microseconds(limit);
+  auto left = [&deadline] {
+    return std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
+  };
+  while (!ended()) {
+    if (left() <= 0) return false;
+    answerWaiting();
+    if (hooks.end) {
+      hooks.end();
+    } else if (hooks.quit) {
+      hooks.quit();
+    }
+    const auto again =
+        Clock::now() + std::chrono::microseconds(std::min(left(), ScriptDriver::kQuitAgainAfter));
+    while (!ended() && Clock::now() < again) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (ended()) break;
+    platform::WaitUntilIdle(std::max<int64_t>(left(), 0));
+  }
+  return true;
 }
 
 bool ScriptDriver::Execute(const std::string& line, std::ostream& out) {
@@ -292,7 +309,13 @@ bool ScriptDriver::Dispatch(const std::vector<std::string>& args, std::ostream& 
       *error = "usage: sleep MILLISECONDS (at most 60000)";
       return false;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    // A program that has ended (a signal ended it, say) reads no more commands: nothing is left
+    // to wait for.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!(started_.load() && ended_.load()) && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+          until - std::chrono::steady_clock::now(), std::chrono::milliseconds(5)));
+    }
     return true;
   }
   if (command == "echo") {

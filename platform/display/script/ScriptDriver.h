@@ -46,8 +46,9 @@ class ScriptDriver {
   static bool SplitArguments(const std::string& line, std::vector<std::string>* args);
 
   // Time limits, in microseconds.
+  static constexpr int64_t kQuitLimit = 15'000'000;
   int64_t waitLimit = 10'000'000;
-  int64_t quitLimit = 15'000'000;
+  int64_t quitLimit = kQuitLimit;
   // When the input has ended: how long the driver waits for the end before it asks again.
   static constexpr int64_t kQuitAgainAfter = 1'000'000;
   int maxPrintedRows = 200;
@@ -75,5 +76,16 @@ class ScriptDriver {
   std::atomic<bool> started_{false};
   std::atomic<bool> ended_{false};
 };
+
+// Answers every alert of `display` still waiting as the Escape key does.
+void AnswerWaitingAlertsWithEscape(ScriptableDisplay& display);
+
+// Ends a running program with nobody there to answer it, as a script's end does:
+// `answerWaiting` answers every alert left waiting (with Escape) and `hooks.end` (`quit` when
+// not given) asks the program to quit, again whenever it has not ended within kQuitAgainAfter
+// and has gone idle, until `ended` says it has ended (true) or `limit` microseconds have passed
+// (false).
+bool EndUnattended(const std::function<void()>& answerWaiting, const ScriptDriver::Hooks& hooks,
+                   const std::function<bool()>& ended, int64_t limit);
 
 }  // namespace display
