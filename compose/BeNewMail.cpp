@@ -69,7 +69,8 @@ BeNewMail::BeNewMail(OrvikWin* window, bool reply)
 
   std::string article;
   if (!reply ||
-      !ReadFileLimited(OrvikWin::DataPath(kCurrentArticleName), kMaxStoredArticle, &article)) {
+      ReadDataFile(OrvikWin::DataPath(kCurrentArticleName), kMaxStoredArticle, &article) !=
+          DataFileRead::kRead) {
     return;
   }
   const ReplyValues v = ReadReplyValues(article);

@@ -122,7 +122,8 @@ BeNewPost::BeNewPost(OrvikRead* reader, OrvikWin* window, bool isNewPost)
   }
   subject_->SetEnabled(false);
   std::string article;
-  if (!ReadFileLimited(OrvikWin::DataPath(kCurrentArticleName), kMaxStoredArticle, &article)) {
+  if (ReadDataFile(OrvikWin::DataPath(kCurrentArticleName), kMaxStoredArticle, &article) !=
+      DataFileRead::kRead) {
     reader_ = nullptr;  // the reader stays as it is
     PostMessage(B_QUIT_REQUESTED);
     return;
@@ -239,7 +240,8 @@ bool BeNewPost::PostNewArticle() {
   if (AddSignature) signature = LoadSignatureBlock(OrvikWin::DataPath(kSigfileName));
   std::string binary;
   const std::string binaryPath = OrvikWin::DataPath(kBinaryFileName);
-  if (BinaryAttached && !ReadFileLimited(binaryPath, size_t{64} << 20, &binary)) {
+  if (BinaryAttached &&
+      ReadDataFile(binaryPath, size_t{64} << 20, &binary) != DataFileRead::kRead) {
     Tell("Posting", "Sorry, the encoded file could not be read back; nothing was sent.");
     return false;
   }

@@ -8,8 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "app/Version.h"
+
 inline constexpr char kNewArticleName[] = "NewArticle";
-inline constexpr char kNewsreaderValue[] = "Orvik 1.0b (Linux)";
+inline constexpr char kNewsreaderValue[] = "Orvik " ORVIK_VERSION " (Linux)";
 // More commas than this in the Newsgroups text is too many groups.
 inline constexpr int kMaxCrosspostCommas = 5;
 

@@ -26,7 +26,7 @@ SignatureBlock MakeSignatureBlock(std::string_view contents) {
 
 bool ReadSignatureFile(const std::string& path, std::string* contents) {
   // One byte more than allowed tells an oversized file from a full one.
-  if (!ReadFileLimited(path, kSignatureMaxBytes + 1, contents)) return false;
+  if (ReadDataFile(path, kSignatureMaxBytes + 1, contents) != DataFileRead::kRead) return false;
   if (contents->size() > kSignatureMaxBytes) {
     contents->clear();
     return false;

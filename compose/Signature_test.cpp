@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/storage/ScratchDirectory.h"
+#include "tests/support/PlantedFile.h"
 
 namespace {
 
@@ -54,6 +55,19 @@ TEST(SignatureTest, SaveCutsAtACharacterAndKeepsTheOldFileForAnEmptyText) {
   ASSERT_TRUE(SaveSignatureFile(path, std::string(399, 'x') + "é", &err));
   ASSERT_TRUE(ReadSignatureFile(path, &stored));
   EXPECT_EQ(stored, std::string(399, 'x'));
+}
+
+// A Sigfile that is a link (to a file of someone else's choosing) or a pipe is not read: the
+// signature is taken only from a plain file of the data directory.
+TEST(SignatureTest, SigfileThatIsNoPlainFileIsNotRead) {
+  for (Planted kind : {Planted::kLink, Planted::kPipe, Planted::kDirectory}) {
+    ScratchDirectory dir;
+    PlantedFile planted(dir.Sub("Sigfile"), kind, "Not mine\n");
+    ASSERT_TRUE(planted.Ok()) << PlantedName(kind);
+    std::string stored = "old";
+    EXPECT_FALSE(ReadSignatureFile(dir.Sub("Sigfile"), &stored)) << PlantedName(kind);
+    EXPECT_EQ(LoadSignatureBlock(dir.Sub("Sigfile")).lines, 0) << PlantedName(kind);
+  }
 }
 
 }  // namespace

@@ -260,7 +260,8 @@ std::mutex& KillFilesMutex() {
 std::optional<std::string> ReadKillRules(const std::string& path, size_t maxBytes) {
   std::lock_guard<std::mutex> lock(KillFilesMutex());
   std::string text;
-  if (!ReadFileLimited(path, maxBytes, &text)) return std::nullopt;
+  // Never through a link planted at the file's name, never waiting on a pipe there.
+  if (ReadDataFile(path, maxBytes, &text) != DataFileRead::kRead) return std::nullopt;
   return text;
 }
 

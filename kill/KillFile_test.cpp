@@ -288,6 +288,21 @@ TEST_F(KillFileTest, AddsNeverWriteThroughALinkOrIntoAPipe) {
   }
 }
 
+// The rules the header fetch applies are read only from a plain Killfile or Filterfile: a link
+// planted there (to rules of someone else's choosing) is not read through.
+TEST_F(KillFileTest, RulesAreNotReadThroughALink) {
+  for (const std::string& path : {kill_, filter_}) {
+    const std::string outside = dir_ + "/outside";
+    Write(outside, "spam@x\n000000\n1\n");
+    ASSERT_EQ(symlink(outside.c_str(), path.c_str()), 0) << path;
+    EXPECT_FALSE(ReadKillRules(path, 1 << 20).has_value()) << path;
+    std::filesystem::remove(path);
+    Write(path, "spam@x\n000000\n1\n");
+    EXPECT_EQ(ReadKillRules(path, 1 << 20).value_or(""), "spam@x\n000000\n1\n") << path;
+    std::filesystem::remove(path);
+  }
+}
+
 // A link left at the removal's temporary name is neither written through nor renamed over the
 // Killfile.
 TEST_F(KillFileTest, RemovalReplacesALinkAtItsTemporaryName) {

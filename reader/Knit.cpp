@@ -94,7 +94,7 @@ int KnitKeptParts(const std::string& keptDir, std::string* err) {
       if (n == 0) continue;
       break;
     }
-    if (!ReadFileLimited(path, kMaxPartBytes, &part) || part.empty()) break;
+    if (ReadDataFile(path, kMaxPartBytes, &part) != DataFileRead::kRead || part.empty()) break;
     knitted.Write(KnitSlice(part));
     ++joined;
   }
