@@ -34,7 +34,7 @@ class ScriptDriver {
   ScriptDriver(ScriptableDisplay& display, Hooks hooks);
 
   // Adds a command of the program's own; "help" lists it by `usage`, or by its name when
-  // `usage` is empty. A command of the driver's own keeps its name.
+  // `usage` is empty. The driver's own commands come first: one of the same name is never run.
   void AddCommand(const std::string& name, Command command, std::string usage = {});
   // Runs the lines of `in` until they end or a command has ended the program; then ends the
   // program if it still runs, answering every alert left waiting with Escape. Returns the exit
