@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -186,6 +187,51 @@ TEST_F(ReadmeScripting, ExamplesRunAsWrittenAndPrintWhatTheReadmeShows) {
       EXPECT_EQ(run.output.find("error: "), std::string::npos) << run.output;
     }
   }
+}
+
+// The names of the commands the section's command table documents: the first word of each row's
+// first cell.
+std::set<std::string> TableCommands(const std::string& section) {
+  std::set<std::string> names;
+  size_t at = section.find("\n| Command | What it does |\n");
+  if (at == std::string::npos) return names;
+  std::istringstream rows(section.substr(at + 1));
+  std::string row;
+  std::getline(rows, row);  // the heading
+  std::getline(rows, row);  // the rule under it
+  while (std::getline(rows, row) && row.rfind("| `", 0) == 0) {
+    names.insert(row.substr(3, row.find_first_of(" `", 3) - 3));
+  }
+  return names;
+}
+
+// The names in what "help" prints: the first word of each usage line, "select|invoke" naming two.
+std::set<std::string> HelpCommands(const std::string& help) {
+  std::set<std::string> names;
+  std::istringstream lines(help);
+  std::string line;
+  while (std::getline(lines, line) && line != "ok") {
+    std::istringstream words(line.substr(0, line.find(' ')));
+    std::string name;
+    while (std::getline(words, name, '|')) names.insert(name);
+  }
+  return names;
+}
+
+// A command added to the driver or the program without a row in the README's table, or a row left
+// behind for a command that has gone, shows here.
+TEST_F(ReadmeScripting, TheCommandTableListsEveryCommandTheProgramTakes) {
+  const std::string readme = ReadWhole(fs::path(ORVIK_SOURCE_DIR) / "README.md");
+  const std::set<std::string> documented = TableCommands(Section(readme, "## Scripting Orvik"));
+  ASSERT_TRUE(documented.count("start")) << "no command table in the \"Scripting Orvik\" section";
+  const fs::path home = scratch_ / "home";
+  fs::create_directories(home);
+  ShellRun run = RunShell("printf 'help\\n' | build/orvik --headless", scratch_, home, 60);
+  ASSERT_FALSE(run.timedOut) << run.output;
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  ASSERT_EQ(run.output.substr(run.output.size() < 3 ? 0 : run.output.size() - 3), "ok\n")
+      << run.output;
+  EXPECT_EQ(HelpCommands(run.output), documented) << run.output;
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <span>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "platform/display/script/StateFormat.h"
@@ -76,20 +78,13 @@ bool ParseInt(const std::string& text, int* value) {
 // The largest width or height a script may resize a window to.
 constexpr int kLargestWindow = 10000;
 
-bool NeedArgs(const std::vector<std::string>& args, size_t count, const char* usage,
-              std::string* error) {
-  if (args.size() >= count) return true;
-  *error = std::string("usage: ") + usage;
-  return false;
-}
-
 }  // namespace
 
 ScriptDriver::ScriptDriver(ScriptableDisplay& display, Hooks hooks)
     : display_(display), hooks_(std::move(hooks)) {}
 
-void ScriptDriver::AddCommand(const std::string& name, Command command) {
-  commands_[name] = std::move(command);
+void ScriptDriver::AddCommand(const std::string& name, Command command, std::string usage) {
+  commands_[name] = ProgramCommand{usage.empty() ? name : std::move(usage), std::move(command)};
 }
 
 bool ScriptDriver::SplitArguments(const std::string& line, std::vector<std::string>* args) {
@@ -273,304 +268,321 @@ std::shared_ptr<const WindowState> ScriptDriver::PrepareRows(
   return newest ? newest : window;
 }
 
+std::span<const ScriptDriver::CommandRow> ScriptDriver::Commands() {
+  static constexpr CommandRow kCommands[] = {
+      {"start", "start", 0, &ScriptDriver::Start},
+      {"wait", "wait [SECONDS]", 0, &ScriptDriver::Wait},
+      {"sleep", "sleep MILLISECONDS (at most 60000)", 1, &ScriptDriver::Sleep},
+      {"echo", "echo WORD...", 0, &ScriptDriver::Echo},
+      {"elapsed", "elapsed", 0, &ScriptDriver::Elapsed},
+      {"windows", "windows", 0, &ScriptDriver::Windows},
+      {"print", "print WINDOW", 1, &ScriptDriver::Print},
+      {"rows", "rows WINDOW LIST [FIRST [LAST]]", 2, &ScriptDriver::Rows},
+      {"click", "click WINDOW CONTROL", 2, &ScriptDriver::ClickOrEnter},
+      {"set", "set WINDOW CONTROL VALUE", 3, &ScriptDriver::Set},
+      {"type", "type WINDOW CONTROL TEXT", 3, &ScriptDriver::Type},
+      {"enter", "enter WINDOW CONTROL", 2, &ScriptDriver::ClickOrEnter},
+      {"focus", "focus WINDOW CONTROL", 2, &ScriptDriver::Focus},
+      // One usage for the two: the help lists it once.
+      {"select", "select|invoke WINDOW LIST ROW", 3, &ScriptDriver::SelectOrInvoke},
+      {"invoke", "select|invoke WINDOW LIST ROW", 3, &ScriptDriver::SelectOrInvoke},
+      {"menu", "menu WINDOW MENU ITEM", 3, &ScriptDriver::Menu},
+      {"key", "key WINDOW CHARACTER", 2, &ScriptDriver::Key},
+      {"close", "close WINDOW", 1, &ScriptDriver::Close},
+      {"resize", "resize WINDOW WIDTH HEIGHT", 3, &ScriptDriver::Resize},
+      {"alert", "alert BUTTON-LABEL", 1, &ScriptDriver::Alert},
+      {"alerts", "alerts", 0, &ScriptDriver::Alerts},
+      {"file", "file cancel | file PATH...", 1, &ScriptDriver::File},
+      {"quit", "quit", 0, &ScriptDriver::Quit},
+      {"help", "help", 0, &ScriptDriver::Help},
+  };
+  return kCommands;
+}
+
+bool ScriptDriver::Call::Usage(const std::string& more) const {
+  return Fail(std::string("usage: ") + row.usage + more);
+}
+
+bool ScriptDriver::Call::Fail(std::string reason) const {
+  *error = std::move(reason);
+  return false;
+}
+
 bool ScriptDriver::Dispatch(const std::vector<std::string>& args, std::ostream& out,
                             std::string* error) {
-  const std::string& command = args[0];
-  using Type = InputEvent::Type;
-
-  if (command == "start") {
-    if (started_.exchange(true)) {
-      *error = "already started";
-      return false;
-    }
-    if (hooks_.start) hooks_.start();
-    WaitIdle(waitLimit);
-    return true;
+  const std::string& name = args[0];
+  for (const CommandRow& row : Commands()) {
+    if (name != row.name) continue;
+    Call call{row, args, out, error};
+    if (args.size() - 1 < row.arguments) return call.Usage();
+    return (this->*row.run)(call);
   }
-  if (command == "wait") {
-    int64_t limit = waitLimit;
-    if (args.size() > 1) {
-      int seconds = 0;
-      if (!ParseInt(args[1], &seconds) || seconds < 0 || seconds > 3600) {
-        *error = "usage: wait [SECONDS]";
-        return false;
-      }
-      limit = static_cast<int64_t>(seconds) * 1'000'000;
-    }
-    if (!WaitIdle(limit)) {
-      *error = "still busy after the time limit";
-      return false;
-    }
-    return true;
-  }
-  if (command == "sleep") {
-    int ms = 0;
-    if (args.size() < 2 || !ParseInt(args[1], &ms) || ms < 0 || ms > 60000) {
-      *error = "usage: sleep MILLISECONDS (at most 60000)";
-      return false;
-    }
-    // A program that has ended (a signal ended it, say) reads no more commands: nothing is left
-    // to wait for.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!(started_.load() && ended_.load()) && std::chrono::steady_clock::now() < until) {
-      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
-          until - std::chrono::steady_clock::now(), std::chrono::milliseconds(5)));
-    }
-    return true;
-  }
-  if (command == "echo") {
-    for (size_t i = 1; i < args.size(); ++i) out << (i > 1 ? " " : "") << args[i];
-    out << "\n";
-    return true;
-  }
-  if (command == "elapsed") {
-    auto since = std::chrono::steady_clock::now() - kProgramStart;
-    out << "elapsed " << std::chrono::duration_cast<std::chrono::microseconds>(since).count()
-        << "\n";
-    return true;
-  }
-  if (command == "windows") {
-    for (const auto& window : display_.Windows()) out << FormatWindowLine(*window) << "\n";
-    return true;
-  }
-  if (command == "print") {
-    if (!NeedArgs(args, 2, "print WINDOW", error)) return false;
-    auto window = FindWindow(args[1], error);
-    if (!window) return false;
-    window = PrepareRows(window, 0, maxPrintedRows - 1);
-    out << FormatWindow(*window, maxPrintedRows);
-    return true;
-  }
-  if (command == "rows") {
-    if (!NeedArgs(args, 3, "rows WINDOW LIST [FIRST [LAST]]", error)) return false;
-    Target target;
-    if (!FindControl(args[1], args[2], &target, error)) return false;
-    if (target.control->kind != ControlKind::kListView) {
-      *error = Quote(args[2]) + " is not a list";
-      return false;
-    }
-    int first = 0;
-    int last = target.control->rows ? target.control->rows->count - 1 : -1;
-    if ((args.size() > 3 && !ParseInt(args[3], &first)) ||
-        (args.size() > 4 && !ParseInt(args[4], &last))) {
-      *error = "usage: rows WINDOW LIST [FIRST [LAST]]";
-      return false;
-    }
-    uint64_t listId = target.control->id;
-    auto window = PrepareRows(target.window, first, last);
-    const ControlState* list = window->root ? display::FindControl(*window->root, listId) : nullptr;
-    if (list == nullptr) {
-      *error = "the list has gone";
-      return false;
-    }
-    out << FormatRows(*list, first, last, "");
-    return true;
-  }
-  if (command == "click" || command == "enter") {
-    if (!NeedArgs(args, 3, "click WINDOW CONTROL", error)) return false;
-    Target target;
-    if (!FindControl(args[1], args[2], &target, error)) return false;
-    if (!target.control->enabled) {
-      *error = Quote(args[2]) + " is disabled";
-      return false;
-    }
-    InputEvent event;
-    event.type = command == "click" ? Type::kClick : Type::kCommit;
-    event.controlId = target.control->id;
-    return Deliver(target, event, error);
-  }
-  if (command == "set") {
-    if (!NeedArgs(args, 4, "set WINDOW CONTROL VALUE", error)) return false;
-    Target target;
-    if (!FindControl(args[1], args[2], &target, error)) return false;
-    int value = 0;
-    if (!ParseInt(args[3], &value)) {
-      *error = "VALUE must be a number";
-      return false;
-    }
-    if (!target.control->enabled) {
-      *error = Quote(args[2]) + " is disabled";
-      return false;
-    }
-    InputEvent event;
-    event.type = Type::kSetValue;
-    event.controlId = target.control->id;
-    event.value = value;
-    return Deliver(target, event, error);
-  }
-  if (command == "type") {
-    if (!NeedArgs(args, 4, "type WINDOW CONTROL TEXT", error)) return false;
-    Target target;
-    if (!FindControl(args[1], args[2], &target, error)) return false;
-    if (target.control->kind != ControlKind::kTextControl &&
-        target.control->kind != ControlKind::kTextView) {
-      *error = Quote(args[2]) + " takes no text";
-      return false;
-    }
-    InputEvent event;
-    event.type = Type::kSetText;
-    event.controlId = target.control->id;
-    event.text = args[3];
-    return Deliver(target, event, error);
-  }
-  if (command == "select" || command == "invoke") {
-    if (!NeedArgs(args, 4, "select|invoke WINDOW LIST ROW", error)) return false;
-    Target target;
-    if (!FindControl(args[1], args[2], &target, error)) return false;
-    int row = 0;
-    if (target.control->kind != ControlKind::kListView || !ParseInt(args[3], &row)) {
-      *error = "usage: select|invoke WINDOW LIST ROW";
-      return false;
-    }
-    int count = target.control->rows ? target.control->rows->count : 0;
-    if (row >= count || (row < 0 && command == "invoke") || row < -1) {
-      *error = "no row " + args[3];
-      return false;
-    }
-    InputEvent event;
-    event.controlId = target.control->id;
-    if (command == "select") {
-      event.type = Type::kSelect;
-      if (row >= 0) event.rows.push_back(row);
-    } else {
-      event.type = Type::kInvokeRow;
-      event.value = row;
-    }
-    return Deliver(target, event, error);
-  }
-  if (command == "menu") {
-    if (!NeedArgs(args, 4, "menu WINDOW MENU ITEM", error)) return false;
-    auto window = FindWindow(args[1], error);
-    if (!window) return false;
-    std::vector<const ControlState*> bars;
-    std::function<void(const ControlState&)> collect = [&](const ControlState& c) {
-      if (c.kind == ControlKind::kMenuBar) bars.push_back(&c);
-      for (const auto& child : c.children) collect(*child);
-    };
-    if (window->root) collect(*window->root);
-    for (const ControlState* bar : bars) {
-      const MenuItemState* menu = FindMenuItem(bar->menus, args[2]);
-      if (menu == nullptr) continue;
-      const MenuItemState* item = FindMenuItem(menu->items, args[3]);
-      if (item == nullptr) continue;
-      if (!bar->enabled || !menu->enabled || !item->enabled) {
-        *error = "menu item " + Quote(args[3]) + " is disabled";
-        return false;
-      }
-      InputEvent event;
-      event.type = Type::kMenuItem;
-      event.controlId = item->id;
-      return Deliver(Target{window, bar}, event, error);
-    }
-    *error = "no menu item " + Quote(args[2]) + " " + Quote(args[3]);
-    return false;
-  }
-  if (command == "key") {
-    if (!NeedArgs(args, 3, "key WINDOW CHARACTER", error)) return false;
-    auto window = FindWindow(args[1], error);
-    if (!window) return false;
-    if (args[2].size() != 1) {
-      *error = "CHARACTER must be one character";
-      return false;
-    }
-    InputEvent event;
-    event.type = Type::kShortcut;
-    event.key = args[2][0];
-    return Deliver(Target{window, nullptr}, event, error);
-  }
-  if (command == "close") {
-    if (!NeedArgs(args, 2, "close WINDOW", error)) return false;
-    auto window = FindWindow(args[1], error);
-    if (!window) return false;
-    if (!window->closable) {
-      *error = "the window cannot be closed";
-      return false;
-    }
-    InputEvent event;
-    event.type = Type::kClose;
-    return Deliver(Target{window, nullptr}, event, error);
-  }
-  if (command == "resize") {
-    if (!NeedArgs(args, 4, "resize WINDOW WIDTH HEIGHT", error)) return false;
-    auto window = FindWindow(args[1], error);
-    if (!window) return false;
-    int width = 0, height = 0;
-    if (!ParseInt(args[2], &width) || !ParseInt(args[3], &height) || width < 0 || height < 0 ||
-        width > kLargestWindow || height > kLargestWindow) {
-      *error = "usage: resize WINDOW WIDTH HEIGHT (0 to " + std::to_string(kLargestWindow) + ")";
-      return false;
-    }
-    if (!window->resizable) {
-      *error = "the window cannot be resized";
-      return false;
-    }
-    InputEvent event;
-    event.type = Type::kResize;
-    event.value = width;
-    event.value2 = height;
-    event.shownByDisplay = false;
-    return Deliver(Target{window, nullptr}, event, error);
-  }
-  if (command == "focus") {
-    if (!NeedArgs(args, 3, "focus WINDOW CONTROL", error)) return false;
-    Target target;
-    if (!FindControl(args[1], args[2], &target, error)) return false;
-    InputEvent event;
-    event.type = Type::kFocus;
-    event.controlId = target.control->id;
-    return Deliver(target, event, error);
-  }
-  if (command == "alert") {
-    if (!NeedArgs(args, 2, "alert BUTTON-LABEL", error)) return false;
-    if (!display_.QueueAlertAnswer(args[1])) {
-      *error = "the waiting alert has no button " + Quote(args[1]);
-      return false;
-    }
-    WaitIdle(waitLimit);
-    return true;
-  }
-  if (command == "alerts") {
-    for (const auto& alert : display_.Alerts()) {
-      out << "alert " << Quote(alert.title) << " text=" << Quote(alert.text) << " buttons=";
-      for (size_t i = 0; i < alert.buttons.size(); ++i) {
-        out << (i ? "," : "") << Quote(alert.buttons[i]);
-      }
-      if (alert.answer < 0) {
-        out << " waiting\n";
-      } else {
-        out << " answer=" << Quote(alert.buttons[alert.answer]) << "\n";
-      }
-    }
-    return true;
-  }
-  if (command == "file") {
-    if (!NeedArgs(args, 2, "file cancel | file PATH...", error)) return false;
-    if (args.size() == 2 && args[1] == "cancel") {
-      display_.QueueFilePanelAnswer(std::nullopt);
-    } else {
-      display_.QueueFilePanelAnswer(std::vector<std::string>(args.begin() + 1, args.end()));
-    }
-    WaitIdle(waitLimit);
-    return true;
-  }
-  if (command == "quit") {
-    if (!ProgramRunning()) {
-      *error = "the program is not running";
-      return false;
-    }
-    if (hooks_.quit) hooks_.quit();
-    if (!WaitForEnd(quitLimit)) {
-      *error = "the program is still running";
-      return false;
-    }
-    return true;
-  }
-  auto own = commands_.find(command);
+  auto own = commands_.find(name);
   if (own != commands_.end()) {
-    return own->second(std::vector<std::string>(args.begin() + 1, args.end()), out, error);
+    return own->second.run(std::vector<std::string>(args.begin() + 1, args.end()), out, error);
   }
-  *error = "unknown command " + Quote(command);
+  *error = "unknown command " + Quote(name);
   return false;
+}
+
+bool ScriptDriver::Start(const Call& call) {
+  if (started_.exchange(true)) return call.Fail("already started");
+  if (hooks_.start) hooks_.start();
+  WaitIdle(waitLimit);
+  return true;
+}
+
+bool ScriptDriver::Wait(const Call& call) {
+  int64_t limit = waitLimit;
+  if (call.args.size() > 1) {
+    int seconds = 0;
+    if (!ParseInt(call.args[1], &seconds) || seconds < 0 || seconds > 3600) return call.Usage();
+    limit = static_cast<int64_t>(seconds) * 1'000'000;
+  }
+  if (!WaitIdle(limit)) return call.Fail("still busy after the time limit");
+  return true;
+}
+
+bool ScriptDriver::Sleep(const Call& call) {
+  int ms = 0;
+  if (!ParseInt(call.args[1], &ms) || ms < 0 || ms > 60000) return call.Usage();
+  // A program that has ended (a signal ended it, say) reads no more commands: nothing is left
+  // to wait for.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!(started_.load() && ended_.load()) && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+        until - std::chrono::steady_clock::now(), std::chrono::milliseconds(5)));
+  }
+  return true;
+}
+
+bool ScriptDriver::Echo(const Call& call) {
+  for (size_t i = 1; i < call.args.size(); ++i) call.out << (i > 1 ? " " : "") << call.args[i];
+  call.out << "\n";
+  return true;
+}
+
+bool ScriptDriver::Elapsed(const Call& call) {
+  auto since = std::chrono::steady_clock::now() - kProgramStart;
+  call.out << "elapsed " << std::chrono::duration_cast<std::chrono::microseconds>(since).count()
+           << "\n";
+  return true;
+}
+
+bool ScriptDriver::Windows(const Call& call) {
+  for (const auto& window : display_.Windows()) call.out << FormatWindowLine(*window) << "\n";
+  return true;
+}
+
+bool ScriptDriver::Print(const Call& call) {
+  auto window = FindWindow(call.args[1], call.error);
+  if (!window) return false;
+  window = PrepareRows(window, 0, maxPrintedRows - 1);
+  call.out << FormatWindow(*window, maxPrintedRows);
+  return true;
+}
+
+bool ScriptDriver::Rows(const Call& call) {
+  const auto& args = call.args;
+  Target target;
+  if (!FindControl(args[1], args[2], &target, call.error)) return false;
+  if (target.control->kind != ControlKind::kListView) {
+    return call.Fail(Quote(args[2]) + " is not a list");
+  }
+  int first = 0;
+  int last = target.control->rows ? target.control->rows->count - 1 : -1;
+  if ((args.size() > 3 && !ParseInt(args[3], &first)) ||
+      (args.size() > 4 && !ParseInt(args[4], &last))) {
+    return call.Usage();
+  }
+  uint64_t listId = target.control->id;
+  auto window = PrepareRows(target.window, first, last);
+  const ControlState* list = window->root ? display::FindControl(*window->root, listId) : nullptr;
+  if (list == nullptr) return call.Fail("the list has gone");
+  call.out << FormatRows(*list, first, last, "");
+  return true;
+}
+
+bool ScriptDriver::ClickOrEnter(const Call& call) {
+  Target target;
+  if (!FindControl(call.args[1], call.args[2], &target, call.error)) return false;
+  if (!target.control->enabled) return call.Fail(Quote(call.args[2]) + " is disabled");
+  InputEvent event;
+  event.type = call.args[0] == "click" ? InputEvent::Type::kClick : InputEvent::Type::kCommit;
+  event.controlId = target.control->id;
+  return Deliver(target, event, call.error);
+}
+
+bool ScriptDriver::Set(const Call& call) {
+  Target target;
+  if (!FindControl(call.args[1], call.args[2], &target, call.error)) return false;
+  int value = 0;
+  if (!ParseInt(call.args[3], &value)) return call.Fail("VALUE must be a number");
+  if (!target.control->enabled) return call.Fail(Quote(call.args[2]) + " is disabled");
+  InputEvent event;
+  event.type = InputEvent::Type::kSetValue;
+  event.controlId = target.control->id;
+  event.value = value;
+  return Deliver(target, event, call.error);
+}
+
+bool ScriptDriver::Type(const Call& call) {
+  Target target;
+  if (!FindControl(call.args[1], call.args[2], &target, call.error)) return false;
+  if (target.control->kind != ControlKind::kTextControl &&
+      target.control->kind != ControlKind::kTextView) {
+    return call.Fail(Quote(call.args[2]) + " takes no text");
+  }
+  InputEvent event;
+  event.type = InputEvent::Type::kSetText;
+  event.controlId = target.control->id;
+  event.text = call.args[3];
+  return Deliver(target, event, call.error);
+}
+
+bool ScriptDriver::Focus(const Call& call) {
+  Target target;
+  if (!FindControl(call.args[1], call.args[2], &target, call.error)) return false;
+  InputEvent event;
+  event.type = InputEvent::Type::kFocus;
+  event.controlId = target.control->id;
+  return Deliver(target, event, call.error);
+}
+
+bool ScriptDriver::SelectOrInvoke(const Call& call) {
+  const auto& args = call.args;
+  const bool select = args[0] == "select";
+  Target target;
+  if (!FindControl(args[1], args[2], &target, call.error)) return false;
+  int row = 0;
+  if (target.control->kind != ControlKind::kListView || !ParseInt(args[3], &row)) {
+    return call.Usage();
+  }
+  int count = target.control->rows ? target.control->rows->count : 0;
+  if (row >= count || (row < 0 && !select) || row < -1) return call.Fail("no row " + args[3]);
+  InputEvent event;
+  event.controlId = target.control->id;
+  if (select) {
+    event.type = InputEvent::Type::kSelect;
+    if (row >= 0) event.rows.push_back(row);
+  } else {
+    event.type = InputEvent::Type::kInvokeRow;
+    event.value = row;
+  }
+  return Deliver(target, event, call.error);
+}
+
+bool ScriptDriver::Menu(const Call& call) {
+  const auto& args = call.args;
+  auto window = FindWindow(args[1], call.error);
+  if (!window) return false;
+  std::vector<const ControlState*> bars;
+  std::function<void(const ControlState&)> collect = [&](const ControlState& c) {
+    if (c.kind == ControlKind::kMenuBar) bars.push_back(&c);
+    for (const auto& child : c.children) collect(*child);
+  };
+  if (window->root) collect(*window->root);
+  for (const ControlState* bar : bars) {
+    const MenuItemState* menu = FindMenuItem(bar->menus, args[2]);
+    if (menu == nullptr) continue;
+    const MenuItemState* item = FindMenuItem(menu->items, args[3]);
+    if (item == nullptr) continue;
+    if (!bar->enabled || !menu->enabled || !item->enabled) {
+      return call.Fail("menu item " + Quote(args[3]) + " is disabled");
+    }
+    InputEvent event;
+    event.type = InputEvent::Type::kMenuItem;
+    event.controlId = item->id;
+    return Deliver(Target{window, bar}, event, call.error);
+  }
+  return call.Fail("no menu item " + Quote(args[2]) + " " + Quote(args[3]));
+}
+
+bool ScriptDriver::Key(const Call& call) {
+  auto window = FindWindow(call.args[1], call.error);
+  if (!window) return false;
+  if (call.args[2].size() != 1) return call.Fail("CHARACTER must be one character");
+  InputEvent event;
+  event.type = InputEvent::Type::kShortcut;
+  event.key = call.args[2][0];
+  return Deliver(Target{window, nullptr}, event, call.error);
+}
+
+bool ScriptDriver::Close(const Call& call) {
+  auto window = FindWindow(call.args[1], call.error);
+  if (!window) return false;
+  if (!window->closable) return call.Fail("the window cannot be closed");
+  InputEvent event;
+  event.type = InputEvent::Type::kClose;
+  return Deliver(Target{window, nullptr}, event, call.error);
+}
+
+bool ScriptDriver::Resize(const Call& call) {
+  auto window = FindWindow(call.args[1], call.error);
+  if (!window) return false;
+  int width = 0, height = 0;
+  if (!ParseInt(call.args[2], &width) || !ParseInt(call.args[3], &height) || width < 0 ||
+      height < 0 || width > kLargestWindow || height > kLargestWindow) {
+    return call.Usage(" (0 to " + std::to_string(kLargestWindow) + ")");
+  }
+  if (!window->resizable) return call.Fail("the window cannot be resized");
+  InputEvent event;
+  event.type = InputEvent::Type::kResize;
+  event.value = width;
+  event.value2 = height;
+  event.shownByDisplay = false;
+  return Deliver(Target{window, nullptr}, event, call.error);
+}
+
+bool ScriptDriver::Alert(const Call& call) {
+  if (!display_.QueueAlertAnswer(call.args[1])) {
+    return call.Fail("the waiting alert has no button " + Quote(call.args[1]));
+  }
+  WaitIdle(waitLimit);
+  return true;
+}
+
+bool ScriptDriver::Alerts(const Call& call) {
+  for (const auto& alert : display_.Alerts()) {
+    call.out << "alert " << Quote(alert.title) << " text=" << Quote(alert.text) << " buttons=";
+    for (size_t i = 0; i < alert.buttons.size(); ++i) {
+      call.out << (i ? "," : "") << Quote(alert.buttons[i]);
+    }
+    if (alert.answer < 0) {
+      call.out << " waiting\n";
+    } else {
+      call.out << " answer=" << Quote(alert.buttons[alert.answer]) << "\n";
+    }
+  }
+  return true;
+}
+
+bool ScriptDriver::File(const Call& call) {
+  const auto& args = call.args;
+  if (args.size() == 2 && args[1] == "cancel") {
+    display_.QueueFilePanelAnswer(std::nullopt);
+  } else {
+    display_.QueueFilePanelAnswer(std::vector<std::string>(args.begin() + 1, args.end()));
+  }
+  WaitIdle(waitLimit);
+  return true;
+}
+
+bool ScriptDriver::Quit(const Call& call) {
+  if (!ProgramRunning()) return call.Fail("the program is not running");
+  if (hooks_.quit) hooks_.quit();
+  if (!WaitForEnd(quitLimit)) return call.Fail("the program is still running");
+  return true;
+}
+
+bool ScriptDriver::Help(const Call& call) {
+  const char* previous = "";
+  for (const CommandRow& row : Commands()) {
+    if (std::string_view(row.usage) != previous) call.out << row.usage << "\n";
+    previous = row.usage;
+  }
+  for (const auto& [name, command] : commands_) call.out << command.usage << "\n";
+  return true;
 }
 
 }  // namespace display

@@ -1,13 +1,15 @@
 // Drives the program through the headless display from a script: one command per line,
 // arguments separated by blanks, double quotes around arguments with blanks. Every command
 // answers "ok" or "error: REASON" on a line of its own; printing commands print their lines
-// first. The commands are listed in the README.
+// first. The commands are listed in the README, and by the command "help".
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <iosfwd>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,7 +33,9 @@ class ScriptDriver {
 
   ScriptDriver(ScriptableDisplay& display, Hooks hooks);
 
-  void AddCommand(const std::string& name, Command command);
+  // Adds a command of the program's own; "help" lists it by `usage`, or by its name when
+  // `usage` is empty. The driver's own commands come first: one of the same name is never run.
+  void AddCommand(const std::string& name, Command command, std::string usage = {});
   // Runs the lines of `in` until they end or a command has ended the program; then ends the
   // program if it still runs, answering every alert left waiting with Escape. Returns the exit
   // status for the process: 0 unless the program could not be ended.
@@ -59,7 +63,57 @@ class ScriptDriver {
     const ControlState* control = nullptr;
   };
 
+  struct CommandRow;
+  // One command as it is run: its line split into arguments (the command's name first), where it
+  // prints, and where it says what went wrong.
+  struct Call {
+    const CommandRow& row;
+    const std::vector<std::string>& args;
+    std::ostream& out;
+    std::string* error;
+    // Answers with the command's usage, `more` after it; false.
+    bool Usage(const std::string& more = {}) const;
+    // Answers with `reason`; false.
+    bool Fail(std::string reason) const;
+  };
+  // A command of the driver's own: its name, its usage (the help's line, and the answer when it
+  // is given too few arguments), the fewest arguments it takes after its name (it ignores any
+  // beyond those it reads), and what it does.
+  struct CommandRow {
+    const char* name;
+    const char* usage;
+    size_t arguments;
+    bool (ScriptDriver::*run)(const Call& call);
+  };
+  // The driver's commands, in the order the help lists them.
+  static std::span<const CommandRow> Commands();
+
+  // Looks the command up, checks that it has its arguments, and runs it.
   bool Dispatch(const std::vector<std::string>& args, std::ostream& out, std::string* error);
+
+  bool Start(const Call& call);
+  bool Wait(const Call& call);
+  bool Sleep(const Call& call);
+  bool Echo(const Call& call);
+  bool Elapsed(const Call& call);
+  bool Windows(const Call& call);
+  bool Print(const Call& call);
+  bool Rows(const Call& call);
+  bool ClickOrEnter(const Call& call);
+  bool Set(const Call& call);
+  bool Type(const Call& call);
+  bool Focus(const Call& call);
+  bool SelectOrInvoke(const Call& call);
+  bool Menu(const Call& call);
+  bool Key(const Call& call);
+  bool Close(const Call& call);
+  bool Resize(const Call& call);
+  bool Alert(const Call& call);
+  bool Alerts(const Call& call);
+  bool File(const Call& call);
+  bool Quit(const Call& call);
+  bool Help(const Call& call);
+
   std::shared_ptr<const WindowState> FindWindow(const std::string& selector, std::string* error) const;
   bool FindControl(const std::string& windowSelector, const std::string& controlSelector, Target* target,
                    std::string* error) const;
@@ -72,7 +126,11 @@ class ScriptDriver {
 
   ScriptableDisplay& display_;
   Hooks hooks_;
-  std::map<std::string, Command> commands_;
+  struct ProgramCommand {
+    std::string usage;
+    Command run;
+  };
+  std::map<std::string, ProgramCommand> commands_;
   std::atomic<bool> started_{false};
   std::atomic<bool> ended_{false};
 };

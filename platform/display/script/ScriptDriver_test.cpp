@@ -151,6 +151,24 @@ TEST_F(ScriptDriverTest, MistakesAnswerErrorsThatSayWhatWasWrong) {
       {"echo \"open", "error: unclosed quote\n"},
       {"quit", "error: the program is not running\n"},
       {"wait soon", "error: usage: wait [SECONDS]\n"},
+      // Short of arguments, a command answers its usage; beyond them it ignores the rest.
+      {"sleep", "error: usage: sleep MILLISECONDS (at most 60000)\n"},
+      {"sleep soon", "error: usage: sleep MILLISECONDS (at most 60000)\n"},
+      {"print", "error: usage: print WINDOW\n"},
+      {"rows Orvik", "error: usage: rows WINDOW LIST [FIRST [LAST]]\n"},
+      {"rows Orvik Glist first", "error: usage: rows WINDOW LIST [FIRST [LAST]]\n"},
+      {"enter Orvik", "error: usage: enter WINDOW CONTROL\n"},
+      {"set Orvik Off", "error: usage: set WINDOW CONTROL VALUE\n"},
+      {"type Orvik Server", "error: usage: type WINDOW CONTROL TEXT\n"},
+      {"invoke Orvik Glist", "error: usage: select|invoke WINDOW LIST ROW\n"},
+      {"menu Orvik File", "error: usage: menu WINDOW MENU ITEM\n"},
+      {"key Orvik", "error: usage: key WINDOW CHARACTER\n"},
+      {"close", "error: usage: close WINDOW\n"},
+      {"focus Orvik", "error: usage: focus WINDOW CONTROL\n"},
+      {"alert", "error: usage: alert BUTTON-LABEL\n"},
+      {"file", "error: usage: file cancel | file PATH...\n"},
+      {"alerts now", "ok\n"},
+      {"print Nowhere now", "error: no window \"Nowhere\"\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -261,6 +279,41 @@ TEST_F(ScriptDriverTest, ProgramCommandsAreAddedByName) {
       });
   EXPECT_EQ(Run("twice ab"), "abab\nok\n");
   EXPECT_EQ(Run("twice"), "error: usage: twice WORD\n");
+}
+
+// The help is what a script's author reads first: every command of the driver by its usage, in
+// the README's order, then the program's own, by their usage or else by name.
+TEST_F(ScriptDriverTest, HelpListsEveryCommandByItsUsageThenTheProgramsOwn) {
+  auto none = [](const std::vector<std::string>&, std::ostream&, std::string*) { return true; };
+  driver_.AddCommand("twice", none, "twice WORD");
+  driver_.AddCommand("status", none);
+  EXPECT_EQ(Run("help"),
+            "start\n"
+            "wait [SECONDS]\n"
+            "sleep MILLISECONDS (at most 60000)\n"
+            "echo WORD...\n"
+            "elapsed\n"
+            "windows\n"
+            "print WINDOW\n"
+            "rows WINDOW LIST [FIRST [LAST]]\n"
+            "click WINDOW CONTROL\n"
+            "set WINDOW CONTROL VALUE\n"
+            "type WINDOW CONTROL TEXT\n"
+            "enter WINDOW CONTROL\n"
+            "focus WINDOW CONTROL\n"
+            "select|invoke WINDOW LIST ROW\n"
+            "menu WINDOW MENU ITEM\n"
+            "key WINDOW CHARACTER\n"
+            "close WINDOW\n"
+            "resize WINDOW WIDTH HEIGHT\n"
+            "alert BUTTON-LABEL\n"
+            "alerts\n"
+            "file cancel | file PATH...\n"
+            "quit\n"
+            "help\n"
+            "status\n"
+            "twice WORD\n"
+            "ok\n");
 }
 
 TEST_F(ScriptDriverTest, ElapsedPrintsMicrosecondsSinceTheProgramStarted) {
