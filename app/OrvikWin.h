@@ -48,8 +48,8 @@ class OrvikWin : public BWindow {
 
   // Settings file (config/ConfigFile.cpp).
   void ConfigRead();
-  // Writes the settings; false when the data directory could not be made. Retries the
-  // connection when there is none.
+  // Writes the settings; false when the data directory could not be made or the file not
+  // written (the status panel says why). Retries the connection when there is none.
   bool ConfigWrite();
 
   // Connection and command transport (nntp/Transport.cpp).

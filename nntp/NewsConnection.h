@@ -88,7 +88,8 @@ class NewsConnection {
   // The server of the connection, as Open was given it.
   std::string Host() const;
   int Port() const;
-  // What the last Open or StartTls that failed found, in words ("" when nothing failed).
+  // What went wrong in the last Open or StartTls, in words ("" when nothing did): why it failed,
+  // or, when it succeeded, that the certificate the user trusted could not be kept.
   std::string LastError() const;
   // Whether the last StartTls failed in the handshake itself (not by a refused certificate).
   bool HandshakeFailed() const { return handshakeFailed_.load(); }
