@@ -48,8 +48,8 @@ class OrvikWin : public BWindow {
 
   // Settings file (config/ConfigFile.cpp).
   void ConfigRead();
-  // Writes the settings; false when the data directory could not be made. Retries the
-  // connection when there is none.
+  // Writes the settings; false when the data directory could not be made or the file not
+  // written (the status panel says why). Retries the connection when there is none.
   bool ConfigWrite();
 
   // Connection and command transport (nntp/Transport.cpp).
@@ -226,11 +226,12 @@ class OrvikWin : public BWindow {
   std::atomic<bool> QuitWhenJobsEnd{false};
   // What closing while a job runs asks and does (app/QuitQuestion.h).
   std::unique_ptr<QuitQuestion> QuitAsker;
-  // Starts `job` on a worker thread (app/Workers.cpp): sets Lockout, disables the job's
-  // controls and hands it the current group; refused ("Function locked out") while a job runs. When no thread can be started, the controls come
-  // back, Lockout is cleared and the status panel says so; the result is then false. Call with
-  // the window locked.
-  bool StartJob(const NetworkJob& job);
+  // Starts `job` on a worker thread (app/Workers.cpp): disables the job's controls and hands it
+  // the current group and `kind` (the rebuild's kind; 0 for the others); a network job sets
+  // Lockout and is refused ("Function locked out") while a job runs. When no thread can be
+  // started, the controls come back, Lockout is cleared and the status panel says so; the result
+  // is then false. Call with the window locked.
+  bool StartJob(const NetworkJob& job, int kind = 0);
   std::atomic<bool> UnreadOnly{true};
   std::atomic<bool> EchoCommands{true};
   std::atomic<bool> UseXover{false};

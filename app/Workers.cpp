@@ -85,14 +85,14 @@ void SetEnabledIfPresent(BControl* control, bool enabled) {
   if (control != nullptr) control->SetEnabled(enabled);
 }
 
-bool OrvikWin::StartJob(const NetworkJob& job) {
+bool OrvikWin::StartJob(const NetworkJob& job, int kind) {
   // One network job at a time, however the command arrived (button, menu, shortcut, script).
   if (job.exclusive && (Lockout || RunningJobs.load() > 0)) {
     StatusPanel->NSStat(2, "Function locked out");
     return false;
   }
   if (job.exclusive) Lockout = true;
-  auto* run = new JobRun{this, &job, {CurrentGroupName(), CurrentGroupFileName()},
+  auto* run = new JobRun{this, &job, {CurrentGroupName(), CurrentGroupFileName(), kind},
                          EnabledControls(this, job.disables)};
   SetJobControlsEnabled(this, job.disables, false);
   ++RunningJobs;

@@ -27,20 +27,22 @@ enum JobControls : unsigned {
 };
 
 // What a job is given when it starts: the current group as it was then, as values, so that the
-// job never reads the members that the window's thread rewrites while it runs.
+// job never reads the members that the window's thread rewrites while it runs, and what the
+// command asked for when one job serves several commands (the kind of a rebuild, 0 to 2).
 struct JobStart {
   std::string group;
   std::string groupFile;
+  int kind = 0;
 };
 
 struct NetworkJob {
   const char* workerName;
   int32_t priority;
-  unsigned disables;    // JobControls
-  bool connects;        // Connecting is set while it runs (the start-up job)
-  bool redrawsThreads;  // the finish draws the thread list again
+  unsigned disables;            // JobControls
+  bool connects = false;        // Connecting is set while it runs (the start-up job)
+  bool redrawsThreads = false;  // the finish draws the thread list again
   // The job itself, run on the worker thread without the window's lock.
-  void (*body)(OrvikWin* window, const JobStart& start);
+  void (*body)(OrvikWin* window, const JobStart& start) = nullptr;
   // Whether it is a network job: refused while another job runs, Lockout set until it ends.
   // A job that is not (building the groups control window) gives its controls back as they
   // were when it started, and leaves them to a network job that runs when it ends.
@@ -59,37 +61,51 @@ void newthread3(OrvikWin* window, const JobStart& start);
 // (groups/GroupControl.cpp).
 void newthread2(OrvikWin* window, const JobStart& start);
 
-// "GetHeaders" after a rebuild: puts the current group's file in the state of the rebuild kind,
-// draws the thread list again and fetches the group's headers (index/RebuildJobs.cpp).
-void newthreadFix0(OrvikWin* window, const JobStart& start);
-void newthreadFix1(OrvikWin* window, const JobStart& start);
-void newthreadFix2(OrvikWin* window, const JobStart& start);
+// "GetHeaders" after a rebuild: puts the current group's file in the state of the rebuild kind
+// `start.kind`, draws the thread list again and fetches the group's headers
+// (index/RebuildJobs.cpp).
+void newthreadFix(OrvikWin* window, const JobStart& start);
+
+// The controls that every header fetch disables.
+inline constexpr unsigned kHeaderFetchControls =
+    kUpdateGroupControl | kUpdateAllControl | kNewArticleControl | kUnreadCheckControl;
 
 inline constexpr NetworkJob kStartupJob{
-    "GetGroups", kConnectPriority, kUpdateGroupControl | kUpdateAllControl | kNewArticleControl,
-    true, false, newthread1};
+    .workerName = "GetGroups",
+    .priority = kConnectPriority,
+    .disables = kUpdateGroupControl | kUpdateAllControl | kNewArticleControl,
+    .connects = true,
+    .body = newthread1,
+};
 inline constexpr NetworkJob kUpdateGroupJob{
-    "GetHeaders", kHeaderFetchPriority,
-    kUpdateGroupControl | kUpdateAllControl | kNewArticleControl | kUnreadCheckControl, false,
-    true, newthread};
+    .workerName = "GetHeaders",
+    .priority = kHeaderFetchPriority,
+    .disables = kHeaderFetchControls,
+    .redrawsThreads = true,
+    .body = newthread,
+};
 inline constexpr NetworkJob kUpdateAllJob{
-    "Getallsubd", kUpdateAllPriority,
-    kUnreadCheckControl | kUpdateGroupControl | kUpdateAllControl | kNewArticleControl, false,
-    true, newthread3};
-inline constexpr NetworkJob kRebuildJobs[] = {
-    {"GetHeaders", kHeaderFetchPriority,
-     kUpdateGroupControl | kUpdateAllControl | kNewArticleControl | kUnreadCheckControl, false,
-     true, newthreadFix0},
-    {"GetHeaders", kHeaderFetchPriority,
-     kUpdateGroupControl | kUpdateAllControl | kNewArticleControl | kUnreadCheckControl, false,
-     true, newthreadFix1},
-    {"GetHeaders", kHeaderFetchPriority,
-     kUpdateGroupControl | kUpdateAllControl | kNewArticleControl | kUnreadCheckControl, false,
-     true, newthreadFix2},
+    .workerName = "Getallsubd",
+    .priority = kUpdateAllPriority,
+    .disables = kHeaderFetchControls,
+    .redrawsThreads = true,
+    .body = newthread3,
+};
+// Every kind of rebuild; StartJob hands the job the kind.
+inline constexpr NetworkJob kRebuildJob{
+    .workerName = "GetHeaders",
+    .priority = kHeaderFetchPriority,
+    .disables = kHeaderFetchControls,
+    .redrawsThreads = true,
+    .body = newthreadFix,
 };
 inline constexpr NetworkJob kGroupListJob{
-    "GetGlist", kGroupListPriority, kUpdateGroupControl | kUpdateAllControl | kNewArticleControl,
-    false, false, newthread2, false};
+    .workerName = "GetGlist",
+    .priority = kGroupListPriority,
+    .disables = kUpdateGroupControl | kUpdateAllControl | kNewArticleControl,
+    .body = newthread2,
+    .exclusive = false,
+};
 
 // Enables or disables `control`; nothing when there is none (a window built without it).
 void SetEnabledIfPresent(BControl* control, bool enabled);

@@ -6,6 +6,7 @@
 #include "app/CommandCodes.h"
 #include "app/Nstat.h"
 #include "app/OrvikWin.h"
+#include "app/StatusLines.h"
 
 void OrvikWin::ConfigRead() {
   std::string bytes;
@@ -28,6 +29,12 @@ bool OrvikWin::ConfigWrite() {
   record.NewsServer = NewsServer;
   std::string error;
   bool saved = SaveSettingsFile(SettingsFilePath(directory), record, &error);
+  // The dialog that asked has closed: the panel is where the user learns the values are kept
+  // for this run only.
+  if (!saved) {
+    StatusPanel->NSStat(kStatusInfo,
+                        (std::string(kSettingsFileName) + " not written: " + error).c_str());
+  }
 
   if (Socket == -1) {
     StatusPanel->NSStat(2, "Rechecking Network.");

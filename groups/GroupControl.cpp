@@ -7,6 +7,7 @@
 #include "app/CommandCodes.h"
 #include "app/Nstat.h"
 #include "app/OrvikWin.h"
+#include "app/StatusLines.h"
 #include "app/Workers.h"
 #include "groups/GroupControlModel.h"
 #include "groups/GroupItem.h"
@@ -56,8 +57,12 @@ void GroupControl::Open(BRect frame, OrvikWin* window) {
   std::vector<std::string> subscribed;
   struct stat info;
   if (lstat(subscribedPath.c_str(), &info) != 0) {
+    // An empty list for Apply to save into; without it the window's subscriptions go nowhere.
     std::string err;
-    WriteFileAtomically(subscribedPath, "0\n", 0644, &err);
+    if (!WriteFileAtomically(subscribedPath, "0\n", 0644, &err)) {
+      window->StatusPanel->NSStat(
+          kStatusInfo, (std::string(kSubscribedFileName) + " not written: " + err).c_str());
+    }
   } else {
     std::string text;
     // Not a plain file: the window opens with nothing subscribed, and Apply refuses to save.

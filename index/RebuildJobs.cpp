@@ -47,14 +47,8 @@ void RunRebuild(OrvikWin* window, const JobStart& start, RebuildKind kind) {
 
 }  // namespace
 
-void newthreadFix0(OrvikWin* window, const JobStart& start) {
-  RunRebuild(window, start, RebuildKind::kFromLastRead);
-}
-void newthreadFix1(OrvikWin* window, const JobStart& start) {
-  RunRebuild(window, start, RebuildKind::kLast500);
-}
-void newthreadFix2(OrvikWin* window, const JobStart& start) {
-  RunRebuild(window, start, RebuildKind::kFullGroup);
+void newthreadFix(OrvikWin* window, const JobStart& start) {
+  RunRebuild(window, start, static_cast<RebuildKind>(start.kind));
 }
 
 void OrvikWin::FixGroup(int kind) {
@@ -73,7 +67,7 @@ void OrvikWin::FixGroup(int kind) {
   std::snprintf(text, sizeof text, kQuestions[kind], group.c_str());
   BAlert* question = new BAlert("Warning", text, "Yes, Rebuild.", "No!");
   if (question->Go() != 0) return;
-  StartJob(kRebuildJobs[kind]);
+  StartJob(kRebuildJob, kind);
 }
 
 void OrvikWin::PurgeNewsFiles() {

@@ -1,6 +1,7 @@
-// The bytes between the program and the news server. Today a plain TCP socket; a TLS or a
-// compression layer is another ByteStream over the same descriptor, so the line reader and the
-// connection above it never learn which one they talk through.
+// The bytes between the program and the news server: a plain TCP socket, with TLS
+// (nntp/TlsStream.h) and COMPRESS DEFLATE (nntp/CompressedStream.h) as further ByteStreams
+// layered over it on the same descriptor, so the line reader and the connection above it never
+// learn which one they talk through.
 #pragma once
 
 #include <sys/types.h>

@@ -221,8 +221,10 @@ bool NewsConnection::AcceptCertificate(const std::string& reason, const std::str
     case CertificateAnswer::kTrust:
       if (trustStore_) {
         std::string error;
-        // A file that cannot be written still lets this run go on.
-        if (!trustStore_->Trust(host, port_, fingerprint, &error)) lastError_ = error;
+        // A file that cannot be written still lets this run go on; the caller says so.
+        if (!trustStore_->Trust(host, port_, fingerprint, &error)) {
+          lastError_ = "the certificate of " + host + " is trusted for this run only: " + error;
+        }
       }
       [[fallthrough]];
     case CertificateAnswer::kConnectOnce:

@@ -88,7 +88,8 @@ class NewsConnection {
   // The server of the connection, as Open was given it.
   std::string Host() const;
   int Port() const;
-  // What the last Open or StartTls that failed found, in words ("" when nothing failed).
+  // What went wrong in the last Open or StartTls, in words ("" when nothing did): why it failed,
+  // or, when it succeeded, that the certificate the user trusted could not be kept.
   std::string LastError() const;
   // Whether the last StartTls failed in the handshake itself (not by a refused certificate).
   bool HandshakeFailed() const { return handshakeFailed_.load(); }
@@ -204,7 +205,7 @@ class NewsConnection {
   void Publish(int fd);
   // Replaces the stream under the reader, keeping the connection's state.
   void Replace(std::unique_ptr<ByteStream> stream);
-  // Runs the TLS handshake over the plain stream `fd` belongs to and judges the certificate.
+  // Runs the TLS handshake over the plain socket stream `plain` and judges the certificate.
   bool Secure(std::unique_ptr<ByteStream> plain, std::chrono::steady_clock::time_point deadline);
   // Whether a certificate that did not verify may be used, asking the judge when needed.
   bool AcceptCertificate(const std::string& reason, const std::string& fingerprint);
@@ -216,7 +217,7 @@ class NewsConnection {
   std::thread::id holder_;
   int holdDepth_ = 0;
   int asking_ = 0;
-  std::mutex streamLock_;  // held while the stream is replaced, and by Abort
+  std::mutex streamLock_;  // held while the stream is replaced, and by ShutDown
   std::unique_ptr<ByteStream> stream_;
   LineReader reader_;
   std::atomic<int> fd_{-1};

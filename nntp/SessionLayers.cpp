@@ -85,6 +85,8 @@ TlsUpgrade UpgradeToTls(OrvikWin* window, bool passwordToSend) {
       why = "it refused STARTTLS (" + code + ")";
       outcome = TlsUpgrade::kDeclined;
     } else if (news.StartTls()) {
+      // A certificate trusted without being kept for later.
+      if (!news.LastError().empty()) Inform(window, news.LastError());
       Inform(window, "TLS on (" + news.Layers().protocol + ").");
       RememberTls(window);
       return TlsUpgrade::kDone;

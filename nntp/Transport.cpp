@@ -14,6 +14,7 @@
 #include "app/CommandCodes.h"
 #include "app/Nstat.h"
 #include "app/OrvikWin.h"
+#include "app/StatusLines.h"
 #include "nntp/CertificateAlert.h"
 #include "nntp/NewsConnection.h"
 #include "nntp/ResponseText.h"
@@ -38,7 +39,11 @@ bool OrvikWin::GetaSocket() {
     server = SplitServerAddress(NewsServer, NewsPort);
   }
   News.SetCertificatePolicy(DataPath("TrustedCertificates"), AskAboutCertificate);
-  if (News.Open(server)) return true;
+  if (News.Open(server)) {
+    const std::string notKept = News.LastError();
+    if (!notKept.empty()) StatusPanel->NSStat(kStatusInfo, notKept.c_str());
+    return true;
+  }
   // Why there is no connection goes on the line above the caller's "No Network.": refused, no
   // such host, timed out, a failed TLS handshake. With no server named there is nothing to add.
   const std::string why = News.LastError();

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -328,6 +329,25 @@ TEST_F(TlsScenario, TrustIsPerServerQuietWhenTrustedAndAChangedOneAsksAgain) {
   // Once is not for good: the file still holds the other certificate.
   EXPECT_EQ(program_.ReadDataFile("TrustedCertificates"),
             "127.0.0.1 " + selfSigned + " " + InnTlsFingerprint("expired") + "\n");
+  EXPECT_TRUE(program_.Quit());
+}
+
+// "Trust from now on" when the trust file cannot be written: the session goes on with the
+// certificate trusted for this run, and the status panel says that it was not kept.
+TEST_F(TlsScenario, TrustThatCannotBeKeptIsSaidAndTheSessionGoesOn) {
+  const std::string port = std::to_string(InnTlsPort("selfSignedPort"));
+  Configure("nntps://127.0.0.1:" + port);
+  // A directory of that name, not empty, cannot be replaced by the file.
+  const std::string trustFile = program_.DataDir() + "/TrustedCertificates";
+  ASSERT_TRUE(std::filesystem::create_directories(trustFile + "/held"));
+  ASSERT_TRUE(program_.Display().QueueAlertAnswer("Trust from now on"));
+  ASSERT_TRUE(program_.Start());
+  ASSERT_TRUE(status_.WaitFor("i: Authenicated.", 30s * TestTimeScale())) << status_.Text();
+  EXPECT_TRUE(status_.AnyLineHolds("i: the certificate of 127.0.0.1 is trusted for this run "
+                                   "only: cannot replace "))
+      << status_.Text();
+  EXPECT_TRUE(std::filesystem::is_directory(trustFile + "/held"));
+  EXPECT_EQ(program_.Display().Alerts().size(), 1u);
   EXPECT_TRUE(program_.Quit());
 }
 

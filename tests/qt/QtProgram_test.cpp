@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "config/SettingsFile.h"
-#include "platform/display/qt/QtProgramRun.h"
+#include "tests/support/QtProgramRun.h"
 #include "tests/support/ScriptedServer.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/display/qt/QtProgramRun.h"
+#include "tests/support/QtProgramRun.h"
 
 namespace {
 

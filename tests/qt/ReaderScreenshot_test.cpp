@@ -12,9 +12,9 @@
 #include <string>
 
 #include "config/SettingsFile.h"
-#include "platform/display/qt/QtProgramRun.h"
 #include "tests/support/InnPosting.h"
 #include "tests/support/InnServer.h"
+#include "tests/support/QtProgramRun.h"
 
 namespace {
 

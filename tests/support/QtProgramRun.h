@@ -1,6 +1,7 @@
-// What the tests that run the whole program on the Qt display share: starting orvik as a separate
-// process with a changed environment and a time limit, a scratch directory with a HOME in it, the
-// build directory's screenshot folder, and reading window frames and pixels back.
+// What the tests that run the whole program on the Qt display (tests/qt) share: starting orvik as
+// a separate process with a changed environment and a time limit, a scratch directory with a HOME
+// in it, the build directory's screenshot folder, and reading window frames and pixels back.
+// Header only, and included only by tests built with Qt.
 #pragma once
 
 #include <fcntl.h>

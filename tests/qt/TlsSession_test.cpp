@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "config/SettingsFile.h"
-#include "platform/display/qt/QtProgramRun.h"
 #include "tests/support/InnServer.h"
 #include "tests/support/InnTls.h"
 #include "tests/support/PostingTurn.h"
+#include "tests/support/QtProgramRun.h"
 #include "tests/support/TimeScale.h"
 
 namespace {

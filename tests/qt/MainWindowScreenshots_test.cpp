@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/qt/QtProgramRun.h"
 #include "tests/support/GroupFiles.h"
+#include "tests/support/QtProgramRun.h"
 
 namespace {
 
