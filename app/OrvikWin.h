@@ -48,9 +48,11 @@ class OrvikWin : public BWindow {
 
   // Settings file (config/ConfigFile.cpp).
   void ConfigRead();
-  // Writes the settings; false when the data directory could not be made. Retries the
-  // connection when there is none.
+  // Writes the settings; false, and nothing else done, when the data directory could not be
+  // made or the file not written. Retries the connection when there is none.
   bool ConfigWrite();
+  // Tries to connect, saying so on the status panel; on success starts the start-up job.
+  void RecheckNetwork();
 
   // Connection and command transport (nntp/Transport.cpp).
   bool GetaSocket();

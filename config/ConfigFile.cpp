@@ -1,11 +1,10 @@
 // Reading and writing the settings of the main window.
-#include <sys/stat.h>
-
 #include <cstring>
 
 #include "app/CommandCodes.h"
 #include "app/Nstat.h"
 #include "app/OrvikWin.h"
+#include "config/ServerChange.h"
 
 void OrvikWin::ConfigRead() {
   std::string bytes;
@@ -19,25 +18,24 @@ void OrvikWin::ConfigRead() {
 }
 
 bool OrvikWin::ConfigWrite() {
-  std::string directory = DataDirectory();
-  if (directory.empty()) return false;
-  struct stat info;
-  if (lstat(directory.c_str(), &info) != 0 && mkdir(directory.c_str(), 0700) != 0) return false;
-
-  SettingsRecord record = Settings;
-  record.NewsServer = NewsServer;
-  std::string error;
-  bool saved = SaveSettingsFile(SettingsFilePath(directory), record, &error);
-
-  if (Socket == -1) {
-    StatusPanel->NSStat(2, "Rechecking Network.");
-    if (GetaSocket()) {
-      StatusPanel->NSStat(2, "Network - Ready");
-      PostMessage(kMget);
-    } else {
-      StatusPanel->NSStat(2, "No Network.");
-    }
+  SettingsRecord record;
+  {
+    std::lock_guard<std::mutex> lock(SettingsMutex);
+    record = Settings;
+    record.NewsServer = NewsServer;
   }
-  // A file that could not be written is a failure, not a silent success.
-  return saved;
+  // A file that could not be written is a failure, not a silent success; nothing else is done.
+  if (!SaveSettingsInto(DataDirectory(), record, nullptr)) return false;
+  if (Socket == -1) RecheckNetwork();
+  return true;
+}
+
+void OrvikWin::RecheckNetwork() {
+  StatusPanel->NSStat(kStatusInfo, "Rechecking Network.");
+  if (GetaSocket()) {
+    StatusPanel->NSStat(kStatusInfo, "Network - Ready");
+    PostMessage(kMget);
+  } else {
+    StatusPanel->NSStat(kStatusInfo, "No Network.");
+  }
 }
