@@ -51,6 +51,10 @@ class OrvikWin : public BWindow {
   // Writes the settings; false when the data directory could not be made or the file not
   // written (the status panel says why). Retries the connection when there is none.
   bool ConfigWrite();
+  // Tries to connect, saying so on the status panel; on success starts the start-up job.
+  void RecheckNetwork();
+  // Says on the status panel that the settings file was not written, and `why`.
+  void ReportSettingsNotWritten(const std::string& why);
 
   // Connection and command transport (nntp/Transport.cpp).
   bool GetaSocket();

@@ -1,12 +1,11 @@
 // Reading and writing the settings of the main window.
-#include <sys/stat.h>
-
 #include <cstring>
 
 #include "app/CommandCodes.h"
 #include "app/Nstat.h"
 #include "app/OrvikWin.h"
 #include "app/StatusLines.h"
+#include "config/ServerChange.h"
 
 void OrvikWin::ConfigRead() {
   std::string bytes;
@@ -20,31 +19,32 @@ void OrvikWin::ConfigRead() {
 }
 
 bool OrvikWin::ConfigWrite() {
-  std::string directory = DataDirectory();
-  if (directory.empty()) return false;
-  struct stat info;
-  if (lstat(directory.c_str(), &info) != 0 && mkdir(directory.c_str(), 0700) != 0) return false;
-
-  SettingsRecord record = Settings;
-  record.NewsServer = NewsServer;
+  SettingsRecord record;
+  {
+    std::lock_guard<std::mutex> lock(SettingsMutex);
+    record = Settings;
+    record.NewsServer = NewsServer;
+  }
   std::string error;
-  bool saved = SaveSettingsFile(SettingsFilePath(directory), record, &error);
+  const bool saved = SaveSettingsInto(DataDirectory(), record, &error);
   // The dialog that asked has closed: the panel is where the user learns the values are kept
   // for this run only.
-  if (!saved) {
-    StatusPanel->NSStat(kStatusInfo,
-                        (std::string(kSettingsFileName) + " not written: " + error).c_str());
-  }
-
-  if (Socket == -1) {
-    StatusPanel->NSStat(2, "Rechecking Network.");
-    if (GetaSocket()) {
-      StatusPanel->NSStat(2, "Network - Ready");
-      PostMessage(kMget);
-    } else {
-      StatusPanel->NSStat(2, "No Network.");
-    }
-  }
+  if (!saved) ReportSettingsNotWritten(error);
+  if (Socket == -1) RecheckNetwork();
   // A file that could not be written is a failure, not a silent success.
   return saved;
+}
+
+void OrvikWin::ReportSettingsNotWritten(const std::string& why) {
+  StatusPanel->NSStat(kStatusInfo, (std::string(kSettingsFileName) + " not written: " + why).c_str());
+}
+
+void OrvikWin::RecheckNetwork() {
+  StatusPanel->NSStat(kStatusInfo, "Rechecking Network.");
+  if (GetaSocket()) {
+    StatusPanel->NSStat(kStatusInfo, "Network - Ready");
+    PostMessage(kMget);
+  } else {
+    StatusPanel->NSStat(kStatusInfo, "No Network.");
+  }
 }

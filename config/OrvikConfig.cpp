@@ -1,15 +1,10 @@
 #include "config/OrvikConfig.h"
 
-#include <unistd.h>
-
-#include <cstring>
-
 #include "app/CommandCodes.h"
 #include "app/Globals.h"
 #include "app/Nstat.h"
 #include "app/OrvikWin.h"
-#include "config/ServerField.h"
-#include "groups/GroupList.h"
+#include "config/ServerChange.h"
 #include "platform/interface/Button.h"
 #include "platform/interface/CheckBox.h"
 #include "platform/interface/StringView.h"
@@ -32,6 +27,21 @@ BTextControl* AddField(BView* parent, BRect frame, const char* name, const char*
   parent->AddChild(field);
   return field;
 }
+
+// The main window's connection, as applying another server closes and re-makes it.
+class MainWindowLink : public ServerLink {
+ public:
+  explicit MainWindowLink(OrvikWin* window) : window_(window) {}
+  bool Connected() override { return Socket != -1; }
+  bool JobRunning() override {
+    return window_->Lockout.load() || window_->RunningJobs.load() > 0;
+  }
+  void Drop() override { window_->DropConnection(); }
+  void Reconnect() override { window_->RecheckNetwork(); }
+
+ private:
+  OrvikWin* window_;
+};
 
 }  // namespace
 
@@ -109,51 +119,17 @@ void OrvikConfig::MessageReceived(BMessage* message) {
 }
 
 void OrvikConfig::Apply() {
-  // A field that can name no server is refused before anything is taken from the dialog.
-  const std::string problem = ServerFieldProblem(server_->Text());
-  if (!problem.empty()) {
-    window_->StatusPanel->NSStat(kStatusInfo, problem.c_str());
+  MainWindowLink link(window_);
+  const ServerApplyResult result = ApplyServerFields(
+      {server_->Text(), userName_->Text(), password_->Text(), placeholder_},
+      {window_->SettingsMutex, window_->Settings, NewsServer}, OrvikWin::DataDirectory(), link);
+  if (!result.notice.empty()) window_->StatusPanel->NSStat(kStatusInfo, result.notice.c_str());
+  if (result.outcome == ServerApply::kNotWritten) window_->ReportSettingsNotWritten(result.writeError);
+  if (result.outcome == ServerApply::kServerRefused) {
     server_->MakeFocus(true);
-    return;
-  }
-  bool userMissing = false;
-  bool serverChanged = false;
-  {
-    std::lock_guard<std::mutex> lock(window_->SettingsMutex);
-    serverChanged = !SameServer(NewsServer, server_->Text());
-    std::strncpy(NewsServer, server_->Text(), kNewsServerMax);
-    NewsServer[kNewsServerMax] = '\0';
-    SettingsRecord& settings = window_->Settings;
-    if (settings.AuthNeeded) {
-      settings.UserName = std::string(userName_->Text()).substr(0, kUserNameMax);
-      // The placeholder left as it is keeps the stored password; anything else replaces it.
-      if (placeholder_ != password_->Text()) {
-        settings.Password = std::string(password_->Text()).substr(0, kPasswordMax);
-      }
-      userMissing = settings.UserName.empty();
-    }
-  }
-  if (userMissing) {
+  } else if (result.outcome == ServerApply::kUserNameMissing) {
     userName_->MakeFocus(true);
-    return;
+  } else {
+    Quit();  // a file that could not be written closes the dialog too; the settings stay taken
   }
-  // The group list is the old server's: without it the next start-up job fetches the new
-  // server's whole list instead of taking the old one for it. The same server keeps its list.
-  if (serverChanged) {
-    for (const char* name : {kNewsGroupsFileName, kLatestGroupsFileName}) {
-      unlink(OrvikWin::DataPath(name).c_str());
-    }
-  }
-  // Another server than the one connected: the connection to the old one is closed, so that
-  // writing the settings connects to the new one and starts the start-up job on it.
-  if (serverChanged && Socket != -1) {
-    if (window_->Lockout.load() || window_->RunningJobs.load() > 0) {
-      window_->StatusPanel->NSStat(kStatusInfo,
-                                   "The new server is used from the next (Re)Connect.");
-    } else {
-      window_->DropConnection();
-    }
-  }
-  window_->ConfigWrite();
-  Quit();
 }
