@@ -21,6 +21,7 @@
 #include "index/GroupFileStore.h"
 #include "nntp/StatusLine.h"
 #include "platform/storage/AtomicFile.h"
+#include "reader/HeaderField.h"
 
 namespace {
 
@@ -44,10 +45,6 @@ ssize_t ReadFileAt(const std::string& path, char* into, size_t size, off_t offse
   }
   close(fd);
   return static_cast<ssize_t>(got);
-}
-
-bool StartsAt(std::string_view text, size_t at, std::string_view word) {
-  return text.size() - at >= word.size() && text.compare(at, word.size(), word) == 0;
 }
 
 // The status code of the status line just read, or kNoStatusCode when none came.
@@ -103,28 +100,11 @@ bool SendableMessageID(std::string_view id) {
 }
 
 std::string SenderAddressOf(std::string_view headerText) {
-  size_t at = StartsAt(headerText, 0, "From: ") ? 0 : std::string_view::npos;
-  for (size_t lf = headerText.find('\n');
-       at == std::string_view::npos && lf != std::string_view::npos;
-       lf = headerText.find('\n', lf + 1)) {
-    if (StartsAt(headerText, lf + 1, "From: ")) at = lf + 1;
-  }
-  if (at == std::string_view::npos) return "";
-
-  // The value's lines, each without the blank that stands for its CR, joined as one.
-  std::string value;
-  size_t pos = at + 6;
-  for (bool first = true;; first = false) {
-    size_t lf = headerText.find('\n', pos);
-    size_t end = lf == std::string_view::npos ? headerText.size() : lf;
-    std::string_view line = headerText.substr(pos, end - pos);
-    if (!line.empty() && line.back() == ' ' && lf != std::string_view::npos) line.remove_suffix(1);
-    if (!first) value += ' ';
-    value.append(line);
-    if (lf == std::string_view::npos) break;
-    pos = lf + 1;
-    if (pos >= headerText.size() || (headerText[pos] != ' ' && headerText[pos] != '\t')) break;
-  }
+  const HeaderField from = FindHeaderField(headerText, "From:");
+  if (!from.Found()) return "";
+  // The value's lines joined as one; the last without the blank that stands for its CR.
+  std::string value = UnfoldHeaderValue(from.folded);
+  if (from.foldedEnded && !value.empty() && value.back() == ' ') value.pop_back();
 
   std::string address;
   if (!value.empty()) {
