@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <string>
 
+#include "index/GroupFile.h"
 #include "index/GroupFileStore.h"
 #include "nntp/StatusLine.h"
 #include "platform/storage/AtomicFile.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr size_t kStampLineBytes = 14;
 constexpr size_t kMaxMessageIDBytes = 250;
 constexpr size_t kMaxSenderBytes = 255;
 constexpr mode_t kArticleFileMode = 0644;
@@ -145,13 +145,13 @@ ArticleResult ArticleFetch::Fetch(const std::string& group, const std::string& g
   }
   if (recordOffset < 0) return ArticleResult::kNoRecord;
 
-  // The record: subject, author, date, Message-ID and the read flag, each ended by LF.
+  // The record's lines up to its read flag, each ended by LF.
   char record[kRecordReadBytes];
   const off_t start = static_cast<off_t>(kStampLineBytes) + static_cast<off_t>(recordOffset);
   ssize_t got = ReadFileAt(store_.PathOf(groupFile), record, sizeof record, start);
   if (got < 0) return ArticleResult::kNoGroupFile;
   std::string_view bytes(record, static_cast<size_t>(got));
-  std::string_view lines[4];
+  std::string_view lines[kReadFlagLine];
   size_t pos = 0;
   for (std::string_view& line : lines) {
     size_t lf = bytes.find('\n', pos);
@@ -159,9 +159,9 @@ ArticleResult ArticleFetch::Fetch(const std::string& group, const std::string& g
     line = bytes.substr(pos, lf - pos);
     pos = lf + 1;
   }
-  out->subject.assign(lines[0]);
-  out->author.assign(lines[1]);
-  out->messageID.assign(lines[3]);
+  out->subject.assign(lines[kSubjectLine]);
+  out->author.assign(lines[kAuthorLine]);
+  out->messageID.assign(lines[kMessageIDLine]);
   report_.Record(out->subject, out->author);
   out->marked = store_.MarkReadAt(groupFile, static_cast<uint64_t>(start) + pos);
 
