@@ -4,21 +4,21 @@ namespace {
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool NameAt(std::string_view headers, size_t at, std::string_view name) {
-  if (headers.size() - at < name.size()) return false;
+}  // namespace
+
+bool StartsWithHeaderName(std::string_view line, std::string_view name) {
+  if (line.size() < name.size()) return false;
   for (size_t i = 0; i < name.size(); ++i) {
-    if (Lower(headers[at + i]) != Lower(name[i])) return false;
+    if (Lower(line[i]) != Lower(name[i])) return false;
   }
   return true;
 }
-
-}  // namespace
 
 HeaderField FindHeaderField(std::string_view headers, std::string_view name) {
   constexpr size_t npos = std::string_view::npos;
   HeaderField field;
   size_t at = 0;
-  while (at < headers.size() && !NameAt(headers, at, name)) {
+  while (at < headers.size() && !StartsWithHeaderName(headers.substr(at), name)) {
     const size_t lf = headers.find('\n', at);
     if (lf == npos) return field;
     at = lf + 1;

@@ -23,6 +23,9 @@ struct HeaderField {
   bool Found() const { return start != std::string_view::npos; }
 };
 
+// Whether `line` begins with the header name `name` ("From:"), letters of either case.
+bool StartsWithHeaderName(std::string_view line, std::string_view name);
+
 // The first header of `headers` called `name` (given with its colon, "From:"), matched at the
 // start of a line without regard to case.
 HeaderField FindHeaderField(std::string_view headers, std::string_view name);
