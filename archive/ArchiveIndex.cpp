@@ -12,6 +12,7 @@
 
 #include "archive/ArchiveFolder.h"
 #include "platform/storage/AtomicFile.h"
+#include "reader/HeaderField.h"
 
 namespace {
 
@@ -117,23 +118,6 @@ bool IsArchiveEntryName(std::string_view name) {
   return name.find_first_of(std::string_view("/\r\n\0", 4)) == std::string_view::npos;
 }
 
-bool FindHeaderValue(std::string_view text, std::string_view name, std::string_view* value,
-                     bool* lineEnded) {
-  size_t at = 0;
-  while ((at = text.find(name, at)) != std::string_view::npos) {
-    if (at == 0 || text[at - 1] == '\n') break;
-    ++at;
-  }
-  if (at == std::string_view::npos) return false;
-  size_t start = at + name.size();
-  if (start < text.size() && text[start] == ' ') ++start;
-  size_t end = text.find('\n', start);
-  if (lineEnded != nullptr) *lineEnded = end != std::string_view::npos;
-  if (end == std::string_view::npos) end = text.size();
-  *value = text.substr(start, end - start);
-  return true;
-}
-
 std::string AuthorFromValue(std::string_view value) {
   constexpr size_t npos = std::string_view::npos;
   // The value proper: without the blank or CR that ends every stored header line.
@@ -173,24 +157,25 @@ std::string AuthorFromValue(std::string_view value) {
 }
 
 bool ArchiveEntryOf(std::string_view article, std::string* subject, std::string* author) {
-  std::string_view value;
-  bool lineEnded = false;
-  if (!FindHeaderValue(article, "From:", &value, &lineEnded)) {
+  const HeaderField from = FindHeaderField(article, "From:");
+  if (!from.Found()) {
     author->assign("?");
-  } else if (!lineEnded) {
+  } else if (!from.lineEnded) {
     return false;
   } else {
-    *author = AuthorFromValue(value);
+    *author = AuthorFromValue(from.line);
   }
 
-  if (!FindHeaderValue(article, "Subject:", &value, &lineEnded)) {
+  const HeaderField subjectField = FindHeaderField(article, "Subject:");
+  if (!subjectField.Found()) {
     subject->assign("?");
     return true;
   }
   // A subject ends at its line's CR (or the blank a stored article has in its place is kept);
   // it never runs on into the next header.
+  const std::string_view value = subjectField.line;
   size_t cr = value.find('\r');
-  if (cr == std::string_view::npos && !lineEnded) return false;
+  if (cr == std::string_view::npos && !subjectField.lineEnded) return false;
   subject->assign(value.substr(0, cr));
   return true;
 }

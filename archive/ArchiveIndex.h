@@ -59,13 +59,6 @@ bool ArchiveFileNameAt(std::string_view index, size_t i, std::string* name);
 // without "/", NUL, CR or LF, and not the index itself.
 bool IsArchiveEntryName(std::string_view name);
 
-// The value of the first header line named `name` (given with its colon, "From:"), matched at
-// the start of a line of `text`: from after the name and one blank to the end of the line, the
-// line's LF not included. `*lineEnded` says whether an LF ends it (false when the text ends
-// first). False when no line carries that name.
-bool FindHeaderValue(std::string_view text, std::string_view name, std::string_view* value,
-                     bool* lineEnded = nullptr);
-
 // The author an index lists for a From value `value` (the line's last character, a CR or a
 // blank, still on it): the name before "<address>", the name in "address (name)", and without
 // its double quotes; empty for a bare address.

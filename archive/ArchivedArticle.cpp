@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "archive/ArchiveIndex.h"
+#include "reader/HeaderField.h"
+#include "reader/StoredArticle.h"
 
 namespace {
 
 std::string FieldOf(std::string_view headers, std::string_view name) {
-  std::string_view value;
-  if (!FindHeaderValue(headers, name, &value)) return std::string();
+  std::string_view value = FindHeaderField(headers, name).line;
   while (!value.empty() && (value.back() == ' ' || value.back() == '\r')) value.remove_suffix(1);
   return std::string(value);
 }
@@ -23,20 +23,25 @@ ArchivedArticle SplitArchivedArticle(std::string_view stored, bool sentForm) {
     if (text.size() >= 4 && text.ends_with("\n. \n")) text[text.size() - 3] = ' ';
   }
 
-  // The end of the headers: a kept article's "." line, else the empty line of a sent one, else
-  // the closing line.
-  size_t end = std::string::npos, next = std::string::npos;
-  for (std::string_view mark : {"\n. \n", "\n \n", "\n  \n"}) {
-    end = text.find(mark);
-    if (end != std::string::npos) {
-      next = end + mark.size();
-      break;
-    }
-  }
-
+  // The end of the headers: a kept article's "." line (reader/StoredArticle.h), else the empty
+  // line of a sent one, else the closing line.
   ArchivedArticle article;
-  article.headerText = text.substr(0, end == std::string::npos ? text.size() : end + 1);
-  if (next != std::string::npos) article.body = text.substr(next);
+  std::string_view headers, body;
+  if (SplitStoredBodyLines(text, &headers, &body)) {
+    article.headerText.assign(headers);
+    article.body.assign(body);
+  } else {
+    size_t end = std::string::npos, next = std::string::npos;
+    for (std::string_view mark : {"\n \n", "\n  \n"}) {
+      end = text.find(mark);
+      if (end != std::string::npos) {
+        next = end + mark.size();
+        break;
+      }
+    }
+    article.headerText = text.substr(0, end == std::string::npos ? text.size() : end + 1);
+    if (next != std::string::npos) article.body = text.substr(next);
+  }
   // A sent article is kept as it was posted, dot-stuffed: a body line's doubled leading dot is
   // one dot of the text.
   if (sentForm) {

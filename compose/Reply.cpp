@@ -1,7 +1,6 @@
 #include "compose/Reply.h"
 
-#include <cctype>
-
+#include "reader/HeaderField.h"
 #include "reader/StoredArticle.h"
 
 namespace {
@@ -24,17 +23,6 @@ void ForEachStoredLine(std::string_view body, Take take) {
 
 bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
-bool StartsWithName(std::string_view text, std::string_view name) {
-  if (text.size() < name.size()) return false;
-  for (size_t i = 0; i < name.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) !=
-        std::tolower(static_cast<unsigned char>(name[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
 bool IsR(char c) { return c == 'R' || c == 'r'; }
 bool IsE(char c) { return c == 'E' || c == 'e'; }
 
@@ -47,27 +35,16 @@ std::string_view StoredHeaders(std::string_view article) {
 
 std::string_view StoredBody(std::string_view article) {
   std::string_view headers, body;
-  // The body text begins with the blank after the end line's dot.
-  return SplitStoredArticle(article, &headers, &body) ? body.substr(2) : std::string_view();
+  return SplitStoredBodyLines(article, &headers, &body) ? body : std::string_view();
 }
 
 bool StoredHeaderValue(std::string_view headers, std::string_view name, std::string* value) {
-  size_t line = 0;
-  while (line < headers.size()) {
-    size_t lf = headers.find('\n', line);
-    if (lf == std::string_view::npos) lf = headers.size();
-    std::string_view text = headers.substr(line, lf - line);
-    if (StartsWithName(text, name)) {
-      text.remove_prefix(name.size());
-      while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-      if (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-      value->assign(text);
-      return true;
-    }
-    line = lf + 1;
-  }
-  value->clear();
-  return false;
+  const HeaderField field = FindHeaderField(headers, name);
+  std::string_view text = field.line;
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  if (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  value->assign(text);
+  return field.Found();
 }
 
 ReplyValues ReadReplyValues(std::string_view article) {

@@ -4,11 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 
 #include "compose/NewArticle.h"
 #include "platform/storage/AtomicFile.h"
+#include "reader/HeaderField.h"
 
 namespace {
 
@@ -25,25 +25,6 @@ std::string_view OutgoingHeaders(std::string_view article) {
     line = lf + 1;
   }
   return article;
-}
-
-// The offset of the header line that starts with `name` (case ignored); npos when none does.
-size_t FindHeaderLine(std::string_view headers, std::string_view name) {
-  size_t line = 0;
-  while (line < headers.size()) {
-    if (headers.size() - line >= name.size()) {
-      bool same = true;
-      for (size_t i = 0; i < name.size() && same; ++i) {
-        same = std::tolower(static_cast<unsigned char>(headers[line + i])) ==
-               std::tolower(static_cast<unsigned char>(name[i]));
-      }
-      if (same) return line;
-    }
-    const size_t lf = headers.find('\n', line);
-    if (lf == std::string_view::npos) break;
-    line = lf + 1;
-  }
-  return std::string_view::npos;
 }
 
 // The file ends with the "." line and holds no other: a server takes an article up to its first
@@ -110,14 +91,10 @@ const char* ResendCheckText(ResendCheck check) {
 ResendCheck PrepareResend(std::string_view article, std::string_view newMessageID,
                           std::string* rewritten) {
   const std::string_view headers = OutgoingHeaders(article);
-  const size_t groups = FindHeaderLine(headers, "Newsgroups:");
-  if (groups == std::string_view::npos) return ResendCheck::kNoNewsgroups;
-  size_t groupsEnd = headers.find('\n', groups);
-  if (groupsEnd == std::string_view::npos) groupsEnd = headers.size();
-  if (CountCommas(headers.substr(groups, groupsEnd - groups)) > kMaxCrosspostCommas) {
-    return ResendCheck::kTooManyGroups;
-  }
-  const size_t id = FindHeaderLine(headers, "Message-ID:");
+  const HeaderField groups = FindHeaderField(headers, "Newsgroups:");
+  if (!groups.Found()) return ResendCheck::kNoNewsgroups;
+  if (CountCommas(groups.line) > kMaxCrosspostCommas) return ResendCheck::kTooManyGroups;
+  const size_t id = FindHeaderField(headers, "Message-ID:").start;
   if (id == std::string_view::npos) return ResendCheck::kNoMessageID;
   const size_t idEnd = article.find('\n', id);
   if (idEnd == std::string_view::npos) return ResendCheck::kNoLineEnd;
@@ -132,23 +109,9 @@ ResendCheck PrepareResend(std::string_view article, std::string_view newMessageI
 }
 
 std::string OutgoingHeaderValue(std::string_view article, std::string_view name) {
-  const std::string_view headers = OutgoingHeaders(article);
-  const size_t line = FindHeaderLine(headers, name);
-  if (line == std::string_view::npos) return "";
   // A folded line goes on in the lines that begin with a blank; unfolding takes their line
   // ends away.
-  size_t end = headers.find('\n', line);
-  while (end != std::string_view::npos && end + 1 < headers.size() &&
-         (headers[end + 1] == ' ' || headers[end + 1] == '\t')) {
-    end = headers.find('\n', end + 1);
-  }
-  if (end == std::string_view::npos) end = headers.size();
-  std::string value;
-  const std::string_view raw = headers.substr(line + name.size(), end - line - name.size());
-  for (size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] == '\n' || (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')) continue;
-    value += raw[i];
-  }
+  std::string value = UnfoldHeaderValue(FindHeaderField(OutgoingHeaders(article), name).folded);
   size_t first = 0;
   while (first < value.size() && value[first] == ' ') ++first;
   value.erase(0, first);

@@ -11,6 +11,7 @@
 #include "fuzz/support/FuzzCheck.h"
 #include "fuzz/support/LineEnds.h"
 #include "reader/MimeAttachment.h"
+#include "reader/StoredArticle.h"
 
 namespace {
 
@@ -73,8 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckFiles(found);
 
   // Without CRs or a stored header end, the input is read as a message file either way.
-  if (input.find('\r') == std::string_view::npos &&
-      input.find("\n. \n") == std::string_view::npos) {
+  std::string_view headers, body;
+  if (input.find('\r') == std::string_view::npos && !SplitStoredArticle(input, &headers, &body)) {
     const MimeAttachments crlf = FindMimeAttachments(ReplaceLineEnds(input, "\r\n"));
     CheckFiles(crlf);
     FUZZ_CHECK(SameFiles(found, crlf));

@@ -1,12 +1,16 @@
 // The answer to a stored article (Currentarticle as a server's bytes made it): header values
 // hold no line end, nothing is read past the separator, every quoted line starts with ">" and
-// fits the quoting width, and the quoted text is the body's text again.
+// fits the quoting width, and the quoted text is the body's text again. Knit and the kept archive
+// read the body where the answer does.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "archive/ArchivedArticle.h"
 #include "compose/Reply.h"
 #include "fuzz/support/FuzzCheck.h"
+#include "reader/Knit.h"
+#include "reader/StoredArticle.h"
 
 namespace {
 
@@ -38,6 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view headers = StoredHeaders(article);
   const std::string_view body = StoredBody(article);
   FUZZ_CHECK(headers.size() + body.size() <= article.size());
+  std::string_view splitHeaders, lines;
+  if (SplitStoredBodyLines(article, &splitHeaders, &lines)) {
+    FUZZ_CHECK(headers == splitHeaders && body == lines);
+    const ArchivedArticle kept = SplitArchivedArticle(article, false);
+    FUZZ_CHECK(kept.headerText == splitHeaders && kept.body == lines);
+    const std::string_view slice = KnitSlice(article);
+    FUZZ_CHECK(slice.data() >= lines.data() &&
+               slice.data() + slice.size() <= lines.data() + lines.size());
+  }
 
   const std::string news = QuoteForNews(body);
   const std::string mail = QuoteForMail(body);

@@ -1,4 +1,4 @@
-// Searches of a group file's record area (everything after the 14-byte stamp line) for
+// Searches of a group file's record area (everything after the stamp line) for
 // Message-IDs: which record opens a thread row, how many articles a thread has, which record a
 // selected row stands for. They work on a copy in memory and never touch the group file; the
 // counting searches blank the first character of every field they count, so that a record
@@ -15,13 +15,6 @@
 #include <string_view>
 
 #include "index/GroupFile.h"
-
-constexpr int kSubjectLine = 0;
-constexpr int kAuthorLine = 1;
-constexpr int kDateLine = 2;
-constexpr int kMessageIDLine = 3;
-constexpr int kReadFlagLine = 4;
-constexpr int kReferencesLine = 5;
 
 // Where the lines of one record lie, as offsets into the area; `next` is where the following
 // record begins.
@@ -42,7 +35,7 @@ bool ReadRecordAt(const char* area, size_t size, size_t pos, RecordLines* out);
 // when it has none ("0" for an article without references).
 std::string_view FirstReference(std::string_view references);
 // True when the read flag line says unread ("1").
-inline bool IsUnread(std::string_view flag) { return !flag.empty() && flag[0] == '1'; }
+inline bool IsUnread(std::string_view flag) { return !flag.empty() && flag[0] == kUnreadFlag; }
 // The thread key of a record: its first reference, or its Message-ID when it has no references.
 std::string_view ThreadKey(std::string_view messageID, std::string_view references);
 

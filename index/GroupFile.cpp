@@ -28,15 +28,16 @@ void AppendRecord(std::string* out, const Miniheader& record, bool read) {
   out->append(record.author).push_back('\n');
   out->append(record.date).push_back('\n');
   out->append(record.messageID).push_back('\n');
-  out->append(read ? "0\n" : "1\n");
+  out->push_back(read ? kReadFlag : kUnreadFlag);
+  out->push_back('\n');
   out->append(record.references).push_back('\n');
 }
 
 size_t MarkAllRead(std::string* file) {
   size_t changed = 0;
   ForEachRecordLine(*file, [&](size_t index, size_t begin, size_t end) {
-    if (index % kRecordLines == 4 && end > begin && (*file)[begin] != '0') {
-      (*file)[begin] = '0';
+    if (index % kRecordLines == kReadFlagLine && end > begin && (*file)[begin] != kReadFlag) {
+      (*file)[begin] = kReadFlag;
       ++changed;
     }
   });
@@ -47,11 +48,11 @@ std::vector<std::string> NewestMessageIDs(std::string_view file, size_t count) {
   std::vector<std::string_view> ids;
   size_t lines = 0;
   ForEachRecordLine(file, [&](size_t index, size_t begin, size_t end) {
-    if (index % kRecordLines == 3) ids.push_back(file.substr(begin, end - begin));
+    if (index % kRecordLines == kMessageIDLine) ids.push_back(file.substr(begin, end - begin));
     lines = index + 1;
   });
-  // A fourth line without the rest of its record is no record.
-  if (lines % kRecordLines != 0 && lines % kRecordLines > 3) ids.pop_back();
+  // A Message-ID line without the rest of its record is no record.
+  if (lines % kRecordLines > kMessageIDLine) ids.pop_back();
   std::vector<std::string> newest;
   for (size_t i = ids.size(); i > 0 && newest.size() < count; --i) {
     newest.emplace_back(ids[i - 1]);

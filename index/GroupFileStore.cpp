@@ -31,14 +31,12 @@ constexpr size_t kPieceBytes = size_t{1} << 20;
 constexpr size_t kFlushBytes = 256 * 1024;
 // A Message-ID line longer than this is not kept whole for the newest IDs.
 constexpr size_t kMaxKeptIDBytes = 1024;
-constexpr size_t kFlagLine = 4;
 // The remembered newest article's file is one short line.
 constexpr size_t kMaxNewestFileBytes = 2048;
 // Longest record taken for the remembered last one, and most bytes after the remembered fetch's
 // start checked for whole records (more than that is a file to go through whole).
 constexpr size_t kMaxRecordBytes = size_t{1} << 20;
 constexpr size_t kMaxCheckedBytes = size_t{64} << 20;
-constexpr size_t kMessageIDLine = 3;
 
 // The group files mapped now, and the lock of cutting one shorter in place: a mapping whose file
 // shrank under it would fault on the bytes that went, so a cut waits until none is mapped, and
@@ -234,7 +232,7 @@ bool GroupFileStore::Map(std::string_view name, GroupFileView* view) const {
       std::unique_ptr<char[], GroupFileBytesRelease>(bytes, GroupFileBytesRelease{mapped});
   copy->recordOffsets_.clear();
   copy->indexed_ = false;
-  copy->areaSize_ = size - GroupFileCopy::kStampBytes;
+  copy->areaSize_ = size - kStampLineBytes;
   copy->Area()[copy->areaSize_] = '\n';
   copy->Area()[copy->areaSize_ + 1] = '\0';
   return true;
@@ -244,8 +242,8 @@ AreaPages GroupFileView::Pages() const {
   if (copy_.bytes_.get_deleter().mappedBytes == 0) return AreaPages();
   // The file's pages up to the one that holds its end, which the view has made its own.
   const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  const size_t fileSize = copy_.AreaSize() + GroupFileCopy::kStampBytes;
-  return AreaPages(copy_.Area(), fileSize / page * page - GroupFileCopy::kStampBytes);
+  const size_t fileSize = copy_.AreaSize() + kStampLineBytes;
+  return AreaPages(copy_.Area(), fileSize / page * page - kStampLineBytes);
 }
 
 bool GroupFileStore::Read(std::string_view name, GroupFileCopy* copy) const {
@@ -261,7 +259,7 @@ bool GroupFileStore::ReadOpened(int fd, GroupFileCopy* copy) {
   struct stat info;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) return false;
   const size_t size = static_cast<size_t>(info.st_size);
-  const size_t held = std::max(size, GroupFileCopy::kStampBytes);
+  const size_t held = std::max(size, kStampLineBytes);
   copy->bytes_.reset();
   copy->bytes_ = std::unique_ptr<char[], GroupFileBytesRelease>(new (std::nothrow) char[held + 2],
                                                                 GroupFileBytesRelease{});
@@ -272,11 +270,11 @@ bool GroupFileStore::ReadOpened(int fd, GroupFileCopy* copy) {
   ssize_t got = ReadAllAt(fd, copy->bytes_.get(), size, 0);
   // A file that shrank while being read is taken as far as it was read.
   size_t have = got > 0 ? static_cast<size_t>(got) : 0;
-  if (have < GroupFileCopy::kStampBytes) {
-    std::memset(copy->bytes_.get() + have, '\n', GroupFileCopy::kStampBytes - have);
-    have = GroupFileCopy::kStampBytes;
+  if (have < kStampLineBytes) {
+    std::memset(copy->bytes_.get() + have, '\n', kStampLineBytes - have);
+    have = kStampLineBytes;
   }
-  copy->areaSize_ = have - GroupFileCopy::kStampBytes;
+  copy->areaSize_ = have - kStampLineBytes;
   copy->Area()[copy->areaSize_] = '\n';
   copy->Area()[copy->areaSize_ + 1] = '\0';
   return true;
@@ -332,8 +330,8 @@ bool GroupFileStore::PrepareForAppend(std::string_view name, size_t newest, Prep
     bool changed = false;
     for (size_t i = from; i < size;) {
       const size_t inRecord = line % kRecordLines;
-      if (lineStart && inRecord == kFlagLine && piece[i] != '0' && piece[i] != '\n') {
-        piece[i] = '0';
+      if (lineStart && inRecord == kReadFlagLine && piece[i] != kReadFlag && piece[i] != '\n') {
+        piece[i] = kReadFlag;
         changed = true;
       }
       const void* lf = std::memchr(piece.data() + i, '\n', size - i);
@@ -549,8 +547,8 @@ bool GroupFileStore::MarkReadAt(std::string_view name, uint64_t flagOffset) {
   if (fd < 0) return false;
   char flag[2];
   bool ok = ReadAllAt(fd, flag, 2, static_cast<off_t>(flagOffset)) == 2 &&
-            (flag[0] == '0' || flag[0] == '1') && flag[1] == '\n';
-  if (ok && flag[0] == '1') ok = WriteAllAt(fd, "0", 1, static_cast<off_t>(flagOffset));
+            (flag[0] == kReadFlag || flag[0] == kUnreadFlag) && flag[1] == '\n';
+  if (ok && flag[0] == kUnreadFlag) ok = WriteAllAt(fd, &kReadFlag, 1, static_cast<off_t>(flagOffset));
   close(fd);
   return ok;
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "index/AreaPages.h"
+#include "index/GroupFile.h"
 #include "index/GroupFileReader.h"
 
 class HeldMessageIDs;
@@ -34,8 +35,8 @@ struct GroupFileBytesRelease {
 // are the copy's own: writing to them never changes the file.
 class GroupFileCopy {
  public:
-  char* Area() { return bytes_.get() + kStampBytes; }
-  const char* Area() const { return bytes_.get() + kStampBytes; }
+  char* Area() { return bytes_.get() + kStampLineBytes; }
+  const char* Area() const { return bytes_.get() + kStampLineBytes; }
   size_t AreaSize() const { return areaSize_; }
   // The offset in the area of record `k` (from 0), or AreaSize() when the area holds fewer
   // whole records. The offsets are found once, on the first call.
@@ -44,7 +45,6 @@ class GroupFileCopy {
  private:
   friend class GroupFileStore;
   friend class GroupFileView;
-  static constexpr size_t kStampBytes = 14;
   std::unique_ptr<char[], GroupFileBytesRelease> bytes_;
   size_t areaSize_ = 0;
   mutable std::vector<size_t> recordOffsets_;

@@ -1,18 +1,12 @@
 #include "index/HeadLines.h"
 
-#include <strings.h>
-
 #include <cstring>
 
 #include "index/FromHeader.h"
 #include "index/Miniheader.h"
+#include "reader/HeaderField.h"
 
 namespace {
-
-bool StartsWithNoCase(std::string_view line, std::string_view prefix) {
-  return line.size() >= prefix.size() &&
-         strncasecmp(line.data(), prefix.data(), prefix.size()) == 0;
-}
 
 // The value of a header line from byte `from` on, up to its first CR.
 std::string_view ValueFrom(std::string_view line, size_t from) {
@@ -47,18 +41,18 @@ void ParseHeadLines(std::string_view block, Miniheader* out, char* email) {
     start = next;
     if (line.size() > kHeadLineMax) line = line.substr(0, kHeadLineMax);
 
-    if (StartsWithNoCase(line, "From:")) {
+    if (StartsWithHeaderName(line, "From:")) {
       SplitFromInto(ValueFrom(line, 6), out->author, sizeof out->author, email, kEmailCapacity);
       ++captured;
       inReferences = false;
-    } else if (StartsWithNoCase(line, "Subject: ")) {
+    } else if (StartsWithHeaderName(line, "Subject: ")) {
       CopyField(out->subject, ValueFrom(line, 9));
       ++captured;
       inReferences = false;
-    } else if (StartsWithNoCase(line, "References: ")) {
+    } else if (StartsWithHeaderName(line, "References: ")) {
       CopyField(out->references, ValueFrom(line, 12));
       inReferences = true;
-    } else if (StartsWithNoCase(line, "Date: ")) {
+    } else if (StartsWithHeaderName(line, "Date: ")) {
       CopyField(out->date, ValueFrom(line, 6));
       ++captured;
       inReferences = false;

@@ -27,7 +27,6 @@ namespace {
 
 constexpr mode_t kGroupFileMode = 0644;
 constexpr size_t kPieceBytes = size_t{1} << 20;
-constexpr size_t kMessageIDLine = 3;
 // A Message-ID line longer than any a server may send is no Message-ID.
 constexpr size_t kMaxIDBytes = 1024;
 
@@ -52,7 +51,8 @@ struct RecordWalk {
   std::deque<std::string> newest;  // Message-IDs of the last records walked, newest last
 };
 
-// Walks the records of `fd` from byte 14 until the one whose Message-ID is `id`.
+// Walks the records of `fd` from the end of its stamp line until the one whose Message-ID is
+// `id`.
 bool WalkRecords(int fd, const std::string& id, RecordWalk* walk) {
   std::vector<char> piece(kPieceBytes);
   uint64_t at = kStampLineBytes;
@@ -147,9 +147,8 @@ bool RebuildGroupFile(GroupFileStore& store, const std::string& fileName, Rebuil
       size_t end = start;
       for (int i = 0; i < kRecordLines; ++i) end = area.find('\n', end) + 1;
       std::string_view last = area.substr(start, end - start);
-      // Line 4 of the record is its Message-ID.
       size_t idStart = 0;
-      for (int i = 0; i < 3; ++i) idStart = last.find('\n', idStart) + 1;
+      for (int i = 0; i < kMessageIDLine; ++i) idStart = last.find('\n', idStart) + 1;
       std::string_view id = last.substr(idStart, last.find('\n', idStart) - idStart);
       if (id.find('<') == std::string_view::npos || id.find('>') == std::string_view::npos) {
         return false;
@@ -174,9 +173,11 @@ GroupPurge::Outcome GroupPurge::Purge(const std::string& group, const std::strin
   Closer closer{fd};
   struct stat info;
   char stampLine[kStampLineBytes];
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 15 ||
+  // A stamp line and at most one byte after it hold no record.
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      info.st_size <= static_cast<off_t>(kStampLineBytes) + 1 ||
       ReadAllAt(fd, stampLine, kStampLineBytes, 0) != static_cast<ssize_t>(kStampLineBytes) ||
-      stampLine[13] != '\n') {
+      !HasStampLine(std::string_view(stampLine, kStampLineBytes))) {
     return Outcome::kSkipped;
   }
 
@@ -219,7 +220,7 @@ GroupPurge::Outcome GroupPurge::Purge(const std::string& group, const std::strin
       const size_t size = static_cast<size_t>(std::min(got, gotCopy));
       if (std::memcmp(piece.data(), copyPiece.data(), size) != 0) {
         for (size_t i = 0; i < size; ++i) {
-          if (piece[i] == '0' && copyPiece[i] == '1') {
+          if (piece[i] == kReadFlag && copyPiece[i] == kUnreadFlag) {
             store_.MarkReadAt(fileName, kStampLineBytes + done + i);
           }
         }

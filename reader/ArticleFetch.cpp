@@ -18,13 +18,14 @@
 #include <cerrno>
 #include <string>
 
+#include "index/GroupFile.h"
 #include "index/GroupFileStore.h"
 #include "nntp/StatusLine.h"
 #include "platform/storage/AtomicFile.h"
+#include "reader/HeaderField.h"
 
 namespace {
 
-constexpr size_t kStampLineBytes = 14;
 constexpr size_t kMaxMessageIDBytes = 250;
 constexpr size_t kMaxSenderBytes = 255;
 constexpr mode_t kArticleFileMode = 0644;
@@ -44,10 +45,6 @@ ssize_t ReadFileAt(const std::string& path, char* into, size_t size, off_t offse
   }
   close(fd);
   return static_cast<ssize_t>(got);
-}
-
-bool StartsAt(std::string_view text, size_t at, std::string_view word) {
-  return text.size() - at >= word.size() && text.compare(at, word.size(), word) == 0;
 }
 
 // The status code of the status line just read, or kNoStatusCode when none came.
@@ -103,28 +100,11 @@ bool SendableMessageID(std::string_view id) {
 }
 
 std::string SenderAddressOf(std::string_view headerText) {
-  size_t at = StartsAt(headerText, 0, "From: ") ? 0 : std::string_view::npos;
-  for (size_t lf = headerText.find('\n');
-       at == std::string_view::npos && lf != std::string_view::npos;
-       lf = headerText.find('\n', lf + 1)) {
-    if (StartsAt(headerText, lf + 1, "From: ")) at = lf + 1;
-  }
-  if (at == std::string_view::npos) return "";
-
-  // The value's lines, each without the blank that stands for its CR, joined as one.
-  std::string value;
-  size_t pos = at + 6;
-  for (bool first = true;; first = false) {
-    size_t lf = headerText.find('\n', pos);
-    size_t end = lf == std::string_view::npos ? headerText.size() : lf;
-    std::string_view line = headerText.substr(pos, end - pos);
-    if (!line.empty() && line.back() == ' ' && lf != std::string_view::npos) line.remove_suffix(1);
-    if (!first) value += ' ';
-    value.append(line);
-    if (lf == std::string_view::npos) break;
-    pos = lf + 1;
-    if (pos >= headerText.size() || (headerText[pos] != ' ' && headerText[pos] != '\t')) break;
-  }
+  const HeaderField from = FindHeaderField(headerText, "From:");
+  if (!from.Found()) return "";
+  // The value's lines joined as one; the last without the blank that stands for its CR.
+  std::string value = UnfoldHeaderValue(from.folded);
+  if (from.foldedEnded && !value.empty() && value.back() == ' ') value.pop_back();
 
   std::string address;
   if (!value.empty()) {
@@ -165,13 +145,13 @@ ArticleResult ArticleFetch::Fetch(const std::string& group, const std::string& g
   }
   if (recordOffset < 0) return ArticleResult::kNoRecord;
 
-  // The record: subject, author, date, Message-ID and the read flag, each ended by LF.
+  // The record's lines up to its read flag, each ended by LF.
   char record[kRecordReadBytes];
   const off_t start = static_cast<off_t>(kStampLineBytes) + static_cast<off_t>(recordOffset);
   ssize_t got = ReadFileAt(store_.PathOf(groupFile), record, sizeof record, start);
   if (got < 0) return ArticleResult::kNoGroupFile;
   std::string_view bytes(record, static_cast<size_t>(got));
-  std::string_view lines[4];
+  std::string_view lines[kReadFlagLine];
   size_t pos = 0;
   for (std::string_view& line : lines) {
     size_t lf = bytes.find('\n', pos);
@@ -179,9 +159,9 @@ ArticleResult ArticleFetch::Fetch(const std::string& group, const std::string& g
     line = bytes.substr(pos, lf - pos);
     pos = lf + 1;
   }
-  out->subject.assign(lines[0]);
-  out->author.assign(lines[1]);
-  out->messageID.assign(lines[3]);
+  out->subject.assign(lines[kSubjectLine]);
+  out->author.assign(lines[kAuthorLine]);
+  out->messageID.assign(lines[kMessageIDLine]);
   report_.Record(out->subject, out->author);
   out->marked = store_.MarkReadAt(groupFile, static_cast<uint64_t>(start) + pos);
 

@@ -111,8 +111,8 @@ class ArticleFetch {
 // 250 bytes at most (RFC 3977).
 bool SendableMessageID(std::string_view id);
 
-// The sender's address from stored header text: the value of the first line that starts with
-// "From: " (its folded continuation lines joined), read as "Name <address>", "<address> Name",
+// The sender's address from stored header text: the value of its From header
+// (reader/HeaderField.h, its folded continuation lines joined), read as "Name <address>", "<address> Name",
 // "address (Name)" or "(Name) address". Empty for a bare address, for no From line, and for
 // one that yields more than 255 bytes or a control character.
 std::string SenderAddressOf(std::string_view headerText);

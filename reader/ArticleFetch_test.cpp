@@ -19,10 +19,13 @@
 #include <thread>
 #include <vector>
 
+#include "archive/ArchivedArticle.h"
 #include "compose/Reply.h"
 #include "index/GroupFileStore.h"
 #include "nntp/LineReader.h"
 #include "nntp/ServerAddress.h"
+#include "reader/Knit.h"
+#include "reader/MimeAttachment.h"
 #include "tests/support/ReconnectingSession.h"
 #include "tests/support/ScriptedServer.h"
 
@@ -499,6 +502,48 @@ TEST(SenderAddressTest, FromValuesGiveTheAddressTheyHold) {
     EXPECT_EQ(SenderAddressOf(c.header), c.address) << c.header;
   }
   EXPECT_EQ(SenderAddressOf("From: <" + std::string(300, 'a') + "@x> \n"), "");
+}
+
+// Every reader of the stored article finds the body the reader's views show, also in an article
+// the server sent without header lines, whose file begins with the end line: Knit once took that
+// line for data, and the MIME attachments and the kept archive read the body's lines as headers.
+// The body looks like headers itself, and the same body under one real header line reads alike.
+TEST_F(ArticleFetchTest, ArticleWithoutHeadersGivesEveryReaderTheSameBody) {
+  const std::string body =
+      "Subject: in the body\r\nContent-Type: text/plain; name=x.txt\n"
+      "Content-Disposition: attachment\n\nhello\r\n";
+  const std::string storedBody =
+      "Subject: in the body \nContent-Type: text/plain; name=x.txt\n"
+      "Content-Disposition: attachment\n\nhello \n  \n";
+  struct Case {
+    std::string head, storedHead, subject;
+  } cases[] = {{"", "", ""}, {"Subject: real\r\n", "Subject: real \n", "real"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.storedHead);
+    ScriptedServer server({script::ExpectAny(), script::ExpectAny(), script::ExpectAny(),
+                           script::Send("211 2 1 2 local.test\r\n221 0 <second@x>\r\n" + c.head +
+                                        ".\r\n222 0 <second@x>\r\n" + body + ".\r\n")});
+    ASSERT_EQ(FetchOnce(server), ArticleResult::kShown);
+    const std::string file = Article();
+    ASSERT_EQ(file, c.storedHead + ". \n" + storedBody);
+    // The views.
+    EXPECT_EQ(text_.headerText, c.storedHead);
+    EXPECT_EQ(text_.bodyText, " \n" + storedBody);
+    // A follow-up and an e-mail answer.
+    EXPECT_EQ(StoredBody(file), storedBody);
+    EXPECT_EQ(ReadReplyValues(file).subject, c.subject);
+    // Knit: the body's lines up to its empty line.
+    EXPECT_EQ(KnitSlice(file),
+              "Subject: in the body \nContent-Type: text/plain; name=x.txt\n"
+              "Content-Disposition: attachment\n");
+    // The MIME attachments: the body's lines are text, not the article's headers.
+    EXPECT_TRUE(FindMimeAttachments(file).files.empty());
+    // The kept archive.
+    const ArchivedArticle kept = SplitArchivedArticle(file, false);
+    EXPECT_EQ(kept.headerText, c.storedHead);
+    EXPECT_EQ(kept.body, storedBody);
+    EXPECT_EQ(kept.subject, c.subject);
+  }
 }
 
 // Kept copies written before dot-stuffing was undone still split and keep their doubled dots.

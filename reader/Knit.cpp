@@ -7,6 +7,7 @@
 #include "archive/ArchiveFolder.h"
 #include "archive/ArchiveIndex.h"
 #include "platform/storage/AtomicFile.h"
+#include "reader/StoredArticle.h"
 
 namespace {
 
@@ -62,8 +63,8 @@ size_t UuCloseAt(std::string_view body, size_t at) {
 }  // namespace
 
 std::string_view KnitSlice(std::string_view article) {
-  size_t separator = article.find("\n. \n");
-  std::string_view body = separator == npos ? article : article.substr(separator + 4);
+  std::string_view headers, body;
+  if (!SplitStoredBodyLines(article, &headers, &body)) body = article;
   size_t yenc = FindLineStarting(body, "=ybegin");
   if (yenc != npos) return YencSlice(body, yenc);
   size_t lf = body.find('\n');

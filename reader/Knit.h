@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-// The bytes a stored article adds to the knitted file. From the body (after the first "\n. \n",
-// or the whole text without one), the lines up to the first line after the first one that does
+// The bytes a stored article adds to the knitted file. From the body lines (those after the
+// header block's end line, as reader/StoredArticle.h splits them, or the whole text without one), the lines up to the first line after the first one that does
 // not begin with a printable character other than a blank (in a stored article, the first
 // empty line or the closing line), and after them a uuencoded file's close when it is there (a
 // line of blanks, a zero-length line written as a blank, and "end"). A body holding yEnc

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "reader/GMimeLock.h"
+#include "reader/StoredArticle.h"
 
 namespace {
 
@@ -41,22 +42,22 @@ void AppendLines(std::string_view text, char cut, bool dropNul, std::string& out
   }
 }
 
-// `text` as a message with LF line ends. A stored article is one whose first "\n. \n" comes
-// before any empty line: the header block's end as it is stored.
+// `text` as a message with LF line ends. A stored article is one whose header block ends
+// (reader/StoredArticle.h) before any empty line.
 std::string MessageText(std::string_view text) {
   std::string message;
   message.reserve(text.size() + 1);
-  const size_t mark = text.find("\n. \n");
-  const size_t empty = std::min(text.find("\n\n"), text.find("\n\r\n"));
-  if (mark != npos && mark < empty) {
-    std::string_view body = text.substr(mark + 4);
+  std::string_view headers, body;
+  if (SplitStoredBodyLines(text, &headers, &body) && headers.find("\n\n") == npos &&
+      headers.find("\n\r\n") == npos) {
     // The body's end line, stored as two blanks.
     if (body == "  \n" || (body.ends_with("\n  \n"))) body.remove_suffix(3);
-    AppendLines(text.substr(0, mark + 1), ' ', true, message);
+    AppendLines(headers, ' ', true, message);
     message += '\n';
     AppendLines(body, ' ', false, message);
     return message;
   }
+  const size_t empty = std::min(text.find("\n\n"), text.find("\n\r\n"));
   const size_t bodyStart = empty == npos ? text.size() : text.find('\n', empty + 1) + 1;
   AppendLines(text.substr(0, bodyStart), '\r', true, message);
   AppendLines(text.substr(bodyStart), '\r', false, message);

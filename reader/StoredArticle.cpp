@@ -45,3 +45,11 @@ bool SplitStoredArticle(std::string_view article, std::string_view* headerText,
   *bodyText = article.substr(dot + 1);
   return true;
 }
+
+bool SplitStoredBodyLines(std::string_view article, std::string_view* headerText,
+                          std::string_view* bodyLines) {
+  if (!SplitStoredArticle(article, headerText, bodyLines)) return false;
+  // The body text begins with the blank and LF after the end line's dot.
+  bodyLines->remove_prefix(kStoredHeaderEnd.size() - 1);
+  return true;
+}

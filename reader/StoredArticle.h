@@ -1,7 +1,8 @@
 // The article file the reader writes (Currentarticle, and the kept copies moved from it): the
 // header lines as the server sent them, the header block's end line ". ", the body lines, and
 // a last line of two blanks; every CR stored as a blank. The fetch writes it, and everything
-// that reads it back (the reader's views, a follow-up, an e-mail answer) splits it here.
+// that reads it back (the reader's views, a follow-up, an e-mail answer, Knit, the MIME
+// attachments, the kept archive) splits it here.
 #pragma once
 
 #include <string>
@@ -24,3 +25,8 @@ void StoreBodyLines(std::string* body);
 // such line. An article without headers begins with its end line.
 bool SplitStoredArticle(std::string_view article, std::string_view* headerText,
                         std::string_view* bodyText);
+
+// The same split with the body given as the lines after the end line (its blank and LF left
+// out): what a follow-up quotes, Knit joins and the kept archive shows.
+bool SplitStoredBodyLines(std::string_view article, std::string_view* headerText,
+                          std::string_view* bodyLines);

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <thread>
 
-#include "archive/ArchiveIndex.h"
+#include "reader/HeaderField.h"
 #include "tests/support/InnServer.h"
 #include "tests/support/TimeScale.h"
 
@@ -83,9 +83,9 @@ void PostToInn(const std::vector<std::string>& articles) {
   for (const std::string& article : articles) {
     // Only the header lines, before the blank line that ends them.
     const std::string_view headers = std::string_view(article).substr(0, article.find("\n\n"));
-    std::string_view id, group;
-    if (!FindHeaderValue(headers, "Message-ID:", &id) ||
-        !FindHeaderValue(headers, "Newsgroups:", &group) || id.empty() || group.empty() ||
+    const std::string_view id = FindHeaderField(headers, "Message-ID:").line;
+    const std::string_view group = FindHeaderField(headers, "Newsgroups:").line;
+    if (id.empty() || group.empty() ||
         group.find(',') != std::string_view::npos) {
       continue;
     }
