@@ -16,15 +16,23 @@
 
 #include "index/AreaPages.h"
 #include "index/ArticleLookups.h"
+#include "reader/MimeText.h"
 #include "threads/RowBatches.h"
 #include "threads/ThreadIndex.h"
 #include "threads/ThreadMembers.h"
 
 std::string ShownSubject(std::string_view subject) {
-  if (subject.size() <= kShownSubjectLength) return std::string(subject);
-  std::string shown(subject.substr(0, kShownSubjectLength));
-  shown += '>';
+  std::string decoded;
+  const std::string_view text = HeaderTextForDisplay(subject, &decoded);
+  const size_t keep = Utf8PrefixLength(text, kShownSubjectLength);
+  std::string shown(text.substr(0, keep));
+  if (keep < text.size()) shown += '>';
   return shown;
+}
+
+std::string ShownAuthor(std::string_view author) {
+  std::string decoded;
+  return std::string(HeaderTextForDisplay(author, &decoded));
 }
 
 size_t Utf8PrefixLength(std::string_view text, size_t characters) {
@@ -39,7 +47,7 @@ size_t Utf8PrefixLength(std::string_view text, size_t characters) {
 
 ThreadRowText RowText(const ThreadRow& row) {
   return ThreadRowText{ShownSubject(row.subject), std::to_string(row.count),
-                       std::string(row.author), std::to_string(row.record), row.root};
+                       ShownAuthor(row.author), std::to_string(row.record), row.root};
 }
 
 namespace {
@@ -185,14 +193,25 @@ ThreadListRows BuildThreadList(char* area, size_t size, bool unreadOnly, bool no
 
 ArticleRowText RowText(const char* area, size_t size, const ArticleRow& row) {
   ArticleRowText text;
-  RecordLines lines;
-  if (!ReadRecordAt(area, size, row.offset, &lines)) return text;
-  text.marker = DepthMarker(row.starting, row.depth);
-  text.subject.append("  ").append(lines.Line(area, kSubjectLine)).append("     ");
-  text.author = lines.Line(area, kAuthorLine);
-  text.date.append("  [").append(lines.Line(area, kDateLine)).append("]");
-  text.index = std::to_string(row.record);
+  RowText(area, size, row, &text);
   return text;
+}
+
+bool RowText(const char* area, size_t size, const ArticleRow& row, ArticleRowText* text) {
+  RecordLines lines;
+  if (!ReadRecordAt(area, size, row.offset, &lines)) {
+    *text = ArticleRowText{};
+    return false;
+  }
+  std::string decoded;
+  text->marker = DepthMarker(row.starting, row.depth);
+  text->subject.assign("  ")
+      .append(HeaderTextForDisplay(lines.Line(area, kSubjectLine), &decoded))
+      .append("     ");
+  text->author = HeaderTextForDisplay(lines.Line(area, kAuthorLine), &decoded);
+  text->date.assign("  [").append(lines.Line(area, kDateLine)).append("]");
+  text->index = std::to_string(row.record);
+  return true;
 }
 
 std::string DepthMarker(bool startingArticle, int depth) {

@@ -43,11 +43,16 @@ struct ThreadListRows {
 
 class AreaPages;
 
-// The subject as the thread list shows it: cut to 39 characters and ">" when longer.
+// A subject line as the thread list shows it: its encoded words decoded (the group file keeps
+// the server's bytes), then cut after its 39th character and ">" appended when longer, never
+// inside a character.
 std::string ShownSubject(std::string_view subject);
+// An author line as both lists show it: its encoded words decoded.
+std::string ShownAuthor(std::string_view author);
 // The bytes of the first `characters` characters of the UTF-8 `text` (all of it when shorter):
 // where a decoded subject is cut, never inside a character.
 size_t Utf8PrefixLength(std::string_view text, size_t characters);
+// The strings a row's item shows; the main window's items make theirs with it.
 ThreadRowText RowText(const ThreadRow& row);
 
 // Builds the thread list over `area` (the group file after its stamp line). The counting blanks
@@ -103,9 +108,12 @@ struct ArticleListRows {
   bool cutShort = false;  // a record at the end of the file was incomplete
 };
 
-// The strings of a row: the depth marker, "  %s     " with the subject, the author, "  [%s]"
-// with the date, and the record index.
+// The strings of a row as its item shows them: the depth marker, "  %s     " with the subject,
+// the author (both decoded as ShownAuthor decodes), "  [%s]" with the date, and the record
+// index. The second form fills `text` in place and is false when no record starts at the row's
+// offset.
 ArticleRowText RowText(const char* area, size_t size, const ArticleRow& row);
+bool RowText(const char* area, size_t size, const ArticleRow& row, ArticleRowText* text);
 
 // Lists the articles whose thread key (first references followed as the thread list follows
 // them) or Message-ID is the thread `rootID` leads to, unread ones only when
