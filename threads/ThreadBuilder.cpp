@@ -100,9 +100,9 @@ void ListThreads(ThreadIndex& index, size_t firstRecord, bool unreadOnly, bool n
   }
 }
 
-// The thread list over `area`; with `blank`, the counted lines are blanked in it too.
+// The thread list over `area`.
 ThreadListRows ThreadListOver(const char* area, size_t size, bool unreadOnly, bool noCount,
-                              char* blank, AreaPages* pages, const RowOutput& output = {}) {
+                              AreaPages* pages, const RowOutput& output = {}) {
   ThreadListRows list;
   // Find the first record to list before indexing, so that the read records in front of it
   // (most of a group that has been read) are not indexed at all.
@@ -122,7 +122,6 @@ ThreadListRows ThreadListOver(const char* area, size_t size, bool unreadOnly, bo
     if (!index.Build(area, size, firstRecord, pages)) return list;
     list.built = true;
     ListThreads(index, firstRecord, unreadOnly, noCount, output, &list);
-    if (blank != nullptr) index.WriteBlanks(blank);
   }
   return list;
 }
@@ -132,8 +131,7 @@ ThreadListRows ThreadListOver(const char* area, size_t size, bool unreadOnly, bo
 ThreadListRows ReadThreadList(const char* area, size_t size, bool unreadOnly, bool noCount,
                               AreaPages* pages) {
   AreaPages noPages;
-  return ThreadListOver(area, size, unreadOnly, noCount, nullptr,
-                        pages != nullptr ? pages : &noPages);
+  return ThreadListOver(area, size, unreadOnly, noCount, pages != nullptr ? pages : &noPages);
 }
 
 ThreadListRows ReadThreadListInBatches(const char* area, size_t size, bool unreadOnly, bool noCount,
@@ -150,7 +148,7 @@ ThreadListRows ReadThreadListInBatches(const char* area, size_t size, bool unrea
     try {
       lister = std::thread([&] {
         try {
-          list = ThreadListOver(area, size, unreadOnly, noCount, nullptr, passPages,
+          list = ThreadListOver(area, size, unreadOnly, noCount, passPages,
                                 RowOutput{&batches, std::max<size_t>(1, layout.batchRows)});
           if (!list.rows.empty()) batches.Put(std::move(list.rows));
         } catch (...) {
@@ -184,11 +182,6 @@ ThreadListRows ReadThreadListInBatches(const char* area, size_t size, bool unrea
   if (!list.rows.empty()) take(list.rows);
   list.rows.clear();
   return list;
-}
-
-ThreadListRows BuildThreadList(char* area, size_t size, bool unreadOnly, bool noCount) {
-  AreaPages noPages;
-  return ThreadListOver(area, size, unreadOnly, noCount, area, &noPages);
 }
 
 ArticleRowText RowText(const char* area, size_t size, const ArticleRow& row) {

@@ -55,14 +55,12 @@ size_t Utf8PrefixLength(std::string_view text, size_t characters);
 // The strings a row's item shows; the main window's items make theirs with it.
 ThreadRowText RowText(const ThreadRow& row);
 
-// Builds the thread list over `area` (the group file after its stamp line). The counting blanks
-// lines of the area, which is the caller's copy. `unreadOnly` lists unread articles only;
+// Builds the thread list over `area` (the group file after its stamp line), leaving the area as
+// it is (the counting keeps its blanks to itself). `unreadOnly` lists unread articles only;
 // `noCount` skips counting (every row counts 1). A first reference that names a reply counts
 // with the thread key it leads to (see CutReferences). The rows' texts lie in the area, which must
-// outlive them.
-ThreadListRows BuildThreadList(char* area, size_t size, bool unreadOnly, bool noCount);
-// The same list, leaving the area as it is (the counting keeps its blanks to itself). The area is
-// read in passes from front to back, which tell `pages` where they are (see AreaPages).
+// outlive them. The area is read in passes from front to back, which tell `pages` where they are
+// (see AreaPages).
 ThreadListRows ReadThreadList(const char* area, size_t size, bool unreadOnly, bool noCount,
                               AreaPages* pages = nullptr);
 

@@ -1,6 +1,7 @@
 // The main window's thread list on the headless display: selecting a subscribed group lists its
 // threads, selecting a row reports its record, invoking it lists the thread's articles, and the
 // rows draw themselves in their colours.
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <random>
@@ -335,7 +336,7 @@ TEST_F(ThreadViewTest, ABigMappedFileGivesTheRowsOfACopy) {
   program_.WriteDataFile("QX00.ngf", GroupFileText({}) + area);
   for (bool unreadOnly : {false, true}) {
     std::string copy = area + std::string("\n", 2);
-    ThreadListRows list = BuildThreadList(copy.data(), area.size(), unreadOnly, false);
+    ThreadListRows list = ReadThreadList(copy.data(), area.size(), unreadOnly, false);
     std::vector<std::vector<std::string>> expected;
     for (const ThreadRow& row : list.rows) {
       const ThreadRowText t = RowText(row);
@@ -449,20 +450,9 @@ TEST_F(ThreadViewTest, RowsDrawTheirColoursAndOnlyUnselectedRowsWriteTheIndex) {
   EXPECT_TRUE(Same(article[1].color, white));
 }
 
-// Whether `text` is UTF-8: every lead byte followed by exactly the continuation bytes it asks
-// for.
-bool IsUtf8(std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
-                                          : (lead & 0xF8) == 0xF0 ? 4 : 0;
-    if (length == 0 || i + length > text.size()) return false;
-    for (size_t k = 1; k < length; ++k) {
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += length;
-  }
-  return true;
+// Whether `text` is UTF-8, as glib (under GMime) judges it.
+bool IsUtf8(const std::string& text) {
+  return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr);
 }
 
 // A subject whose character lies across its 39th byte, as the server sent it or in an encoded
