@@ -268,7 +268,7 @@ void MakeThreadOver(benchmark::State& state, Program& program, int32_t row) {
   state.counters["peak_heap_x_file"] = static_cast<double>(peak) / program.FileSize();
 }
 
-// The indexed builder alone, over a copy in memory.
+// The indexed builder alone (ReadThreadList), over a copy in memory.
 void BM_BuildThreadList(benchmark::State& state) {
   const std::string& area = Area(static_cast<size_t>(state.range(0)));
   const bool unreadOnly = state.range(1) != 0;
@@ -277,7 +277,7 @@ void BM_BuildThreadList(benchmark::State& state) {
     state.PauseTiming();
     copy = area + std::string("\n", 2);
     state.ResumeTiming();
-    ThreadListRows rows = BuildThreadList(copy.data(), area.size(), unreadOnly, false);
+    ThreadListRows rows = ReadThreadList(copy.data(), area.size(), unreadOnly, false);
     benchmark::DoNotOptimize(rows.rows.data());
   }
 }
@@ -296,7 +296,7 @@ void BM_ReferenceThreadList(benchmark::State& state) {
   for (int i = 0; i < kIndexedRuns; ++i) {
     copy = area + std::string("\n", 2);
     auto start = Clock::now();
-    ThreadListRows rows = BuildThreadList(copy.data(), area.size(), unreadOnly, false);
+    ThreadListRows rows = ReadThreadList(copy.data(), area.size(), unreadOnly, false);
     indexed += Clock::now() - start;
     benchmark::DoNotOptimize(rows.rows.data());
   }

@@ -1,12 +1,17 @@
 // The Filterfile from the data directory, whatever it holds: an article is dropped exactly when
 // its subject contains one of the file's lines (an empty line filters nothing), and removing a
-// line takes out that line only.
+// line from the file, as the kill control does, takes out that line only.
 // The input is the subject up to its first LF, then the filter file.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "fuzz/support/FuzzCheck.h"
+#include "fuzz/support/ScratchFiles.h"
 #include "index/ArticleRules.h"
 #include "kill/KillFile.h"
 
@@ -30,14 +35,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK((verdict == ArticleVerdict::kDrop) == contained);
   FUZZ_CHECK(verdict != ArticleVerdict::kRead);
 
-  // Removing the first line.
+  // Removing the first line from the Filterfile, as the kill control does.
+  const std::string& dir = ScratchDirectory("filter-file");
+  const std::string path = dir + "/" + kFilterFileName;
+  WriteWholeFile(path, filter);
   const std::string_view first = filter.substr(0, filter.find('\n'));
-  std::optional<std::string> rest = WithoutFilterLine(filter, first);
+  const Removal removal = RemoveFilterExpression(path, dir + "/" + kKillTempFileName, first);
+  struct stat st;
+  const bool kept = lstat(path.c_str(), &st) == 0;
+  const std::string rest = kept ? ReadWholeFile(path) : std::string();
   if (filter.empty()) {
-    FUZZ_CHECK(!rest);
+    FUZZ_CHECK(removal == Removal::kNotInFile && kept && rest.empty());
   } else {
-    FUZZ_CHECK(rest && filter.substr(filter.size() - rest->size()) == *rest);
-    FUZZ_CHECK(rest->size() == filter.size() - std::min(filter.size(), first.size() + 1));
+    FUZZ_CHECK(removal == Removal::kRemoved);
+    // A file that keeps nothing is deleted, never left empty.
+    FUZZ_CHECK(kept == !rest.empty());
+    FUZZ_CHECK(filter.substr(filter.size() - rest.size()) == rest);
+    FUZZ_CHECK(rest.size() == filter.size() - std::min(filter.size(), first.size() + 1));
   }
+  unlink(path.c_str());
   return 0;
 }

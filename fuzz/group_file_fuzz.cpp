@@ -2,6 +2,8 @@
 // and each thread's article list built from it, in both views, agree row for row with the plain
 // builders that walk the file line by line; every row stands for a whole record of the file; and
 // its thread index is the same however its records are first read.
+#include <glib.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -92,7 +94,7 @@ std::vector<uint32_t> CheckThreadList(std::string_view file, bool unreadOnly, bo
   AreaCopies program(file), plain(file);
   const size_t records = RecordCount(program.exact.get(), program.size);
   const ThreadListRows list =
-      BuildThreadList(program.exact.get(), program.size, unreadOnly, noCount);
+      ReadThreadList(program.exact.get(), program.size, unreadOnly, noCount);
   const reference::ThreadListResult expected =
       reference::BuildThreadList(plain.padded.get(), plain.size, unreadOnly, noCount);
 
@@ -114,7 +116,12 @@ std::vector<uint32_t> CheckThreadList(std::string_view file, bool unreadOnly, bo
 
     const ThreadRowText shown = RowText(row);
     const reference::ThreadRow& want = expected.rows[i];
-    FUZZ_CHECK(shown.subject.size() <= kShownSubjectLength + 1);
+    // At most 39 characters and ">", cut between characters.
+    size_t characters = 0;
+    for (char c : shown.subject) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    FUZZ_CHECK(characters <= kShownSubjectLength + 1);
+    FUZZ_CHECK(g_utf8_validate(shown.subject.data(), static_cast<gssize>(shown.subject.size()),
+                               nullptr));
     FUZZ_CHECK(shown.subject == want.subject && shown.count == want.count &&
                shown.author == want.author && shown.index == want.index && shown.root == want.root);
   }

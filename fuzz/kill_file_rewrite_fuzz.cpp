@@ -1,7 +1,7 @@
 // The Killfile and the Filterfile as the program rewrites them, on a real file: the start-up
 // purge, the removal of a kill record and of a filter expression (each reading the file in
 // pieces and renaming a replacement over it) and the add. Whatever the file holds, each leaves
-// exactly what the in-memory reference keeps (the file untouched when nothing goes, gone when
+// exactly what a plain reading of the records keeps (the file untouched when nothing goes, gone when
 // nothing stays), never a torn file or a temporary file beside it, and an added record always
 // starts where a record starts.
 //
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "fuzz/support/FuzzCheck.h"
+#include "fuzz/support/KillRecords.h"
 #include "fuzz/support/ScratchFiles.h"
 #include "index/DateStamp.h"
 #include "kill/KillFile.h"
@@ -85,12 +86,21 @@ std::string_view OffenderOf(std::string_view text, unsigned n) {
 void CheckPurge(const std::string& dir, const std::string& text, const std::tm& today) {
   const std::string path = dir + "/" + kKillFileName;
   WriteWholeFile(path, text);
-  const KillPurge want = PurgeKillText(text, std::stol(DayStamp(today)));
+  const long day = std::stol(DayStamp(today));
+  std::string kept;
+  int expired = 0;
+  for (std::string_view record : SplitRecords(text, kKillLines)) {
+    if (ExpiresBefore(record, day)) {
+      ++expired;
+    } else {
+      kept += record;
+    }
+  }
   const KillFilePurge purge = PurgeKillFile(path, today);
   FUZZ_CHECK(purge.fileFound && purge.error.empty());
-  FUZZ_CHECK(purge.expired == want.expired);
-  std::optional<std::string> left = want.expired == 0 ? text : want.kept;
-  if (left->empty() && want.expired > 0) left.reset();
+  FUZZ_CHECK(purge.expired == expired);
+  std::optional<std::string> left = expired == 0 ? text : kept;
+  if (left->empty() && expired > 0) left.reset();
   CheckFile(dir, kKillFileName, left);
 }
 
@@ -104,9 +114,15 @@ void CheckRemovals(const std::string& dir, const std::string& text, unsigned rec
   };
   const std::string_view offender = OffenderOf(text, record);
   const std::string_view expression = std::string_view(text).substr(0, text.find('\n'));
+  auto killRecordOf = [&](std::string_view record) { return OffenderLine(record) == offender; };
+  auto filterLine = [&](std::string_view record) {
+    if (!record.empty() && record.back() == '\n') record.remove_suffix(1);
+    return record == expression;
+  };
   for (const Removed& r :
-       {Removed{kKillFileName, offender, WithoutKillRecord(text, offender), RemoveKillRecord},
-        Removed{kFilterFileName, expression, WithoutFilterLine(text, expression),
+       {Removed{kKillFileName, offender, WithoutFirstRecord(text, kKillLines, killRecordOf),
+                RemoveKillRecord},
+        Removed{kFilterFileName, expression, WithoutFirstRecord(text, kFilterLines, filterLine),
                 RemoveFilterExpression}}) {
     const std::string path = dir + "/" + r.name;
     WriteWholeFile(path, text);

@@ -1,12 +1,17 @@
 // The Killfile and the Filterfile as the kill control window lists them, whatever they hold:
 // every row is one line of the file, the rows come in file order, the days text is "    --" or
-// a number, and a listed record is one a removal would find.
+// a number, and a listed record is one the removal finds in the file (tried for the first, the
+// middle and the last row).
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz/support/FuzzCheck.h"
+#include "fuzz/support/ScratchFiles.h"
 #include "kill/KillFile.h"
 #include "kill/KillList.h"
 
@@ -24,10 +29,21 @@ void CheckDays(const std::string& days) {
   FUZZ_CHECK(*end == '\0');
 }
 
+// The kill control's removal of the row `row` from a Killfile holding `text`.
+void CheckRemovable(std::string_view text, const KillListEntry& row) {
+  const std::string& dir = ScratchDirectory("kill-list");
+  const std::string path = dir + "/" + kKillFileName;
+  WriteWholeFile(path, text);
+  FUZZ_CHECK(RemoveKillRecord(path, dir + "/" + kKillTempFileName, row.offender) ==
+             Removal::kRemoved);
+  unlink(path.c_str());
+}
+
 void CheckKillList(std::string_view text) {
   for (long today : kDays) {
     size_t searchFrom = 0;
-    for (const KillListEntry& row : ReadKillList(text, today)) {
+    const std::vector<KillListEntry> rows = ReadKillList(text, today);
+    for (const KillListEntry& row : rows) {
       FUZZ_CHECK(row.offender.find('\n') == std::string::npos);
       FUZZ_CHECK(row.type == "  Kill" || row.type == "  Iggy");
       CheckDays(row.days);
@@ -35,7 +51,9 @@ void CheckKillList(std::string_view text) {
       const size_t at = text.find(row.offender + "\n", searchFrom);
       FUZZ_CHECK(at != std::string_view::npos);
       searchFrom = at + row.offender.size() + 1;
-      FUZZ_CHECK(WithoutKillRecord(text, row.offender).has_value());
+    }
+    if (today == kDays[0] && !rows.empty()) {
+      for (size_t i : {size_t{0}, rows.size() / 2, rows.size() - 1}) CheckRemovable(text, rows[i]);
     }
   }
 }

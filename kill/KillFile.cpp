@@ -47,12 +47,6 @@ size_t CompleteRecordEnd(std::string_view text, size_t start, int lines) {
   return end;
 }
 
-// The same, counting a record cut short by the end of `text` as ending there.
-size_t RecordEnd(std::string_view text, size_t start, int lines) {
-  size_t end = CompleteRecordEnd(text, start, lines);
-  return end == std::string_view::npos ? text.size() : end;
-}
-
 // A kill record's stamp (its second line) is a date other than 0 before `today`.
 bool KillRecordExpired(std::string_view record, long today) {
   size_t offenderEnd = record.find('\n');
@@ -317,30 +311,6 @@ bool AddFilterExpression(const std::string& path, std::string_view expression) {
          AppendToFile(path, leadIn + std::string(expression) + "\n", kKillFileMode, nullptr);
 }
 
-std::optional<std::string> WithoutKillRecord(std::string_view text, std::string_view offender) {
-  for (size_t start = 0, end; start < text.size(); start = end) {
-    end = RecordEnd(text, start, kKillRecordLines);
-    if (IsKillRecordOf(text.substr(start, end - start), offender)) {
-      std::string rest(text.substr(0, start));
-      rest += text.substr(end);
-      return rest;
-    }
-  }
-  return std::nullopt;
-}
-
-std::optional<std::string> WithoutFilterLine(std::string_view text, std::string_view expression) {
-  for (size_t start = 0, end; start < text.size(); start = end) {
-    end = RecordEnd(text, start, 1);
-    if (IsFilterLine(text.substr(start, end - start), expression)) {
-      std::string rest(text.substr(0, start));
-      rest += text.substr(end);
-      return rest;
-    }
-  }
-  return std::nullopt;
-}
-
 Removal RemoveKillRecord(const std::string& path, const std::string& tempPath,
                          std::string_view offender) {
   return RemoveFromFile(path, tempPath, IsKillRecordOf, kKillRecordLines, offender);
@@ -349,21 +319,6 @@ Removal RemoveKillRecord(const std::string& path, const std::string& tempPath,
 Removal RemoveFilterExpression(const std::string& path, const std::string& tempPath,
                                std::string_view expression) {
   return RemoveFromFile(path, tempPath, IsFilterLine, 1, expression);
-}
-
-KillPurge PurgeKillText(std::string_view text, long today) {
-  KillPurge purge;
-  for (size_t start = 0, end; start < text.size(); start = end) {
-    end = RecordEnd(text, start, kKillRecordLines);
-    std::string_view record = text.substr(start, end - start);
-    ++purge.records;
-    if (KillRecordExpired(record, today)) {
-      ++purge.expired;
-    } else {
-      purge.kept += record;
-    }
-  }
-  return purge;
 }
 
 KillFilePurge PurgeKillFile(const std::string& path, const std::tm& today) {

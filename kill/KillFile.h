@@ -69,12 +69,6 @@ std::optional<KillEntryTexts> AddKillRecord(const std::string& path, std::string
 // file cannot be written (a link at `path` is not written through).
 bool AddFilterExpression(const std::string& path, std::string_view expression);
 
-// `text` without the first kill record whose offender line is `offender` (whole,
-// case-sensitive); nothing when there is none.
-std::optional<std::string> WithoutKillRecord(std::string_view text, std::string_view offender);
-// `text` without the first line that is `expression`; nothing when there is none.
-std::optional<std::string> WithoutFilterLine(std::string_view text, std::string_view expression);
-
 // How a removal from a file went; the list entry goes unless the file could not be read.
 enum class Removal {
   kRemoved,     // the record was taken out (the file deleted when it was the only one)
@@ -83,7 +77,9 @@ enum class Removal {
   kUnreadable,  // the file could not be read: nothing happens, the list entry stays
 };
 
-// Removes the first kill record of `offender` from the Killfile at `path`, through the
+// Removes the first kill record whose offender line is `offender` (whole, case-sensitive; a
+// record cut short at the end of the file counts when its offender line has its LF) from the
+// Killfile at `path`, through the
 // temporary file `tempPath` renamed over it (a leftover file or link there is removed first).
 // The file is read in pieces, so it may be of any length.
 Removal RemoveKillRecord(const std::string& path, const std::string& tempPath,
@@ -92,15 +88,6 @@ Removal RemoveKillRecord(const std::string& path, const std::string& tempPath,
 Removal RemoveFilterExpression(const std::string& path, const std::string& tempPath,
                                std::string_view expression);
 
-// The purge of expired records: those with a stamp other than 0 below `today` (YYMMDD as a
-// number) go, the others stay in order.
-struct KillPurge {
-  std::string kept;
-  int records = 0;
-  int expired = 0;
-};
-KillPurge PurgeKillText(std::string_view text, long today);
-
 // How the purge of a Killfile went.
 struct KillFilePurge {
   bool fileFound = false;  // false: there is no Killfile, nothing was done
@@ -108,7 +95,9 @@ struct KillFilePurge {
   std::string error;       // not empty: the file was left as it was, for this reason
 };
 
-// Purges the Killfile at `path` as of `today`, a file of any length, in little memory: it is
+// Purges the Killfile at `path` as of `today`: the records whose stamp is a date other than 0
+// before today go, the others stay in order (a record cut short at the end is kept whole when it
+// has not expired). A file of any length is purged in little memory: it is
 // rewritten when some records expired, deleted when all did, untouched when none did. A file
 // holding a record longer than any the program writes is left alone with an error.
 KillFilePurge PurgeKillFile(const std::string& path, const std::tm& today);

@@ -208,13 +208,22 @@ TEST_F(KillFileTest, PurgeRefusesAnOverlongRecord) {
 }
 
 // A record cut short at the end of the file is still one record: it is kept, not glued to
-// anything, whether the file is read whole or in pieces.
+// anything, whether the file is read in one piece or the record comes after many pieces.
 TEST_F(KillFileTest, PurgeKeepsARecordCutShortAtTheEnd) {
   Write(kill_, "a@x\n251231\n1\nb@x\n0000");
   KillFilePurge purge = PurgeKillFile(kill_, FixedClock(2026, 1, 1).Now());
   EXPECT_EQ(purge.expired, 1);
   EXPECT_EQ(Read(kill_), "b@x\n0000");
-  EXPECT_EQ(PurgeKillText("a@x\n251231\n1\nb@x\n0000", 260101).kept, "b@x\n0000");
+
+  const std::string longFile = LongKillfile(size_t{200} << 10);
+  Write(kill_, longFile + "b@x\n0000");
+  purge = PurgeKillFile(kill_, FixedClock(2026, 1, 1).Now());
+  EXPECT_EQ(purge.expired, 2);
+  const std::string first = "first@example.com\n251231\n1\n";
+  const std::string last = "last@example.com\n251231\n1\n";
+  EXPECT_TRUE(Read(kill_) ==
+              longFile.substr(first.size(), longFile.size() - first.size() - last.size()) +
+                  "b@x\n0000");
 }
 
 // A Killfile whose last line has no LF (written by hand, by another program) or whose last
@@ -236,7 +245,6 @@ TEST_F(KillFileTest, AnAddedRecordStartsWhereARecordStarts) {
     ASSERT_TRUE(AddKillRecord(kill_, "new@x", KillDuration::kForever, KillType::kDontIndex, today));
     const std::string text = Read(kill_);
     EXPECT_EQ(text, std::string(c.before) + c.leadIn + added);
-    EXPECT_EQ(WithoutKillRecord(text, "new@x"), std::string(c.before) + c.leadIn);
     const std::optional<std::string> rules = ReadKillRules(kill_, 1 << 20);
     ASSERT_TRUE(rules);
     EXPECT_EQ(JudgeArticle("subject", "new@x", *rules, std::nullopt), ArticleVerdict::kDrop);
@@ -244,6 +252,13 @@ TEST_F(KillFileTest, AnAddedRecordStartsWhereARecordStarts) {
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows.back().offender, "new@x");
     EXPECT_EQ(rows.back().type, "  Kill");
+    // Removing it takes out the added record and nothing else.
+    EXPECT_EQ(RemoveKillRecord(kill_, temp_, "new@x"), Removal::kRemoved);
+    const std::string left = std::string(c.before) + c.leadIn;
+    EXPECT_EQ(Exists(kill_), !left.empty());
+    if (!left.empty()) {
+      EXPECT_EQ(Read(kill_), left);
+    }
     std::filesystem::remove(kill_);
   }
   // An expression after a last line without LF is a line of its own.

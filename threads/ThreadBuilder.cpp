@@ -16,15 +16,23 @@
 
 #include "index/AreaPages.h"
 #include "index/ArticleLookups.h"
+#include "reader/MimeText.h"
 #include "threads/RowBatches.h"
 #include "threads/ThreadIndex.h"
 #include "threads/ThreadMembers.h"
 
 std::string ShownSubject(std::string_view subject) {
-  if (subject.size() <= kShownSubjectLength) return std::string(subject);
-  std::string shown(subject.substr(0, kShownSubjectLength));
-  shown += '>';
+  std::string decoded;
+  const std::string_view text = HeaderTextForDisplay(subject, &decoded);
+  const size_t keep = Utf8PrefixLength(text, kShownSubjectLength);
+  std::string shown(text.substr(0, keep));
+  if (keep < text.size()) shown += '>';
   return shown;
+}
+
+std::string ShownAuthor(std::string_view author) {
+  std::string decoded;
+  return std::string(HeaderTextForDisplay(author, &decoded));
 }
 
 size_t Utf8PrefixLength(std::string_view text, size_t characters) {
@@ -39,7 +47,7 @@ size_t Utf8PrefixLength(std::string_view text, size_t characters) {
 
 ThreadRowText RowText(const ThreadRow& row) {
   return ThreadRowText{ShownSubject(row.subject), std::to_string(row.count),
-                       std::string(row.author), std::to_string(row.record), row.root};
+                       ShownAuthor(row.author), std::to_string(row.record), row.root};
 }
 
 namespace {
@@ -92,9 +100,9 @@ void ListThreads(ThreadIndex& index, size_t firstRecord, bool unreadOnly, bool n
   }
 }
 
-// The thread list over `area`; with `blank`, the counted lines are blanked in it too.
+// The thread list over `area`.
 ThreadListRows ThreadListOver(const char* area, size_t size, bool unreadOnly, bool noCount,
-                              char* blank, AreaPages* pages, const RowOutput& output = {}) {
+                              AreaPages* pages, const RowOutput& output = {}) {
   ThreadListRows list;
   // Find the first record to list before indexing, so that the read records in front of it
   // (most of a group that has been read) are not indexed at all.
@@ -114,7 +122,6 @@ ThreadListRows ThreadListOver(const char* area, size_t size, bool unreadOnly, bo
     if (!index.Build(area, size, firstRecord, pages)) return list;
     list.built = true;
     ListThreads(index, firstRecord, unreadOnly, noCount, output, &list);
-    if (blank != nullptr) index.WriteBlanks(blank);
   }
   return list;
 }
@@ -124,8 +131,7 @@ ThreadListRows ThreadListOver(const char* area, size_t size, bool unreadOnly, bo
 ThreadListRows ReadThreadList(const char* area, size_t size, bool unreadOnly, bool noCount,
                               AreaPages* pages) {
   AreaPages noPages;
-  return ThreadListOver(area, size, unreadOnly, noCount, nullptr,
-                        pages != nullptr ? pages : &noPages);
+  return ThreadListOver(area, size, unreadOnly, noCount, pages != nullptr ? pages : &noPages);
 }
 
 ThreadListRows ReadThreadListInBatches(const char* area, size_t size, bool unreadOnly, bool noCount,
@@ -142,7 +148,7 @@ ThreadListRows ReadThreadListInBatches(const char* area, size_t size, bool unrea
     try {
       lister = std::thread([&] {
         try {
-          list = ThreadListOver(area, size, unreadOnly, noCount, nullptr, passPages,
+          list = ThreadListOver(area, size, unreadOnly, noCount, passPages,
                                 RowOutput{&batches, std::max<size_t>(1, layout.batchRows)});
           if (!list.rows.empty()) batches.Put(std::move(list.rows));
         } catch (...) {
@@ -178,21 +184,27 @@ ThreadListRows ReadThreadListInBatches(const char* area, size_t size, bool unrea
   return list;
 }
 
-ThreadListRows BuildThreadList(char* area, size_t size, bool unreadOnly, bool noCount) {
-  AreaPages noPages;
-  return ThreadListOver(area, size, unreadOnly, noCount, area, &noPages);
-}
-
 ArticleRowText RowText(const char* area, size_t size, const ArticleRow& row) {
   ArticleRowText text;
-  RecordLines lines;
-  if (!ReadRecordAt(area, size, row.offset, &lines)) return text;
-  text.marker = DepthMarker(row.starting, row.depth);
-  text.subject.append("  ").append(lines.Line(area, kSubjectLine)).append("     ");
-  text.author = lines.Line(area, kAuthorLine);
-  text.date.append("  [").append(lines.Line(area, kDateLine)).append("]");
-  text.index = std::to_string(row.record);
+  RowText(area, size, row, &text);
   return text;
+}
+
+bool RowText(const char* area, size_t size, const ArticleRow& row, ArticleRowText* text) {
+  RecordLines lines;
+  if (!ReadRecordAt(area, size, row.offset, &lines)) {
+    *text = ArticleRowText{};
+    return false;
+  }
+  std::string decoded;
+  text->marker = DepthMarker(row.starting, row.depth);
+  text->subject.assign("  ")
+      .append(HeaderTextForDisplay(lines.Line(area, kSubjectLine), &decoded))
+      .append("     ");
+  text->author = HeaderTextForDisplay(lines.Line(area, kAuthorLine), &decoded);
+  text->date.assign("  [").append(lines.Line(area, kDateLine)).append("]");
+  text->index = std::to_string(row.record);
+  return true;
 }
 
 std::string DepthMarker(bool startingArticle, int depth) {

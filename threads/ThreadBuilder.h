@@ -43,21 +43,24 @@ struct ThreadListRows {
 
 class AreaPages;
 
-// The subject as the thread list shows it: cut to 39 characters and ">" when longer.
+// A subject line as the thread list shows it: its encoded words decoded (the group file keeps
+// the server's bytes), then cut after its 39th character and ">" appended when longer, never
+// inside a character.
 std::string ShownSubject(std::string_view subject);
+// An author line as both lists show it: its encoded words decoded.
+std::string ShownAuthor(std::string_view author);
 // The bytes of the first `characters` characters of the UTF-8 `text` (all of it when shorter):
 // where a decoded subject is cut, never inside a character.
 size_t Utf8PrefixLength(std::string_view text, size_t characters);
+// The strings a row's item shows; the main window's items make theirs with it.
 ThreadRowText RowText(const ThreadRow& row);
 
-// Builds the thread list over `area` (the group file after its stamp line). The counting blanks
-// lines of the area, which is the caller's copy. `unreadOnly` lists unread articles only;
+// Builds the thread list over `area` (the group file after its stamp line), leaving the area as
+// it is (the counting keeps its blanks to itself). `unreadOnly` lists unread articles only;
 // `noCount` skips counting (every row counts 1). A first reference that names a reply counts
 // with the thread key it leads to (see CutReferences). The rows' texts lie in the area, which must
-// outlive them.
-ThreadListRows BuildThreadList(char* area, size_t size, bool unreadOnly, bool noCount);
-// The same list, leaving the area as it is (the counting keeps its blanks to itself). The area is
-// read in passes from front to back, which tell `pages` where they are (see AreaPages).
+// outlive them. The area is read in passes from front to back, which tell `pages` where they are
+// (see AreaPages).
 ThreadListRows ReadThreadList(const char* area, size_t size, bool unreadOnly, bool noCount,
                               AreaPages* pages = nullptr);
 
@@ -103,9 +106,12 @@ struct ArticleListRows {
   bool cutShort = false;  // a record at the end of the file was incomplete
 };
 
-// The strings of a row: the depth marker, "  %s     " with the subject, the author, "  [%s]"
-// with the date, and the record index.
+// The strings of a row as its item shows them: the depth marker, "  %s     " with the subject,
+// the author (both decoded as ShownAuthor decodes), "  [%s]" with the date, and the record
+// index. The second form fills `text` in place and is false when no record starts at the row's
+// offset.
 ArticleRowText RowText(const char* area, size_t size, const ArticleRow& row);
+bool RowText(const char* area, size_t size, const ArticleRow& row, ArticleRowText* text);
 
 // Lists the articles whose thread key (first references followed as the thread list follows
 // them) or Message-ID is the thread `rootID` leads to, unread ones only when

@@ -31,7 +31,7 @@ reference::ArticleRow Plain(const ArticleRowText& row) {
 std::vector<ThreadRowText> Rows(std::string area, bool unreadOnly, bool noCount,
                                 long long* total = nullptr) {
   area += std::string("\n", 2);
-  ThreadListRows list = BuildThreadList(area.data(), area.size() - 2, unreadOnly, noCount);
+  ThreadListRows list = ReadThreadList(area.data(), area.size() - 2, unreadOnly, noCount);
   std::vector<ThreadRowText> rows;
   for (const ThreadRow& row : list.rows) rows.push_back(RowText(row));
   if (total) *total = list.total;
@@ -246,7 +246,7 @@ TEST(BuildThreadList, EveryRecordIsInExactlyOneRow) {
     }
     const std::string area = RecordAreaText(group);
     std::string copy = area + std::string("\n", 2);
-    ThreadListRows list = BuildThreadList(copy.data(), area.size(), false, false);
+    ThreadListRows list = ReadThreadList(copy.data(), area.size(), false, false);
     EXPECT_EQ(list.total, records) << "seed " << seed;
     std::vector<int> listed(records, 0);
     for (const ThreadRow& row : list.rows) {
@@ -328,9 +328,10 @@ TEST(ThreadBuildersAgreeWithThePlainScans, OverManyRandomGroupFiles) {
     const std::string area = RandomRecordArea(random);
     for (bool unreadOnly : {false, true}) {
       for (bool noCount : {false, true}) {
-        std::string fast = area + std::string("\n", 2);
-        std::string plain = fast;
-        ThreadListRows built = BuildThreadList(fast.data(), area.size(), unreadOnly, noCount);
+        const std::string padded = area + std::string("\n", 2);
+        std::string fast = padded;
+        std::string plain = padded;
+        ThreadListRows built = ReadThreadList(fast.data(), area.size(), unreadOnly, noCount);
         reference::ThreadListResult expected =
             reference::BuildThreadList(plain.data(), area.size(), unreadOnly, noCount);
         std::vector<reference::ThreadRow> rows;
@@ -339,7 +340,7 @@ TEST(ThreadBuildersAgreeWithThePlainScans, OverManyRandomGroupFiles) {
             << "seed " << seed << " unread " << unreadOnly << " nocount " << noCount << "\n"
             << area;
         ASSERT_EQ(built.total, expected.total) << "seed " << seed;
-        ASSERT_EQ(fast, plain) << "blanking differs, seed " << seed;
+        ASSERT_EQ(fast, padded) << "the listing wrote into the area, seed " << seed;
       }
     }
     for (int selected = 0; selected < 32; ++selected) {

@@ -472,20 +472,6 @@ bool ThreadIndex::Matches(Entry entry, const Key& key) const {
          std::memcmp(text.data() + 1, key.text.data() + 1, key.text.size() - 1) == 0;
 }
 
-void ThreadIndex::WriteBlanks(char* area) const {
-  for (size_t record = first_; record < records_.size(); ++record) {
-    const Record& r = records_[record];
-    if (r.Length(kMessageIDLine) > 0 && firstChar_[Field(record, false)] == ' ') {
-      area[r.start[kMessageIDLine]] = ' ';
-    }
-    // A followed line is the index's own.
-    const bool corrected = !correctedAt_.empty() && correctedAt_[record - first_] != kNoBucket;
-    if (!corrected && r.Length(kReferencesLine) > 0 && firstChar_[Field(record, true)] == ' ') {
-      area[r.start[kReferencesLine]] = ' ';
-    }
-  }
-}
-
 bool ThreadIndex::LineBeginsWith(size_t record, int line, const Key& key) const {
   const std::string_view text = Line(record, line);
   return text.size() >= key.text.size() && FirstCharacter(record, line) == key.first &&

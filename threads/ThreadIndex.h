@@ -15,8 +15,8 @@
 // lines are grouped by number, in record order. The current first character of every indexed
 // line is kept in a table of its own, so a lookup decides from its group and that table alone,
 // and reads the area only for a key that goes on after its body. Counting blanks a line in that
-// table only; the area is never written unless WriteBlanks is asked to. Keys without such a ">"
-// (malformed lines) are answered by scanning the records.
+// table only; the area is never written. Keys without such a ">" (malformed lines) are answered
+// by scanning the records.
 //
 // Cut references: a first reference that names a reply (the first record with that Message-ID,
 // whose own first reference is "<...>") is followed to the key it leads to (CutReferences), and
@@ -67,9 +67,6 @@ class ThreadIndex {
   // RecordScanner); the index is the same whatever it says.
   bool Build(const char* area, size_t size, size_t first, AreaPages* pages = nullptr,
              const ScanLayout* layout = nullptr);
-  // Blanks in `area` (the one indexed, or a copy of it) the first character of every line of
-  // the file counted so far, as counting in the area itself would have.
-  void WriteBlanks(char* area) const;
 
   size_t RecordCount() const { return records_.size(); }
   // The indexed records whose References line is "0".

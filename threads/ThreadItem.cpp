@@ -1,10 +1,7 @@
 #include "threads/ThreadItem.h"
 
-#include <charconv>
-
 #include "index/GroupFileReader.h"
 #include "platform/interface/View.h"
-#include "reader/MimeText.h"
 #include "threads/ThreadBuilder.h"
 #include "threads/ThreadRowDrawing.h"
 
@@ -69,22 +66,10 @@ const ThreadItem::Strings& ThreadItem::Shown() const {
   std::string lines;
   file_->ReadArea(at_, size_t{subjectLength_} + 1 + authorLength_, &lines);
   const std::string_view raw(lines);
-  // The group file keeps the server's bytes; encoded words are decoded for the row only.
-  std::string decodedSubject, decodedAuthor, cut;
-  std::string_view subject = HeaderTextForDisplay(raw.substr(0, subjectLength_), &decodedSubject);
-  // A long subject is cut to its first characters and ">".
-  const size_t keep = Utf8PrefixLength(subject, kShownSubjectLength);
-  if (keep < subject.size()) {
-    cut.assign(subject.substr(0, keep)).push_back('>');
-    subject = cut;
-  }
-  const std::string_view author = HeaderTextForDisplay(
-      raw.size() > subjectLength_ ? raw.substr(subjectLength_ + 1, authorLength_) : "",
-      &decodedAuthor);
-  char count[16], index[16];
-  const std::string_view countText(count, std::to_chars(count, count + 15, count_).ptr - count);
-  const std::string_view indexText(index, std::to_chars(index, index + 15, record_).ptr - index);
-  shown_ = Copy(subject, countText, author, indexText);
+  const ThreadRowText text = RowText(ThreadRow{
+      record_, count_, root_, raw.substr(0, subjectLength_),
+      raw.size() > subjectLength_ ? raw.substr(subjectLength_ + 1, authorLength_) : ""});
+  shown_ = Copy(text.subject, text.count, text.author, text.index);
   return *shown_;
 }
 

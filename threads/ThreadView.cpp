@@ -21,7 +21,6 @@
 #include "platform/interface/ListView.h"
 #include "platform/interface/ScrollBar.h"
 #include "platform/interface/StringView.h"
-#include "reader/MimeText.h"
 #include "threads/ThreadBuilder.h"
 #include "threads/ThreadItem.h"
 #include "threads/ThreadMake.h"
@@ -127,20 +126,11 @@ void OrvikWin::MakeThread() {
       BuildArticleList(copy.Area(), copy.AreaSize(), ThreadRootID, UnreadOnly, &PosIndex, &PosEnd);
   if (ThreadList != nullptr) {
     // Reused, so that only the items allocate.
-    std::string subject, date, decodedSubject, decodedAuthor;
-    char index[16];
-    RecordLines lines;
+    ArticleRowText text;
     for (const ArticleRow& row : list.rows) {
-      if (!ReadRecordAt(copy.Area(), copy.AreaSize(), row.offset, &lines)) continue;
-      subject.assign("  ")
-          .append(HeaderTextForDisplay(lines.Line(copy.Area(), kSubjectLine), &decodedSubject))
-          .append("     ");
-      date.assign("  [").append(lines.Line(copy.Area(), kDateLine)).append("]");
-      std::snprintf(index, sizeof index, "%u", row.record);
+      if (!RowText(copy.Area(), copy.AreaSize(), row, &text)) continue;
       ThreadList->AddItem(
-          new ThreadMake(DepthMarker(row.starting, row.depth), subject,
-                         HeaderTextForDisplay(lines.Line(copy.Area(), kAuthorLine), &decodedAuthor),
-                         date, index, this));
+          new ThreadMake(text.marker, text.subject, text.author, text.date, text.index, this));
     }
     for (const ArticleRowText& row : list.warningRows) {
       ThreadList->AddItem(

@@ -1,6 +1,7 @@
 // The main window's thread list on the headless display: selecting a subscribed group lists its
 // threads, selecting a row reports its record, invoking it lists the thread's articles, and the
 // rows draw themselves in their colours.
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <random>
@@ -335,7 +336,7 @@ TEST_F(ThreadViewTest, ABigMappedFileGivesTheRowsOfACopy) {
   program_.WriteDataFile("QX00.ngf", GroupFileText({}) + area);
   for (bool unreadOnly : {false, true}) {
     std::string copy = area + std::string("\n", 2);
-    ThreadListRows list = BuildThreadList(copy.data(), area.size(), unreadOnly, false);
+    ThreadListRows list = ReadThreadList(copy.data(), area.size(), unreadOnly, false);
     std::vector<std::vector<std::string>> expected;
     for (const ThreadRow& row : list.rows) {
       const ThreadRowText t = RowText(row);
@@ -447,6 +448,59 @@ TEST_F(ThreadViewTest, RowsDrawTheirColoursAndOnlyUnselectedRowsWriteTheIndex) {
   EXPECT_EQ(article[0].text, "+");
   EXPECT_TRUE(Same(article[0].color, rgb_color{220, 200, 40, 255}));
   EXPECT_TRUE(Same(article[1].color, white));
+}
+
+// Whether `text` is UTF-8, as glib (under GMime) judges it.
+bool IsUtf8(const std::string& text) {
+  return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr);
+}
+
+// A subject whose character lies across its 39th byte, as the server sent it or in an encoded
+// word, is cut between characters: the row the builder's rows give, the item's subject and the
+// string the item draws are the same, and UTF-8. Cutting the 39th byte used to leave the first
+// bytes of the character and a ">" in the thread list's rows.
+TEST_F(ThreadViewTest, ACharacterAcrossTheCutIsKeptWholeInRowsAndDrawing) {
+  const std::string a38(38, 'a'), a37(37, 'a'), a36(36, 'a');
+  struct Case {
+    std::string subject;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {a38 + "\xc3\xb6zz", a38 + "\xc3\xb6>"},                 // o umlaut in bytes 39 and 40
+      {a37 + "\xe2\x82\xac" "zz", a37 + "\xe2\x82\xac" "z>"},  // the euro sign from byte 38
+      {a36 + "\xf0\x9f\x99\x82" "zzz", a36 + "\xf0\x9f\x99\x82" "zz>"},  // an emoji
+      {a38 + "\xc3\xb6", a38 + "\xc3\xb6"},  // 39 characters in 40 bytes: not cut
+      {"=?utf-8?q?" + a38 + "=C3=B6zz?=", a38 + "\xc3\xb6>"},
+  };
+  std::vector<TestRecord> records;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    records.push_back(Rec(cases[i].subject, "<" + std::to_string(i) + "@x>", "1", "0"));
+  }
+  Open(GroupFileText(records), false);
+
+  std::string area = RecordAreaText(records) + std::string("\n", 2);
+  const ThreadListRows built = ReadThreadList(area.data(), area.size() - 2, false, false);
+  ASSERT_EQ(built.rows.size(), cases.size());
+  const std::vector<std::vector<std::string>> items = ThreadRows();
+  ASSERT_EQ(items.size(), cases.size());
+  {
+    Locked lock(main_);
+    ASSERT_TRUE(lock.Ok());
+    main_->ThreadList->DrawRows(0, static_cast<int32_t>(cases.size()));
+  }
+  ASSERT_TRUE(platform::WaitUntilIdle(kSettle));
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].subject);
+    const ThreadRowText row = RowText(built.rows[i]);
+    EXPECT_EQ(row.subject, cases[i].shown);
+    EXPECT_TRUE(IsUtf8(row.subject));
+    EXPECT_EQ(items[i][0], row.subject);
+    std::vector<Drawn> drawn;
+    std::vector<rgb_color> fills;
+    Split(RowDrawing(program_, main_, static_cast<int32_t>(i)), &drawn, &fills);
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn[0].text, row.subject);
+  }
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-// A directory of its own under /tmp, made on the first call (`tag` names it).
+// A directory of its own under /dev/shm (or /tmp when there is none), made on the first call
+// (`tag` names it).
 const std::string& ScratchDirectory(const char* tag);
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, std::string_view bytes);

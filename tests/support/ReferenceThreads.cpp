@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "reader/MimeText.h"
+
 namespace reference {
 
 namespace {
@@ -20,6 +22,24 @@ struct Record {
   size_t length[kLines];
   size_t next;  // where the following record begins
 };
+
+// A subject or author line as the rows show it: encoded words and other charsets decoded to
+// UTF-8 by the reader's decoder.
+std::string Shown(std::string_view line) {
+  std::string decoded;
+  return std::string(HeaderTextForDisplay(line, &decoded));
+}
+
+// Where the first `characters` characters of the UTF-8 `text` end: a character is a byte that is
+// not 10xxxxxx and the continuation bytes after it.
+size_t CharactersEnd(const std::string& text, size_t characters) {
+  size_t end = 0;
+  for (size_t seen = 0; end < text.size(); ++end) {
+    const bool starts = (static_cast<unsigned char>(text[end]) & 0xC0) != 0x80;
+    if (starts && seen++ == characters) break;
+  }
+  return end;
+}
 
 // The record at `pos`, or false when it is cut short.
 bool RecordAt(const char* area, size_t size, size_t pos, Record* record) {
@@ -288,11 +308,12 @@ ThreadListResult CountThreads(char* area, size_t size, bool unreadOnly, bool noC
     if (!noCount) {
       count = unreadOnly ? UIDCount(key, area, records, first) : IDCount(key, area, records);
     }
-    std::string subject(Field(area, record, kSubject));
-    if (subject.size() > 39) subject = subject.substr(0, 39) + ">";
+    std::string subject = Shown(Field(area, record, kSubject));
+    if (size_t cut = CharactersEnd(subject, 39); cut < subject.size()) {
+      subject = subject.substr(0, cut) + ">";
+    }
     result.rows.push_back(ThreadRow{subject, std::to_string(count),
-                                    std::string(Field(area, record, kAuthor)), std::to_string(k),
-                                    root});
+                                    Shown(Field(area, record, kAuthor)), std::to_string(k), root});
     result.total += count;
   }
   return result;
@@ -339,8 +360,8 @@ ArticleListResult BuildArticleList(const char* area, size_t size, const std::str
       std::string marker = id == thread ? ">" : "+";
       if (depth > 1) marker += std::string(depth - 1, ' ') + "+";
       list.rows.push_back(
-          ArticleRow{marker, "  " + std::string(Field(area, record, kSubject)) + "     ",
-                     std::string(Field(area, record, kAuthor)),
+          ArticleRow{marker, "  " + Shown(Field(area, record, kSubject)) + "     ",
+                     Shown(Field(area, record, kAuthor)),
                      "  [" + std::string(Field(area, record, kDate)) + "]", std::to_string(n)});
       if (posIndex->size() < static_cast<size_t>(row)) posIndex->resize(row);
       (*posIndex)[row - 1] = static_cast<int32_t>(pos);

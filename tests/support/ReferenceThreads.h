@@ -1,7 +1,8 @@
 // The thread list and the article list of one thread built the slow, plain way, to check the
 // program's builders against: every lookup walks the whole record area line by line, in the order
 // the steps of building a list are written down, with its own reading of the records. It uses
-// nothing of the program's index or thread code, so that a fault there cannot hide in both.
+// nothing of the program's index or thread code, so that a fault there cannot hide in both; the
+// subjects and authors it shows are decoded by the reader's decoder, as the rows show them.
 #pragma once
 
 #include <cstddef>
