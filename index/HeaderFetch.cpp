@@ -502,8 +502,7 @@ std::optional<FetchResult> HeaderFetch::ReadHeldMessageIDs(Fetch& fetch) {
 }
 
 FetchResult HeaderFetch::FetchRange(Fetch& fetch) {
-  report_.Info(fetch.options.useXover ? "Fetching Headers - [XOVER]"
-                                      : "Fetching Headers - [HEAD]");
+  report_.Info(fetch.options.useXover ? "Fetching Headers - [XOVER]" : "Fetching Headers - [HEAD]");
   report_.SetEcho(false);
   // Read under the lock of the kill control window's edits, so that no append is half seen.
   fetch.killText = ReadKillRules(store_.PathOf("Killfile"), kMaxRuleFileBytes);
@@ -521,9 +520,8 @@ FetchResult HeaderFetch::FetchRange(Fetch& fetch) {
   // Everything before this fetch's records is read now; a file whose newest article is not
   // known remembers nothing, and the next fetch searches.
   fetch.newest.unreadFrom = fetch.file.size;
-  store_.WriteNewest(fetch.fileName,
-                     fetch.records->Ok() && !fetch.newest.messageID.empty() ? &fetch.newest
-                                                                             : nullptr);
+  const bool remember = fetch.records->Ok() && !fetch.newest.messageID.empty();
+  store_.WriteNewest(fetch.fileName, remember ? &fetch.newest : nullptr);
   return broken ? FetchResult::kConnectionLost : FetchResult::kDone;
 }
 
@@ -613,8 +611,8 @@ void HeaderFetch::AppendRecord(Fetch& fetch, unsigned long number) {
     }
     return;
   }
-  ArticleVerdict verdict = JudgeArticle(record.subject, fetch.email, fetch.killText,
-                                        fetch.filterText);
+  ArticleVerdict verdict =
+      JudgeArticle(record.subject, fetch.email, fetch.killText, fetch.filterText);
   if (verdict == ArticleVerdict::kDrop) return;
   if (fetch.held) fetch.held->Add(record.messageID);
   fetch.records->Add(record, verdict == ArticleVerdict::kRead);

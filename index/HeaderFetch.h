@@ -108,8 +108,8 @@ class HeaderFetch {
   bool FetchByXover(Fetch& fetch);
   // By one HEAD per article; false likewise.
   bool FetchByHead(Fetch& fetch);
-  // Appends the record just read, of article `number`, unless the file holds it already or the filter or
-  // kill rules drop it.
+  // Appends the record just read, of article `number`, unless the file holds it already or the
+  // filter or kill rules drop it.
   void AppendRecord(Fetch& fetch, unsigned long number);
   // Writes the records appended so far and tells the report of them; false when the file cannot
   // take them. `upTo` is the last article number dealt with.
