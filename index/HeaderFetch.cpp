@@ -19,6 +19,9 @@
 // that sending them one at a time would give; when a batch fails, the answers to the commands
 // sent after it are read and thrown away, and the fetch goes on from the failed batch's first
 // number + 1 with a window of one command, which grows again as batches succeed.
+//
+// Run goes through these in three phases that share one Fetch: select the group and check the
+// file, find where to start, fetch the range.
 #include "index/HeaderFetch.h"
 
 #include <algorithm>
@@ -205,333 +208,426 @@ unsigned long HeaderFetch::FindArticleNumber(const std::string& messageID, unsig
   return 0;
 }
 
-FetchResult HeaderFetch::Run(const std::string& group, const std::string& fileName,
-                             const FetchOptions& options) {
-  NewsConnection& connection = session_.Connection();
-  if (!connection.Connected()) return FetchResult::kNotConnected;
-  std::vector<std::string> recentIDs(kRecentIDCount);
-  if (!GroupFileStore::IsGroupFileName(fileName)) return FetchResult::kNoGroupFile;
-  if (!store_.IsRegularOrMissing(fileName)) {
-    report_.Info(GroupFileStore::NotAFileText(fileName).c_str());
-    return FetchResult::kNoGroupFile;
-  }
+// What the phases of one fetch share, in the order they fill it.
+struct HeaderFetch::Fetch {
+  Fetch(NewsConnection& connection, const std::string& group, const std::string& fileName,
+        const FetchOptions& options)
+      : group(group), fileName(fileName), options(options), connection(connection) {}
 
-  bool newGroup = false;
-  bool last500 = false;
-  if (!store_.Exists(fileName)) {
-    if (options.newGroupFetch == 1 && !options.fetch500Once) {
-      last500 = report_.AskForLast500();
-    } else {
-      last500 = options.newGroupFetch == 2;
-    }
-    if (options.fetch500Once) last500 = true;
-    std::string err;
-    if (!store_.Create(fileName, &err)) {
-      report_.Info(("Group file not made: " + err).c_str());
-      return FetchResult::kNoGroupFile;
-    }
-    newGroup = true;
-  }
+  const std::string& group;
+  const std::string& fileName;
+  const FetchOptions& options;
+  NewsConnection& connection;
 
-  // Only the articles this fetch adds stay unread. When the newest article of the last fetch is
-  // remembered and the file is as that fetch left it, only the records it added are looked at.
-  GroupFileStore::Newest known;
-  const bool haveKnown = !newGroup && store_.ReadNewest(fileName, &known);
-
-  // The exchange holds the connection from here to the end, so that no window's command can
-  // fall between pipelined commands and their answers. GROUP, and the check of the remembered
-  // newest article, go out before the old records are marked read: the server answers while the
-  // file is prepared.
-  NewsConnection::Exchange exchange(connection);
-  const char* statusLine = connection.StatusLine();
-  char command[16 + 256];
-  std::snprintf(command, sizeof command, "GROUP %.255s", group.c_str());
-  char check[32] = "";
-  if (haveKnown) {
-    std::snprintf(check, sizeof check, "STAT %llu", static_cast<unsigned long long>(known.number));
-  }
-  exchange.SendAtOnce();
-  std::string early = CommandLine(command);
-  if (haveKnown) early += CommandLine(check);
-  // A damaged file is reported without a word to the server.
-  int unanswered = 0;
-  if (store_.HasStamp(fileName) && exchange.Send(early)) unanswered = haveKnown ? 2 : 1;
-  // Reads the answer to the next command sent early; false when none came.
-  auto readEarlyAnswer = [&](const char* sent) {
-    --unanswered;
-    if (exchange.ReadStatusLine() > 2) {
-      session_.Answered(sent, static_cast<int>(WordNumber(statusLine, 0)));
-      return true;
-    }
-    connection.Close();
-    unanswered = 0;
-    return false;
-  };
-  auto readCheckAnswer = [&] { return unanswered == 0 || readEarlyAnswer(check); };
-
+  // The group file.
+  bool newGroup = false;  // made now, or holding no record
+  bool last500 = false;   // only the last 500 articles of a new group are fetched
+  // The newest article the last fetch appended, when the file is as that fetch left it.
+  std::optional<GroupFileStore::Newest> known;
   GroupFileStore::Prepared file;
-  if (!store_.PrepareForAppend(fileName, kRecentIDCount, &file, haveKnown ? &known : nullptr)) {
-    if (unanswered > 0 && readEarlyAnswer(command)) readCheckAnswer();
-    return FetchResult::kNoGroupFile;
-  }
-  std::string stamp = file.stamp;
-  if (file.markFailed) report_.Info("Cannot Mark-As-Read!");
-  if (file.size < kNewGroupFileBytes) {
-    newGroup = true;
-  } else {
-    std::copy(file.newestIDs.begin(), file.newestIDs.end(), recentIDs.begin());
-  }
 
-  GroupFileStore::Appender records(store_.PathOf(fileName), file.size);
-  if (!records.Ok()) {
-    if (unanswered > 0 && readEarlyAnswer(command)) readCheckAnswer();
-    return FetchResult::kNoGroupFile;
-  }
+  // Holds the connection from GROUP to the end, so that no window's command can fall between
+  // pipelined commands and their answers.
+  std::optional<NewsConnection::Exchange> exchange;
+  const char* statusLine = nullptr;
+  // GROUP and the check of the remembered newest article; how many went out early unanswered.
+  char command[16 + 256] = "";
+  char check[32] = "";
+  int unanswered = 0;
+  std::optional<GroupFileStore::Appender> records;
 
-  // A GROUP that could not go out early, or got no answer, is sent again by the session's rules
-  // (which make the connection again when it was lost).
-  bool selected;
-  if (unanswered > 0 && readEarlyAnswer(command)) {
-    selected = WordNumber(statusLine, 0) == 211;
-  } else {
-    selected = session_.Command(command) && session_.LastStatus() == 211;
-  }
-  if (!selected) {
-    readCheckAnswer();
-    return FetchResult::kRefused;
-  }
-
+  // The range still to fetch, and how its start was found.
+  unsigned long groupFirst = 0;
   unsigned long first = 0;
+  unsigned long last = 0;
   bool continued = false;  // from the remembered newest article
   // The fetch goes on right after the file's newest record: after the remembered newest
   // article, or after the newest record found on the server by its number.
   bool sureStart = true;
-  bool broken = false;  // the connection failed; the fetch ends where it is
   // The XOVER commands; some may have been sent with the check of the remembered article.
   std::optional<XoverQueue> queue;
-  const unsigned long groupFirst = WordNumber(statusLine, 2);
-  unsigned long last = WordNumber(statusLine, 3);
-  // Numbers no server can mean would plan batches and loops without end.
-  if (groupFirst > kMaxArticleNumber || last > kMaxArticleNumber ||
-      (last != 0 && groupFirst > last + 1)) {
-    readCheckAnswer();
-    return FetchResult::kRefused;
-  }
-  if (newGroup) {
-    stamp = options.now;
-    first = groupFirst;
-    if (last500 && last > first && last - first > 500) first = last - 499;
-    if (last == 0 || last < first) last = first;
-    report_.Info("Newgroup, May take awhile");
-  } else if (haveKnown && file.fromNewest) {
-    // The remembered number still naming the remembered article: the fetch goes on after it.
-    // The first XOVER commands after it go out before the check's answer is read, and after the
-    // check itself when it did not go out with GROUP (which the session then sent again).
-    first = SaturatingAdd(known.number, 1);
-    const bool checkSent = unanswered > 0;
-    std::string commands = checkSent ? std::string() : CommandLine(check);
-    if (options.useXover) {
-      queue.emplace(first, last);
-      commands += queue->Refill();
-    }
-    if (!commands.empty()) {
-      if (!exchange.Send(commands)) {
-        broken = true;
-      } else if (!checkSent) {
-        unanswered = 1;
-      }
-    }
-    if (!broken && !readEarlyAnswer(check)) broken = true;
-    if (!broken) {
-      continued = WordNumber(statusLine, 0) == 223 && StatusWord(statusLine, 2) == known.messageID;
-      if (!continued && queue) broken = !DiscardAnswers(exchange, &*queue);
-      if (!continued) queue.reset();
-    }
-    if (broken) {
-      report_.ConnectionLost();
-      connection.Close();
-      return FetchResult::kConnectionLost;
-    }
-  }
-  if (!readCheckAnswer()) {
-    report_.ConnectionLost();
-    return FetchResult::kConnectionLost;
-  }
-  if (!newGroup && !continued) {
-    if (file.fromNewest) {
-      const std::vector<std::string> newest = store_.NewestMessageIDs(fileName, kRecentIDCount);
-      std::copy(newest.begin(), newest.end(), recentIDs.begin());
-    }
-    // The newest record that the server still has tells where to go on; an empty slot (a file
-    // of fewer than ten records) counts as gone without asking the server.
-    size_t slot = 0;
-    bool found = false;
-    int statCode = 0;
-    unsigned long number = 0;
-    for (; slot < kRecentIDCount; ++slot) {
-      if (recentIDs[slot].empty()) continue;
-      std::snprintf(command, sizeof command, "STAT %s", recentIDs[slot].c_str());
-      if (!session_.Command(command)) return FetchResult::kRefused;
-      statCode = session_.LastStatus();
-      if (statCode == 430) continue;
-      number = WordNumber(statusLine, 1);
-      if (number > kMaxArticleNumber) return FetchResult::kRefused;
-      // Servers of today answer a STAT by Message-ID with the article number 0: the number
-      // is then looked up in the group's overview, and an article that is not found there is
-      // gone from the group as far as the fetch is concerned.
-      if (statCode == 223 && number == 0) {
-        number = FindArticleNumber(recentIDs[slot], groupFirst, last);
-        if (!connection.Connected()) return FetchResult::kConnectionLost;
-        if (number == 0) continue;
-      }
-      found = true;
-      break;
-    }
-    unsigned long offset = slot + 1;
-    if (!found) {
-      if (!session_.Command("STAT")) return FetchResult::kRefused;
-      statCode = session_.LastStatus();
-      number = WordNumber(statusLine, 1);
-      offset = 0;
-    }
-    if (number > kMaxArticleNumber) return FetchResult::kRefused;
-    if (statCode != 223) return FetchResult::kRefused;
-    first = SaturatingAdd(number, offset);
-    sureStart = found && slot == 0;
-  }
-
-  // From anywhere else (after an older record the server still has, or from the group's first
-  // article) the fetch may go over articles the file holds: their Message-IDs tell them apart.
+  // When the start is not sure: the Message-IDs of the file's records, where its last record
+  // begins, and its newest record's Message-ID.
   std::optional<HeldMessageIDs> held;
   uint64_t fileLastRecordAt = 0;
-  if (!sureStart) {
-    held.emplace();
-    if (!store_.ReadMessageIDs(fileName, file.size, &*held, &fileLastRecordAt)) {
-      report_.Info("Cannot read the group file's records: nothing fetched");
-      return FetchResult::kNoGroupFile;
-    }
-  }
+  std::string fileNewestID;
 
-  report_.Info(options.useXover ? "Fetching Headers - [XOVER]" : "Fetching Headers - [HEAD]");
-  report_.SetEcho(false);
-  // Read under the lock of the kill control window's edits, so that no append is half seen.
-  const std::optional<std::string> killText =
-      ReadKillRules(store_.PathOf("Killfile"), kMaxRuleFileBytes);
-  const std::optional<std::string> filterText =
-      ReadKillRules(store_.PathOf("Filterfile"), kMaxRuleFileBytes);
-
-  Miniheader record;
+  // What the fetch appends.
+  std::optional<std::string> killText;
+  std::optional<std::string> filterText;
+  Miniheader record;  // the record just read
   char email[kEmailCapacity];
   // The newest article appended, remembered for the next fetch.
   GroupFileStore::Newest newest;
-  if (continued) newest = known;
-  const std::string fileNewestID = recentIDs[0];
   bool unshown = false;  // records appended since the report last heard of any
-  auto deal = [&](unsigned long number) {
-    if (held && held->Holds(record.messageID)) {
-      // The file's own newest record met again, before anything new: the next fetch can go on
-      // after it.
-      if (newest.messageID.empty() && fileLastRecordAt != 0 && record.messageID == fileNewestID) {
-        newest.number = number;
-        newest.messageID = record.messageID;
-        newest.lastRecordAt = fileLastRecordAt;
-      }
-      return;
+};
+
+FetchResult HeaderFetch::Run(const std::string& group, const std::string& fileName,
+                             const FetchOptions& options) {
+  NewsConnection& connection = session_.Connection();
+  if (!connection.Connected()) return FetchResult::kNotConnected;
+  Fetch fetch(connection, group, fileName, options);
+  // Select the group and check the file.
+  if (std::optional<FetchResult> end = CheckGroupFile(fetch)) return *end;
+  SendGroupEarly(fetch);
+  if (std::optional<FetchResult> end = PrepareGroupFile(fetch)) return *end;
+  if (std::optional<FetchResult> end = ReadGroupRange(fetch)) return *end;
+  // Find where to start.
+  if (std::optional<FetchResult> end = FindStart(fetch)) return *end;
+  // Fetch the range.
+  return FetchRange(fetch);
+}
+
+std::optional<FetchResult> HeaderFetch::CheckGroupFile(Fetch& fetch) {
+  const FetchOptions& options = fetch.options;
+  if (!GroupFileStore::IsGroupFileName(fetch.fileName)) return FetchResult::kNoGroupFile;
+  if (!store_.IsRegularOrMissing(fetch.fileName)) {
+    report_.Info(GroupFileStore::NotAFileText(fetch.fileName).c_str());
+    return FetchResult::kNoGroupFile;
+  }
+  if (!store_.Exists(fetch.fileName)) {
+    if (options.newGroupFetch == 1 && !options.fetch500Once) {
+      fetch.last500 = report_.AskForLast500();
+    } else {
+      fetch.last500 = options.newGroupFetch == 2;
     }
-    ArticleVerdict verdict = JudgeArticle(record.subject, email, killText, filterText);
-    if (verdict == ArticleVerdict::kDrop) return;
-    if (held) held->Add(record.messageID);
-    records.Add(record, verdict == ArticleVerdict::kRead);
-    unshown = true;
-    newest.number = number;
-    newest.messageID = record.messageID;
-    newest.lastRecordAt = records.LastRecordAt();
-  };
-  // Writes the records dealt with so far and tells the report of them; false when the file
-  // cannot take them.
-  auto flushAndShow = [&](unsigned long upTo) {
-    if (!records.Flush()) return false;
-    if (unshown) {
-      unshown = false;
-      const unsigned long toCome = upTo < last ? last - upTo : 0;
-      report_.RecordsAppended(toCome >= (last - first) / 4 + 1);
+    if (options.fetch500Once) fetch.last500 = true;
+    std::string err;
+    if (!store_.Create(fetch.fileName, &err)) {
+      report_.Info(("Group file not made: " + err).c_str());
+      return FetchResult::kNoGroupFile;
     }
+    fetch.newGroup = true;
+  }
+  // Only the articles this fetch adds stay unread. When the newest article of the last fetch is
+  // remembered and the file is as that fetch left it, only the records it added are looked at.
+  GroupFileStore::Newest known;
+  if (!fetch.newGroup && store_.ReadNewest(fetch.fileName, &known)) fetch.known = known;
+  return std::nullopt;
+}
+
+void HeaderFetch::SendGroupEarly(Fetch& fetch) {
+  fetch.exchange.emplace(fetch.connection);
+  fetch.statusLine = fetch.connection.StatusLine();
+  std::snprintf(fetch.command, sizeof fetch.command, "GROUP %.255s", fetch.group.c_str());
+  if (fetch.known) {
+    std::snprintf(fetch.check, sizeof fetch.check, "STAT %llu",
+                  static_cast<unsigned long long>(fetch.known->number));
+  }
+  fetch.exchange->SendAtOnce();
+  std::string early = CommandLine(fetch.command);
+  if (fetch.known) early += CommandLine(fetch.check);
+  // A damaged file is reported without a word to the server.
+  if (store_.HasStamp(fetch.fileName) && fetch.exchange->Send(early)) {
+    fetch.unanswered = fetch.known ? 2 : 1;
+  }
+}
+
+bool HeaderFetch::ReadEarlyAnswer(Fetch& fetch, const char* sent) {
+  --fetch.unanswered;
+  if (fetch.exchange->ReadStatusLine() > 2) {
+    session_.Answered(sent, static_cast<int>(WordNumber(fetch.statusLine, 0)));
     return true;
-  };
-  if (options.useXover) {
-    if (!queue) queue.emplace(first, last);
-    report_.Progress(0);
-    FetchProgress progress(first, last);
-    auto progressFor = [&](unsigned long number) {
-      if (int step = progress.Advance(number)) report_.Progress(step);
-    };
-    // Commands go out as soon as they are written; the answers are what is waited for.
-    exchange.SendAtOnce();
+  }
+  fetch.connection.Close();
+  fetch.unanswered = 0;
+  return false;
+}
 
-    OverviewAnswer answer;
-    while (!broken && !queue->Done()) {
-      const std::string commands = queue->Refill();
-      if (!commands.empty() && !exchange.Send(commands)) {
-        broken = true;
-        break;
-      }
-      const Batch batch = queue->TakeAnswered();
-      OverviewResult result = ReadOverviewAnswer(exchange, &record, email, &answer);
-      if (result == OverviewResult::kBroken) {
-        broken = true;
-        break;
-      }
-      if (result == OverviewResult::kFailed) {
-        // The commands sent after this one asked for the wrong ranges: their answers go unused.
-        broken = !DiscardAnswers(exchange, &*queue);
-        queue->FailedAt(batch);
-        continue;
-      }
-      queue->Succeeded();
-      if (result == OverviewResult::kEmpty) continue;
-      const unsigned long firstFound = OverviewNumber(answer.FirstLine());
-      deal(firstFound);
-      progressFor(firstFound);
-      for (unsigned long n = std::max(SaturatingAdd(firstFound, 1), batch.first); n <= batch.last;
-           ++n) {
-        if (OverviewRecordOf(answer, n, &record, email)) deal(n);
-        progressFor(n);
-        if (n == ~0UL) break;
-      }
-      if (!flushAndShow(batch.last)) broken = true;
-    }
-    if (!broken) report_.Progress(22);
+bool HeaderFetch::ReadCheckAnswer(Fetch& fetch) {
+  return fetch.unanswered == 0 || ReadEarlyAnswer(fetch, fetch.check);
+}
+
+void HeaderFetch::ReadEarlyAnswers(Fetch& fetch) {
+  if (fetch.unanswered > 0 && ReadEarlyAnswer(fetch, fetch.command)) ReadCheckAnswer(fetch);
+}
+
+std::optional<FetchResult> HeaderFetch::PrepareGroupFile(Fetch& fetch) {
+  if (!store_.PrepareForAppend(fetch.fileName, kRecentIDCount, &fetch.file,
+                               fetch.known ? &*fetch.known : nullptr)) {
+    ReadEarlyAnswers(fetch);
+    return FetchResult::kNoGroupFile;
+  }
+  if (fetch.file.markFailed) report_.Info("Cannot Mark-As-Read!");
+  if (fetch.file.size < kNewGroupFileBytes) fetch.newGroup = true;
+  fetch.records.emplace(store_.PathOf(fetch.fileName), fetch.file.size);
+  if (!fetch.records->Ok()) {
+    ReadEarlyAnswers(fetch);
+    return FetchResult::kNoGroupFile;
+  }
+  return std::nullopt;
+}
+
+std::optional<FetchResult> HeaderFetch::ReadGroupRange(Fetch& fetch) {
+  // A GROUP that could not go out early, or got no answer, is sent again by the session's rules
+  // (which make the connection again when it was lost).
+  bool selected;
+  if (fetch.unanswered > 0 && ReadEarlyAnswer(fetch, fetch.command)) {
+    selected = WordNumber(fetch.statusLine, 0) == 211;
   } else {
-    for (unsigned long n = first; n <= last && !broken; ++n) {
-      HeadResult head = ReadHeadRecord(session_, n, &record, email);
-      if (head == HeadResult::kFilled) {
-        deal(n);
-        // One article a round trip: each record is in the file as soon as it has come.
-        if (!flushAndShow(n)) broken = true;
-      }
-      if (head == HeadResult::kBroken) {
-        // The header lines stopped in the middle: what is still to come would be taken for the
-        // answer to the next command.
-        report_.ConnectionLost();
-        connection.Close();
-      }
-      // A connection that could not be made again gives no more headers.
-      if (!connection.Connected()) broken = true;
-      if (n == ~0UL) break;
-    }
-    if (!broken) report_.Info("Header fetch completed");
+    selected = session_.Command(fetch.command) && session_.LastStatus() == 211;
   }
+  if (!selected) {
+    ReadCheckAnswer(fetch);
+    return FetchResult::kRefused;
+  }
+  fetch.groupFirst = WordNumber(fetch.statusLine, 2);
+  fetch.last = WordNumber(fetch.statusLine, 3);
+  // Numbers no server can mean would plan batches and loops without end.
+  if (fetch.groupFirst > kMaxArticleNumber || fetch.last > kMaxArticleNumber ||
+      (fetch.last != 0 && fetch.groupFirst > fetch.last + 1)) {
+    ReadCheckAnswer(fetch);
+    return FetchResult::kRefused;
+  }
+  return std::nullopt;
+}
 
-  if (broken && connection.Connected()) {
-    report_.ConnectionLost();
-    connection.Close();
+std::optional<FetchResult> HeaderFetch::FindStart(Fetch& fetch) {
+  if (fetch.newGroup) {
+    StartNewGroup(fetch);
+  } else if (fetch.known && fetch.file.fromNewest) {
+    if (std::optional<FetchResult> end = CheckRememberedNewest(fetch)) return end;
   }
-  records.Flush();
+  if (!ReadCheckAnswer(fetch)) {
+    report_.ConnectionLost();
+    return FetchResult::kConnectionLost;
+  }
+  if (!fetch.newGroup && !fetch.continued) {
+    if (std::optional<FetchResult> end = SearchNewestRecord(fetch)) return end;
+  }
+  if (!fetch.sureStart) return ReadHeldMessageIDs(fetch);
+  return std::nullopt;
+}
+
+void HeaderFetch::StartNewGroup(Fetch& fetch) {
+  fetch.first = fetch.groupFirst;
+  if (fetch.last500 && fetch.last > fetch.first && fetch.last - fetch.first > 500) {
+    fetch.first = fetch.last - 499;
+  }
+  if (fetch.last == 0 || fetch.last < fetch.first) fetch.last = fetch.first;
+  report_.Info("Newgroup, May take awhile");
+}
+
+std::optional<FetchResult> HeaderFetch::CheckRememberedNewest(Fetch& fetch) {
+  // The first XOVER commands after the remembered article go out before the check's answer is
+  // read, and after the check itself when it did not go out with GROUP (which the session then
+  // sent again).
+  fetch.first = SaturatingAdd(fetch.known->number, 1);
+  const bool checkSent = fetch.unanswered > 0;
+  std::string commands = checkSent ? std::string() : CommandLine(fetch.check);
+  if (fetch.options.useXover) {
+    fetch.queue.emplace(fetch.first, fetch.last);
+    commands += fetch.queue->Refill();
+  }
+  bool broken = false;
+  if (!commands.empty()) {
+    if (!fetch.exchange->Send(commands)) {
+      broken = true;
+    } else if (!checkSent) {
+      fetch.unanswered = 1;
+    }
+  }
+  if (!broken && !ReadEarlyAnswer(fetch, fetch.check)) broken = true;
+  if (!broken) {
+    // The remembered number still naming the remembered article: the fetch goes on after it.
+    fetch.continued = WordNumber(fetch.statusLine, 0) == 223 &&
+                      StatusWord(fetch.statusLine, 2) == fetch.known->messageID;
+    if (!fetch.continued && fetch.queue) broken = !DiscardAnswers(*fetch.exchange, &*fetch.queue);
+    if (!fetch.continued) fetch.queue.reset();
+  }
+  if (broken) {
+    report_.ConnectionLost();
+    fetch.connection.Close();
+    return FetchResult::kConnectionLost;
+  }
+  return std::nullopt;
+}
+
+std::optional<FetchResult> HeaderFetch::SearchNewestRecord(Fetch& fetch) {
+  std::vector<std::string> recentIDs(kRecentIDCount);
+  const std::vector<std::string> newestIDs =
+      fetch.file.fromNewest ? store_.NewestMessageIDs(fetch.fileName, kRecentIDCount)
+                            : fetch.file.newestIDs;
+  std::copy_n(newestIDs.begin(), std::min(newestIDs.size(), kRecentIDCount), recentIDs.begin());
+  // The newest record that the server still has tells where to go on; an empty slot (a file
+  // of fewer than ten records) counts as gone without asking the server.
+  size_t slot = 0;
+  bool found = false;
+  int statCode = 0;
+  unsigned long number = 0;
+  for (; slot < kRecentIDCount; ++slot) {
+    if (recentIDs[slot].empty()) continue;
+    std::snprintf(fetch.command, sizeof fetch.command, "STAT %s", recentIDs[slot].c_str());
+    if (!session_.Command(fetch.command)) return FetchResult::kRefused;
+    statCode = session_.LastStatus();
+    if (statCode == 430) continue;
+    number = WordNumber(fetch.statusLine, 1);
+    if (number > kMaxArticleNumber) return FetchResult::kRefused;
+    // Servers of today answer a STAT by Message-ID with the article number 0: the number
+    // is then looked up in the group's overview, and an article that is not found there is
+    // gone from the group as far as the fetch is concerned.
+    if (statCode == 223 && number == 0) {
+      number = FindArticleNumber(recentIDs[slot], fetch.groupFirst, fetch.last);
+      if (!fetch.connection.Connected()) return FetchResult::kConnectionLost;
+      if (number == 0) continue;
+    }
+    found = true;
+    break;
+  }
+  unsigned long offset = slot + 1;
+  if (!found) {
+    if (!session_.Command("STAT")) return FetchResult::kRefused;
+    statCode = session_.LastStatus();
+    number = WordNumber(fetch.statusLine, 1);
+    offset = 0;
+  }
+  if (number > kMaxArticleNumber) return FetchResult::kRefused;
+  if (statCode != 223) return FetchResult::kRefused;
+  fetch.first = SaturatingAdd(number, offset);
+  fetch.sureStart = found && slot == 0;
+  fetch.fileNewestID = recentIDs[0];
+  return std::nullopt;
+}
+
+std::optional<FetchResult> HeaderFetch::ReadHeldMessageIDs(Fetch& fetch) {
+  // From anywhere else (after an older record the server still has, or from the group's first
+  // article) the fetch may go over articles the file holds: their Message-IDs tell them apart.
+  fetch.held.emplace();
+  if (!store_.ReadMessageIDs(fetch.fileName, fetch.file.size, &*fetch.held,
+                             &fetch.fileLastRecordAt)) {
+    report_.Info("Cannot read the group file's records: nothing fetched");
+    return FetchResult::kNoGroupFile;
+  }
+  return std::nullopt;
+}
+
+FetchResult HeaderFetch::FetchRange(Fetch& fetch) {
+  report_.Info(fetch.options.useXover ? "Fetching Headers - [XOVER]" : "Fetching Headers - [HEAD]");
+  report_.SetEcho(false);
+  // Read under the lock of the kill control window's edits, so that no append is half seen.
+  fetch.killText = ReadKillRules(store_.PathOf("Killfile"), kMaxRuleFileBytes);
+  fetch.filterText = ReadKillRules(store_.PathOf("Filterfile"), kMaxRuleFileBytes);
+  if (fetch.continued) fetch.newest = *fetch.known;
+
+  const bool broken = !(fetch.options.useXover ? FetchByXover(fetch) : FetchByHead(fetch));
+  if (broken && fetch.connection.Connected()) {
+    report_.ConnectionLost();
+    fetch.connection.Close();
+  }
+  fetch.records->Flush();
   report_.SetEcho(true);
-  if (newGroup) records.WriteStamp(stamp);
+  if (fetch.newGroup) fetch.records->WriteStamp(fetch.options.now);
   // Everything before this fetch's records is read now; a file whose newest article is not
   // known remembers nothing, and the next fetch searches.
-  newest.unreadFrom = file.size;
-  store_.WriteNewest(fileName, records.Ok() && !newest.messageID.empty() ? &newest : nullptr);
+  fetch.newest.unreadFrom = fetch.file.size;
+  const bool remember = fetch.records->Ok() && !fetch.newest.messageID.empty();
+  store_.WriteNewest(fetch.fileName, remember ? &fetch.newest : nullptr);
   return broken ? FetchResult::kConnectionLost : FetchResult::kDone;
+}
+
+bool HeaderFetch::FetchByXover(Fetch& fetch) {
+  if (!fetch.queue) fetch.queue.emplace(fetch.first, fetch.last);
+  XoverQueue& queue = *fetch.queue;
+  NewsConnection::Exchange& exchange = *fetch.exchange;
+  report_.Progress(0);
+  FetchProgress progress(fetch.first, fetch.last);
+  auto progressFor = [&](unsigned long number) {
+    if (int step = progress.Advance(number)) report_.Progress(step);
+  };
+  // Commands go out as soon as they are written; the answers are what is waited for.
+  exchange.SendAtOnce();
+
+  bool broken = false;
+  OverviewAnswer answer;
+  while (!broken && !queue.Done()) {
+    const std::string commands = queue.Refill();
+    if (!commands.empty() && !exchange.Send(commands)) {
+      broken = true;
+      break;
+    }
+    const Batch batch = queue.TakeAnswered();
+    OverviewResult result = ReadOverviewAnswer(exchange, &fetch.record, fetch.email, &answer);
+    if (result == OverviewResult::kBroken) {
+      broken = true;
+      break;
+    }
+    if (result == OverviewResult::kFailed) {
+      // The commands sent after this one asked for the wrong ranges: their answers go unused.
+      broken = !DiscardAnswers(exchange, &queue);
+      queue.FailedAt(batch);
+      continue;
+    }
+    queue.Succeeded();
+    if (result == OverviewResult::kEmpty) continue;
+    const unsigned long firstFound = OverviewNumber(answer.FirstLine());
+    AppendRecord(fetch, firstFound);
+    progressFor(firstFound);
+    for (unsigned long n = std::max(SaturatingAdd(firstFound, 1), batch.first); n <= batch.last;
+         ++n) {
+      if (OverviewRecordOf(answer, n, &fetch.record, fetch.email)) AppendRecord(fetch, n);
+      progressFor(n);
+      if (n == ~0UL) break;
+    }
+    if (!ShowRecords(fetch, batch.last)) broken = true;
+  }
+  if (!broken) report_.Progress(22);
+  return !broken;
+}
+
+bool HeaderFetch::FetchByHead(Fetch& fetch) {
+  bool broken = false;
+  for (unsigned long n = fetch.first; n <= fetch.last && !broken; ++n) {
+    HeadResult head = ReadHeadRecord(session_, n, &fetch.record, fetch.email);
+    if (head == HeadResult::kFilled) {
+      AppendRecord(fetch, n);
+      // One article a round trip: each record is in the file as soon as it has come.
+      if (!ShowRecords(fetch, n)) broken = true;
+    }
+    if (head == HeadResult::kBroken) {
+      // The header lines stopped in the middle: what is still to come would be taken for the
+      // answer to the next command.
+      report_.ConnectionLost();
+      fetch.connection.Close();
+    }
+    // A connection that could not be made again gives no more headers.
+    if (!fetch.connection.Connected()) broken = true;
+    if (n == ~0UL) break;
+  }
+  if (!broken) report_.Info("Header fetch completed");
+  return !broken;
+}
+
+void HeaderFetch::AppendRecord(Fetch& fetch, unsigned long number) {
+  const Miniheader& record = fetch.record;
+  GroupFileStore::Newest& newest = fetch.newest;
+  if (fetch.held && fetch.held->Holds(record.messageID)) {
+    // The file's own newest record met again, before anything new: the next fetch can go on
+    // after it.
+    if (newest.messageID.empty() && fetch.fileLastRecordAt != 0 &&
+        record.messageID == fetch.fileNewestID) {
+      newest.number = number;
+      newest.messageID = record.messageID;
+      newest.lastRecordAt = fetch.fileLastRecordAt;
+    }
+    return;
+  }
+  ArticleVerdict verdict =
+      JudgeArticle(record.subject, fetch.email, fetch.killText, fetch.filterText);
+  if (verdict == ArticleVerdict::kDrop) return;
+  if (fetch.held) fetch.held->Add(record.messageID);
+  fetch.records->Add(record, verdict == ArticleVerdict::kRead);
+  fetch.unshown = true;
+  newest.number = number;
+  newest.messageID = record.messageID;
+  newest.lastRecordAt = fetch.records->LastRecordAt();
+}
+
+bool HeaderFetch::ShowRecords(Fetch& fetch, unsigned long upTo) {
+  if (!fetch.records->Flush()) return false;
+  if (fetch.unshown) {
+    fetch.unshown = false;
+    const unsigned long toCome = upTo < fetch.last ? fetch.last - upTo : 0;
+    report_.RecordsAppended(toCome >= (fetch.last - fetch.first) / 4 + 1);
+  }
+  return true;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "index/GroupFileStore.h"
@@ -71,6 +72,58 @@ class HeaderFetch {
                                   unsigned long high);
 
  private:
+  // What the phases of one Run share (index/HeaderFetch.cpp).
+  struct Fetch;
+
+  // Each phase returns how the fetch ended when it ends there, and nothing when it goes on.
+  // Select and check: the group file's name and entry are checked; a new group's file is made
+  // (asking for the last 500 articles when the settings say so); the remembered newest is read.
+  std::optional<FetchResult> CheckGroupFile(Fetch& fetch);
+  // GROUP, and "STAT n" of the remembered newest article, go out before the file is prepared, so
+  // that the server answers meanwhile; nothing goes out for a file without a stamp line.
+  void SendGroupEarly(Fetch& fetch);
+  // Marks the old records read and opens the file for appending (cutting a torn last record).
+  std::optional<FetchResult> PrepareGroupFile(Fetch& fetch);
+  // Reads the answer to GROUP (sending it again when it got none) and the group's range.
+  std::optional<FetchResult> ReadGroupRange(Fetch& fetch);
+
+  // Find the start: the first article to fetch, and whether the file's records surely end right
+  // before it; when they may not, the Message-IDs the file holds are read.
+  std::optional<FetchResult> FindStart(Fetch& fetch);
+  // A new group's range: all of it, or its last 500 articles.
+  void StartNewGroup(Fetch& fetch);
+  // The answer to "STAT n" of the remembered newest article, read after the first XOVER commands
+  // past it went out: when it still names that article, the fetch continues after it.
+  std::optional<FetchResult> CheckRememberedNewest(Fetch& fetch);
+  // STAT of the file's newest Message-IDs, newest first, each number that a server does not give
+  // looked up by the bounded search; a bare STAT (the group's first article) when none is there.
+  std::optional<FetchResult> SearchNewestRecord(Fetch& fetch);
+  // The Message-IDs of the file's records, for a start that is not sure.
+  std::optional<FetchResult> ReadHeldMessageIDs(Fetch& fetch);
+
+  // Fetch the range: the summaries of the articles from the start to the group's end are fetched,
+  // appended and reported; the stamp of a new group and the newest article appended are written.
+  FetchResult FetchRange(Fetch& fetch);
+  // By pipelined XOVER batches; false when the connection broke or the file took no more records.
+  bool FetchByXover(Fetch& fetch);
+  // By one HEAD per article; false likewise.
+  bool FetchByHead(Fetch& fetch);
+  // Appends the record just read, of article `number`, unless the file holds it already or the
+  // filter or kill rules drop it.
+  void AppendRecord(Fetch& fetch, unsigned long number);
+  // Writes the records appended so far and tells the report of them; false when the file cannot
+  // take them. `upTo` is the last article number dealt with.
+  bool ShowRecords(Fetch& fetch, unsigned long upTo);
+
+  // Reads the answer to the next command sent early (`sent`); false when none came, and the
+  // connection is then closed.
+  bool ReadEarlyAnswer(Fetch& fetch, const char* sent);
+  // Reads the answer to the check when it is still to come; false when it did not come.
+  bool ReadCheckAnswer(Fetch& fetch);
+  // Reads the answers still to come to the commands sent early, for a fetch that ends before it
+  // uses them.
+  void ReadEarlyAnswers(Fetch& fetch);
+
   NewsSession& session_;
   GroupFileStore& store_;
   FetchReport& report_;
