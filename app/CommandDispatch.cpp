@@ -3,6 +3,7 @@
 #include "app/CommandCodes.h"
 #include "app/Nstat.h"
 #include "app/OrvikWin.h"
+#include "app/StatusLines.h"
 #include "app/Workers.h"
 #include "archive/SKViewIt.h"
 #include "compose/BeNewMail.h"
@@ -30,7 +31,7 @@ void OrvikWin::MessageReceived(BMessage* message) {
 
     case kMcrq:
       if (Lockout) {
-        StatusPanel->NSStat(2, "Connect currently lockedout");
+        StatusPanel->NSStat(kStatusInfo, "Connect currently lockedout");
       } else {
         ReIntConnect();
       }
@@ -79,7 +80,7 @@ void OrvikWin::MessageReceived(BMessage* message) {
         MakeThread();
       } else if (Lockout) {
         // A job holds the connection: the reader would keep this window waiting until it ends.
-        StatusPanel->NSStat(2, "Function locked out");
+        StatusPanel->NSStat(kStatusInfo, "Function locked out");
       } else if (News.Connected()) {
         // The reader fetches its first article while it is made, on this thread.
         Lockout = true;
@@ -132,7 +133,7 @@ void OrvikWin::MessageReceived(BMessage* message) {
 
     case kMkit:
       Knit();
-      StatusPanel->NSStat(2, "Knit! :o)");
+      StatusPanel->NSStat(kStatusInfo, "Knit! :o)");
       break;
 
     case kMhrr:
@@ -169,7 +170,7 @@ void OrvikWin::MessageReceived(BMessage* message) {
       break;
 
     case kMxxx:
-      StatusPanel->NSStat(2, "Function locked out");
+      StatusPanel->NSStat(kStatusInfo, "Function locked out");
       break;
 
     default:

@@ -14,7 +14,7 @@ class Nstat : public BWindow {
  public:
   Nstat();
 
-  // Adds a line: kind 0 a command sent ("c> "), 1 a server reply ("s< "), other information.
+  // Adds a line of `kind`: kStatusCommand, kStatusReply or kStatusInfo (see app/StatusLines.h).
   void NSStat(int kind, const char* text);
   // Shows the progress bar for `step` on the newest line, in place.
   void NSPer(int step);

@@ -42,7 +42,7 @@ OrvikWin::OrvikWin()
 
   StatusPanel = new Nstat();
   StatusPanel->Show();
-  StatusPanel->NSStat(2, "Orvik " ORVIK_VERSION " Initialising.");
+  StatusPanel->NSStat(kStatusInfo, "Orvik " ORVIK_VERSION " Initialising.");
   for (const std::string& name : leftAloneBeforePanel_) DataFileLeftAlone(name);
   leftAloneBeforePanel_.clear();
 

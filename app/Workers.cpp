@@ -4,6 +4,7 @@
 
 #include "app/Nstat.h"
 #include "app/OrvikWin.h"
+#include "app/StatusLines.h"
 #include "platform/app/AppDefs.h"
 #include "platform/app/Application.h"
 #include "groups/SubscribedGroups.h"
@@ -88,7 +89,7 @@ void SetEnabledIfPresent(BControl* control, bool enabled) {
 bool OrvikWin::StartJob(const NetworkJob& job, int kind) {
   // One network job at a time, however the command arrived (button, menu, shortcut, script).
   if (job.exclusive && (Lockout || RunningJobs.load() > 0)) {
-    StatusPanel->NSStat(2, "Function locked out");
+    StatusPanel->NSStat(kStatusInfo, "Function locked out");
     return false;
   }
   if (job.exclusive) Lockout = true;
@@ -107,7 +108,7 @@ bool OrvikWin::StartJob(const NetworkJob& job, int kind) {
   --RunningJobs;
   SetJobControlsEnabled(this, giveBack, true);
   if (job.exclusive) Lockout = false;
-  StatusPanel->NSStat(2, "Error:Can't spawn new thread");
+  StatusPanel->NSStat(kStatusInfo, "Error:Can't spawn new thread");
   return false;
 }
 

@@ -8,6 +8,7 @@
 #include "app/Globals.h"
 #include "app/Nstat.h"
 #include "app/OrvikWin.h"
+#include "app/StatusLines.h"
 #include "archive/ArchiveFolder.h"
 #include "archive/ArchiveIndex.h"
 #include "platform/interface/Alert.h"
@@ -29,7 +30,7 @@ std::string_view TextOf(const char* text) { return text != nullptr ? text : ""; 
 bool ArchiveFolderUsable(Nstat* status, int which) {
   ArchiveFolder folder(OrvikWin::DataDirectory(), which, false);
   if (folder.IsOpen()) return true;
-  if (!folder.Missing() && status != nullptr) status->NSStat(2, folder.Refusal().c_str());
+  if (!folder.Missing() && status != nullptr) status->NSStat(kStatusInfo, folder.Refusal().c_str());
   return false;
 }
 
@@ -68,7 +69,8 @@ void OrvikWin::SKViewWin() {
   if (CountLabel != nullptr) CountLabel->SetText("Count");
   if (AuthorLabel != nullptr) AuthorLabel->SetText("Author");
   if (StatusPanel != nullptr) {
-    StatusPanel->NSStat(2, which == kSentArchive ? "View: Sent Articles." : "View: Kept Articles.");
+    StatusPanel->NSStat(kStatusInfo,
+                        which == kSentArchive ? "View: Sent Articles." : "View: Kept Articles.");
   }
 
   if (!ArchiveFolderUsable(StatusPanel, which)) return;

@@ -4,6 +4,7 @@
 #include "app/Globals.h"
 #include "app/Nstat.h"
 #include "app/OrvikWin.h"
+#include "app/StatusLines.h"
 #include "compose/MailService.h"
 #include "compose/MessageID.h"
 #include "compose/NewArticle.h"
@@ -116,7 +117,7 @@ bool BeNewMail::SendMail() {
     (new BAlert("Mail", text.c_str(), "Done"))->Go();
     return false;
   }
-  window_->StatusPanel->NSStat(2, SendNow ? "Mail Sent." : "Mail Queued.");
+  window_->StatusPanel->NSStat(kStatusInfo, SendNow ? "Mail Sent." : "Mail Queued.");
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include "app/CommandCodes.h"
 #include "app/Nstat.h"
 #include "app/OrvikWin.h"
+#include "app/StatusLines.h"
 #include "compose/ArticlePost.h"
 #include "compose/BeNewMail.h"
 #include "compose/EditSig.h"
@@ -276,7 +277,7 @@ bool BeNewPost::PostNewArticle() {
   if (outcome.stage == PostOutcome::Stage::kAnswered) {
     LastResponse = outcome.code;
     char general[256];
-    window_->StatusPanel->NSStat(1, ResponseText(outcome.code, general, sizeof general));
+    window_->StatusPanel->NSStat(kStatusReply, ResponseText(outcome.code, general, sizeof general));
   }
   if (!outcome.Posted()) {
     Tell("Posting", PostFailureText(outcome) + "\nThe article is kept in NewArticle.");
@@ -292,7 +293,7 @@ bool BeNewPost::PostNewArticle() {
     window_->SKAdd(1, f.subject.c_str(), f.from.c_str(), name.c_str());
   } else {
     // The server has the article: a copy that cannot be filed must not be offered for resending.
-    if (!filing.empty()) window_->StatusPanel->NSStat(2, filing.c_str());
+    if (!filing.empty()) window_->StatusPanel->NSStat(kStatusInfo, filing.c_str());
     unlink(path.c_str());
   }
   return true;

@@ -5,6 +5,7 @@
 // article it has is filed as sent, never posted a second time.
 #include "app/Nstat.h"
 #include "app/OrvikWin.h"
+#include "app/StatusLines.h"
 #include "compose/ArticlePost.h"
 #include "compose/MessageID.h"
 #include "compose/NewArticle.h"
@@ -25,7 +26,7 @@ void FileAsSent(OrvikWin& window, const std::string& path, const std::string& ar
                  OutgoingHeaderValue(article, "From:").c_str(), name.c_str());
   } else if (!err.empty()) {
     // NewArticle stays: the next start asks the server again and files it then.
-    window.StatusPanel->NSStat(2, err.c_str());
+    window.StatusPanel->NSStat(kStatusInfo, err.c_str());
   }
 }
 
@@ -36,13 +37,13 @@ bool OrvikWin::RecoverResend() {
   std::string article;
   switch (ReadUnsentArticle(path, kMaxNewArticle, &article)) {
     case UnsentRead::kMissing:
-      StatusPanel->NSStat(2, "Check - None Unsent.");
+      StatusPanel->NSStat(kStatusInfo, "Check - None Unsent.");
       return false;
     case UnsentRead::kNotPlainFile:
-      StatusPanel->NSStat(2, "NewArticle is not a plain file; it is not resent.");
+      StatusPanel->NSStat(kStatusInfo, "NewArticle is not a plain file; it is not resent.");
       return false;
     case UnsentRead::kUnreadable:
-      StatusPanel->NSStat(2, "NewArticle cannot be read; it is not resent.");
+      StatusPanel->NSStat(kStatusInfo, "NewArticle cannot be read; it is not resent.");
       return false;
     case UnsentRead::kRead:
       break;
@@ -51,7 +52,8 @@ bool OrvikWin::RecoverResend() {
   // wanted, no answer) tells nothing, and the user is asked as before.
   if (const std::string id = UnsentMessageID(article); !id.empty()) {
     if (Session().Command(("STAT " + id).c_str()) && Session().LastStatus() == 223) {
-      StatusPanel->NSStat(2, "The unsent article is on the server already: filed as sent.");
+      StatusPanel->NSStat(kStatusInfo,
+                          "The unsent article is on the server already: filed as sent.");
       FileAsSent(*this, path, article);
       return true;
     }
@@ -60,7 +62,7 @@ bool OrvikWin::RecoverResend() {
                            "Do you wish to attempt to resend the last article you tried to send?",
                            "Yes, Resend.", "No!");
   if (ask->Go() != 0) return false;
-  StatusPanel->NSStat(2, "Send. Unsent article.");
+  StatusPanel->NSStat(kStatusInfo, "Send. Unsent article.");
   const SettingsRecord settings = CurrentSettings();
   const PostingTime now = SystemPostingClock().Now();
   std::string server;
@@ -72,25 +74,25 @@ bool OrvikWin::RecoverResend() {
   const ResendCheck check =
       PrepareResend(article, MakeMessageID(now.local, settings.FromLine, server), &rewritten);
   if (check != ResendCheck::kReady) {
-    StatusPanel->NSStat(2, ResendCheckText(check));
+    StatusPanel->NSStat(kStatusInfo, ResendCheckText(check));
     return false;
   }
   std::string err;
   if (!WriteFileAtomically(path, rewritten, 0600, &err)) {
-    StatusPanel->NSStat(2, "Re-send Failed");
+    StatusPanel->NSStat(kStatusInfo, "Re-send Failed");
     return false;
   }
   const PostOutcome outcome = PostArticle(Session(), rewritten);
   if (outcome.stage == PostOutcome::Stage::kAnswered) {
     LastResponse = outcome.code;
     char general[256];
-    StatusPanel->NSStat(1, ResponseText(outcome.code, general, sizeof general));
+    StatusPanel->NSStat(kStatusReply, ResponseText(outcome.code, general, sizeof general));
   }
   if (!outcome.Posted()) {
-    StatusPanel->NSStat(2, "Re-send Failed");
+    StatusPanel->NSStat(kStatusInfo, "Re-send Failed");
     return false;
   }
-  StatusPanel->NSStat(2, "Article Sent.");
+  StatusPanel->NSStat(kStatusInfo, "Article Sent.");
   FileAsSent(*this, path, rewritten);
   return true;
 }

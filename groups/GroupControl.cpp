@@ -192,7 +192,7 @@ void GroupControl::SetButtonsEnabled(bool enabled) {
 bool GroupControl::GSavesubd() {
   // Deleting group files under a running header fetch would lose the records it appends.
   if (window_->Lockout || window_->Connecting) {
-    window_->StatusPanel->NSStat(2, "Function locked out");
+    window_->StatusPanel->NSStat(kStatusInfo, "Function locked out");
     return false;
   }
   SetButtonsEnabled(false);
@@ -215,13 +215,13 @@ bool GroupControl::GSavesubd() {
   }
   window_->Unlock();
   SetButtonsEnabled(true);
-  if (!saved) window_->StatusPanel->NSStat(2, "Subscriptions not saved");
+  if (!saved) window_->StatusPanel->NSStat(kStatusInfo, "Subscriptions not saved");
   return saved;
 }
 
 void newthread2(OrvikWin* window, const JobStart&) {
-  window->StatusPanel->NSStat(2, "Building Groups List");
+  window->StatusPanel->NSStat(kStatusInfo, "Building Groups List");
   const float x = XOrigin, y = YOrigin;
   GroupControl::Open(BRect(x - 200, y - 100, x + 200, y + 200), window);
-  window->StatusPanel->NSStat(2, "Group List Control Exited");
+  window->StatusPanel->NSStat(kStatusInfo, "Group List Control Exited");
 }

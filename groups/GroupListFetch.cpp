@@ -8,6 +8,7 @@
 
 #include "app/Nstat.h"
 #include "app/OrvikWin.h"
+#include "app/StatusLines.h"
 #include "groups/GroupList.h"
 #include "nntp/LineReader.h"
 #include "platform/storage/AtomicFile.h"
@@ -23,7 +24,7 @@ constexpr mode_t kListFileMode = 0644;
 bool WriteListFile(Nstat* panel, const std::string& path, const std::string& bytes) {
   std::string err;
   if (WriteFileAtomically(path, bytes, kListFileMode, &err)) return true;
-  panel->NSStat(2, ("Group list not written: " + err).c_str());
+  panel->NSStat(kStatusInfo, ("Group list not written: " + err).c_str());
   return false;
 }
 
@@ -55,8 +56,8 @@ bool OrvikWin::GetGroups() {
   std::string file;
   if (ReadDataFileOf(kNewsGroupsFileName, kMaxListFileBytes, &file) && IsValidGroupList(file)) {
     unsigned count = *GroupListCount(file);
-    StatusPanel->NSStat(2, "Groups file Valid.");
-    StatusPanel->NSStat(2, GroupsListedText(count).c_str());
+    StatusPanel->NSStat(kStatusInfo, "Groups file Valid.");
+    StatusPanel->NSStat(kStatusInfo, GroupsListedText(count).c_str());
     GroupCount = static_cast<int>(count);
     return true;
   }
@@ -71,7 +72,7 @@ bool OrvikWin::GetGroups() {
   bool written = WriteListFile(StatusPanel, path, stamp + "\n" + lines + GroupsListedText(count));
   unlink(DataPath(kListTempFileName).c_str());
   if (!written) return false;
-  StatusPanel->NSStat(2, GroupsListedText(count).c_str());
+  StatusPanel->NSStat(kStatusInfo, GroupsListedText(count).c_str());
   return true;
 }
 
@@ -91,18 +92,18 @@ bool OrvikWin::GetNewGroups() {
   // The merge below does not depend on this file: the new groups still join the full list.
   WriteListFile(StatusPanel, DataPath(kLatestGroupsFileName), stamp + "\n" + lines + trailer);
   unlink(DataPath(kListTempFileName).c_str());
-  StatusPanel->NSStat(2, trailer.c_str());
+  StatusPanel->NSStat(kStatusInfo, trailer.c_str());
   if (count == 0) return false;
 
   // The list as it is now: it may have changed or gone since its stamp was read. One longer
   // than what is read of it would lose its end in the merge, so it is left as it is.
   if (!ReadDataFileOf(kNewsGroupsFileName, kMaxListFileBytes + 1, &file)) return false;
   if (file.size() > kMaxListFileBytes) {
-    StatusPanel->NSStat(2, "Group list too long: new groups not merged.");
+    StatusPanel->NSStat(kStatusInfo, "Group list too long: new groups not merged.");
     return false;
   }
   std::optional<std::string> merged = MergeGroupLists(file, lines, count, stamp);
   if (!merged || !WriteListFile(StatusPanel, path, *merged)) return false;
-  StatusPanel->NSStat(2, GroupsListedText(*GroupListCount(*merged)).c_str());
+  StatusPanel->NSStat(kStatusInfo, GroupsListedText(*GroupListCount(*merged)).c_str());
   return true;
 }

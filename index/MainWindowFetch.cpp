@@ -8,6 +8,7 @@
 #include "app/CommandCodes.h"
 #include "app/Nstat.h"
 #include "app/OrvikWin.h"
+#include "app/StatusLines.h"
 #include "index/GroupFileStore.h"
 #include "index/HeaderFetch.h"
 #include "platform/app/Message.h"
@@ -23,8 +24,8 @@ class StatusPanelReport : public FetchReport {
  public:
   StatusPanelReport(OrvikWin* window, std::string fileName)
       : window_(window), fileName_(std::move(fileName)) {}
-  void Info(const char* text) override { window_->StatusPanel->NSStat(2, text); }
-  void ConnectionLost() override { window_->StatusPanel->NSStat(1, "Lost Connection!"); }
+  void Info(const char* text) override { window_->StatusPanel->NSStat(kStatusInfo, text); }
+  void ConnectionLost() override { window_->StatusPanel->NSStat(kStatusReply, "Lost Connection!"); }
   void Progress(int step) override { window_->StatusPanel->NSPer(step); }
   bool AskForLast500() override {
     BAlert* question = new BAlert("Warning", "Get ALL articles or just the last 500?", "Get All.",

@@ -8,6 +8,7 @@
 #include "app/CommandCodes.h"
 #include "app/Nstat.h"
 #include "app/OrvikWin.h"
+#include "app/StatusLines.h"
 #include "app/Workers.h"
 #include "groups/SubscribedGroups.h"
 #include "index/GroupFileStore.h"
@@ -26,14 +27,14 @@ constexpr const char* kQuestions[] = {
 
 void RunRebuild(OrvikWin* window, const JobStart& start, RebuildKind kind) {
   if (RebuildEmptiesFile(kind) && !window->News.Connected()) {
-    window->StatusPanel->NSStat(2, "Not connected: group file left as it was");
+    window->StatusPanel->NSStat(kStatusInfo, "Not connected: group file left as it was");
     return;
   }
   GroupFileStore store(OrvikWin::DataDirectory());
   const std::string stamp = window->GetTimeDate(true);
   if (!RebuildGroupFile(store, start.groupFile, kind, stamp) &&
       kind != RebuildKind::kFromLastRead) {
-    window->StatusPanel->NSStat(2, "Group file not rebuilt");
+    window->StatusPanel->NSStat(kStatusInfo, "Group file not rebuilt");
     return;
   }
   window->Lock();
@@ -56,11 +57,11 @@ void OrvikWin::FixGroup(int kind) {
   const std::string group = CurrentGroupName();
   if (group.size() < 2) return;
   if (Lockout || RunningJobs.load() > 0) {
-    StatusPanel->NSStat(2, "Function locked out");
+    StatusPanel->NSStat(kStatusInfo, "Function locked out");
     return;
   }
   if (RebuildEmptiesFile(static_cast<RebuildKind>(kind)) && !News.Connected()) {
-    StatusPanel->NSStat(2, "Not connected: group file left as it was");
+    StatusPanel->NSStat(kStatusInfo, "Not connected: group file left as it was");
     return;
   }
   char text[512];
@@ -84,14 +85,14 @@ void OrvikWin::PurgeNewsFiles() {
     for (const SubscribedEntry& entry : subscribed->Entries()) {
       GroupPurge::Outcome outcome = purge.Purge(entry.groupName, entry.fileName);
       if (outcome == GroupPurge::Outcome::kNotAFile) {
-        StatusPanel->NSStat(3, GroupFileStore::NotAFileText(entry.fileName).c_str());
+        StatusPanel->NSStat(kStatusInfo, GroupFileStore::NotAFileText(entry.fileName).c_str());
       }
       if ((outcome == GroupPurge::Outcome::kCut || outcome == GroupPurge::Outcome::kWiped) &&
           entry.fileName == current) {
         currentRewritten = true;
       }
     }
-    StatusPanel->NSStat(3, "Group(s) Purged.");
+    StatusPanel->NSStat(kStatusInfo, "Group(s) Purged.");
   }
   Lock();
   if (SubscribedList != nullptr) SubscribedList->SetSelectionMessage(new BMessage(kMgch));

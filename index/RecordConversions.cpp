@@ -5,6 +5,7 @@
 
 #include "app/Nstat.h"
 #include "app/OrvikWin.h"
+#include "app/StatusLines.h"
 #include "index/DateStamp.h"
 #include "index/Miniheader.h"
 #include "index/ServerRecords.h"
@@ -22,7 +23,7 @@ bool OrvikWin::Header2mini(Miniheader* out, long article, char* email) {
   if (result == HeadResult::kBroken) {
     // The header lines stopped in the middle: what is still to come would be taken for the
     // answer to the next command.
-    StatusPanel->NSStat(1, "Lost Connection!");
+    StatusPanel->NSStat(kStatusReply, "Lost Connection!");
     DropConnection();
   }
   return result != HeadResult::kFilled;

@@ -3,6 +3,7 @@
 
 #include "app/Nstat.h"
 #include "app/OrvikWin.h"
+#include "app/StatusLines.h"
 #include "index/DateStamp.h"
 #include "kill/KillFile.h"
 
@@ -11,13 +12,13 @@ void OrvikWin::PurgeKillFiles() {
   KillFilePurge purge = PurgeKillFile(DataPath(kKillFileName), clock.Now());
   if (!purge.fileFound) return;
   if (!purge.error.empty()) {
-    StatusPanel->NSStat(3, ("Killfile not purged: " + purge.error).c_str());
+    StatusPanel->NSStat(kStatusInfo, ("Killfile not purged: " + purge.error).c_str());
     return;
   }
   if (purge.expired == 0) {
-    StatusPanel->NSStat(3, "Killfile Checked.");
+    StatusPanel->NSStat(kStatusInfo, "Killfile Checked.");
     return;
   }
   std::string text = std::to_string(purge.expired) + " Kills expired";
-  StatusPanel->NSStat(3, text.c_str());
+  StatusPanel->NSStat(kStatusInfo, text.c_str());
 }

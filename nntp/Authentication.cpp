@@ -8,6 +8,7 @@
 
 #include "app/Nstat.h"
 #include "app/OrvikWin.h"
+#include "app/StatusLines.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ bool OrvikWin::Authentication() {
   // A server that knows AUTHINFO calls the bare command a syntax error; anything else means it
   // does not offer it.
   if (!NCommand("AUTHINFO") || LastResponse != 501) return false;
-  StatusPanel->NSStat(2, "Indicates support.");
+  StatusPanel->NSStat(kStatusInfo, "Indicates support.");
 
   const SettingsRecord settings = CurrentSettings();
   // Keyword, blank and up to 255 characters of name or password.
@@ -43,7 +44,7 @@ bool OrvikWin::Authentication() {
   bool sent = false;
   {
     EchoOff quiet(&EchoCommands);
-    StatusPanel->NSStat(2, "Sending Password.");
+    StatusPanel->NSStat(kStatusInfo, "Sending Password.");
     std::snprintf(command, sizeof command, "AUTHINFO PASS %.255s", settings.Password.c_str());
     sent = NCommand(command);
     std::fill(std::begin(command), std::end(command), '\0');

@@ -4,6 +4,7 @@
 
 #include "app/Nstat.h"
 #include "app/OrvikWin.h"
+#include "app/StatusLines.h"
 #include "nntp/CertificateAlert.h"
 #include "nntp/PlainLogins.h"
 
@@ -13,7 +14,7 @@ namespace {
 constexpr size_t kMaxCapabilitiesBytes = 64 * 1024;
 
 void Inform(OrvikWin* window, const std::string& text) {
-  window->StatusPanel->NSStat(2, text.c_str());
+  window->StatusPanel->NSStat(kStatusInfo, text.c_str());
 }
 
 // Whether the login may go to the connection's server without TLS, which did not happen

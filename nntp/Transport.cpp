@@ -47,7 +47,7 @@ bool OrvikWin::GetaSocket() {
   // Why there is no connection goes on the line above the caller's "No Network.": refused, no
   // such host, timed out, a failed TLS handshake. With no server named there is nothing to add.
   const std::string why = News.LastError();
-  if (!server.host.empty() && !why.empty()) StatusPanel->NSStat(2, why.c_str());
+  if (!server.host.empty() && !why.empty()) StatusPanel->NSStat(kStatusInfo, why.c_str());
   return false;
 }
 
@@ -59,7 +59,7 @@ int OrvikWin::NLineReturn() {
   // A server that closed the connection is lost just as one that went silent; no need to wait
   // out the time limit for it.
   if (status == ReadStatus::kTimedOut || status == ReadStatus::kClosed) {
-    StatusPanel->NSStat(1, "Lost Connection!");
+    StatusPanel->NSStat(kStatusReply, "Lost Connection!");
   }
   return count;
 }
@@ -76,13 +76,13 @@ bool OrvikWin::NCommand(const char* command) {
 
   for (int attempt = 0;; ++attempt) {
     exchange.Send(line);
-    if (EchoCommands) StatusPanel->NSStat(0, text.c_str());
+    if (EchoCommands) StatusPanel->NSStat(kStatusCommand, text.c_str());
     if (NLineReturn() > 2) {
       LastResponse = StatusCode(ResponseLine);
-      if (EchoCommands) StatusPanel->NSStat(1, NTTP_resp(LastResponse));
+      if (EchoCommands) StatusPanel->NSStat(kStatusReply, NTTP_resp(LastResponse));
       break;
     }
-    StatusPanel->NSStat(1, "No data returned Retrying..");
+    StatusPanel->NSStat(kStatusReply, "No data returned Retrying..");
     NewsConnection::Silence next = News.AfterSilence(attempt);
     if (next == NewsConnection::Silence::kResend) continue;
     if (next == NewsConnection::Silence::kGiveUp) {
@@ -101,8 +101,8 @@ bool OrvikWin::NCommand(const char* command) {
 bool OrvikWin::ReIntConnect() {
   NewsConnection::Exchange exchange(News);
   if (!exchange.Held()) {
-    StatusPanel->NSStat(2, NewsConnection::kAwaitingAnswer);
-    StatusPanel->NSStat(2, "No Network.");
+    StatusPanel->NSStat(kStatusInfo, NewsConnection::kAwaitingAnswer);
+    StatusPanel->NSStat(kStatusInfo, "No Network.");
     return false;
   }
   bool hadConnection = false;
@@ -117,10 +117,10 @@ bool OrvikWin::ReIntConnect() {
   NewsConnection::ReconnectScope reconnecting(News);
   for (;;) {
     if (!GetaSocket()) {
-      StatusPanel->NSStat(2, "No Network.");
+      StatusPanel->NSStat(kStatusInfo, "No Network.");
       return false;
     }
-    StatusPanel->NSStat(2, "Network - Ready");
+    StatusPanel->NSStat(kStatusInfo, "Network - Ready");
 
     // The greeting within the time left for connecting: a server that takes the connection
     // and says nothing is given up as one that does not answer, not waited for command by
@@ -128,19 +128,19 @@ bool OrvikWin::ReIntConnect() {
     ReadStatus greeting = ReadStatus::kComplete;
     exchange.ReadGreeting(&greeting);
     if (greeting == ReadStatus::kTimedOut || greeting == ReadStatus::kClosed) {
-      StatusPanel->NSStat(1, "Lost Connection!");
+      StatusPanel->NSStat(kStatusReply, "Lost Connection!");
       LastResponse = kNoStatusCode;
       News.Close();
-      StatusPanel->NSStat(2, "No Network.");
+      StatusPanel->NSStat(kStatusInfo, "No Network.");
       return false;
     }
     LastResponse = StatusCode(ResponseLine);
-    StatusPanel->NSStat(1, NTTP_resp(LastResponse));
+    StatusPanel->NSStat(kStatusReply, NTTP_resp(LastResponse));
     if (!startTls || News.Layers().tls) break;
     TlsUpgrade upgrade = UpgradeToTls(this, !settings.Password.empty());
     if (upgrade == TlsUpgrade::kStop) {
       News.Close();
-      StatusPanel->NSStat(2, "No Network.");
+      StatusPanel->NSStat(kStatusInfo, "No Network.");
       return false;
     }
     if (upgrade != TlsUpgrade::kRetryPlain) break;
@@ -148,7 +148,7 @@ bool OrvikWin::ReIntConnect() {
   }
 
   if (settings.AuthNeeded) {
-    StatusPanel->NSStat(2, Authentication() ? "Authenicated." : "Authenication Failed.");
+    StatusPanel->NSStat(kStatusInfo, Authentication() ? "Authenicated." : "Authenication Failed.");
   }
 
   bool readerMode = NCommand("MODE READER");
@@ -169,7 +169,7 @@ void OrvikWin::NQuit() {
   if (!exchange.Held() || !News.Connected()) return;
   ResponseLine[0] = '\0';
   exchange.Send("QUIT\r\n");
-  StatusPanel->NSStat(0, "QUIT");
+  StatusPanel->NSStat(kStatusCommand, "QUIT");
   // The reply as soon as it comes, within the limit; a connection shut down at quitting time
   // ends the wait at once.
   exchange.ReadLine(ResponseLine, sizeof ResponseLine, kQuitReplyLimit, nullptr);
@@ -177,7 +177,8 @@ void OrvikWin::NQuit() {
   if (length > 0 && ResponseLine[length - 1] == '\r') ResponseLine[--length] = '\0';
   // A plain lookup: at the end of the session an odd reply must not start a reconnection.
   if (length > 3) {
-    StatusPanel->NSStat(1, ResponseText(LeadingNumber(ResponseLine), General, sizeof General));
+    StatusPanel->NSStat(kStatusReply,
+                        ResponseText(LeadingNumber(ResponseLine), General, sizeof General));
   }
   News.Close();
 }
@@ -194,8 +195,8 @@ class MainWindowSession : public NewsSession {
   void Answered(const char* text, int status) override {
     LastResponse = status;
     if (window_->EchoCommands) {
-      window_->StatusPanel->NSStat(0, text);
-      window_->StatusPanel->NSStat(1, window_->NTTP_resp(status));
+      window_->StatusPanel->NSStat(kStatusCommand, text);
+      window_->StatusPanel->NSStat(kStatusReply, window_->NTTP_resp(status));
     }
   }
 

@@ -4,6 +4,7 @@
 
 #include "app/Nstat.h"
 #include "app/OrvikWin.h"
+#include "app/StatusLines.h"
 #include "archive/ArchiveFolder.h"
 #include "archive/ArchiveIndex.h"
 #include "platform/storage/AtomicFile.h"
@@ -107,7 +108,7 @@ void OrvikWin::Knit() {
   mkdir(DataDirectory().c_str(), 0700);
   ArchiveFolder kept(DataDirectory(), kKeptArchive, true);
   if (!kept.IsOpen()) {
-    if (StatusPanel != nullptr) StatusPanel->NSStat(2, kept.Refusal().c_str());
+    if (StatusPanel != nullptr) StatusPanel->NSStat(kStatusInfo, kept.Refusal().c_str());
     return;
   }
   KnitKeptParts(kept.Path(), nullptr);

@@ -13,6 +13,7 @@
 #include "app/Globals.h"
 #include "app/Nstat.h"
 #include "app/OrvikWin.h"
+#include "app/StatusLines.h"
 #include "archive/ArchiveFolder.h"
 #include "archive/ArchiveIndex.h"
 #include "compose/BeNewMail.h"
@@ -60,16 +61,16 @@ class ReaderReport : public ArticleReport {
     author_->SetText(DecodeHeaderText(author).c_str());
   }
   void Sent(const char* command) override {
-    if (window_->EchoCommands) window_->StatusPanel->NSStat(0, command);
+    if (window_->EchoCommands) window_->StatusPanel->NSStat(kStatusCommand, command);
   }
   void Answered(int code) override {
     LastResponse = code;
     if (window_->EchoCommands) {
       char general[256];
-      window_->StatusPanel->NSStat(1, ResponseText(code, general, sizeof general));
+      window_->StatusPanel->NSStat(kStatusReply, ResponseText(code, general, sizeof general));
     }
   }
-  void ConnectionLost() override { window_->StatusPanel->NSStat(1, "Lost Connection!"); }
+  void ConnectionLost() override { window_->StatusPanel->NSStat(kStatusReply, "Lost Connection!"); }
   void Fetching(bool body) override {
     if (body) {
       body_->SetText("Fetching Message Body...");
@@ -213,7 +214,7 @@ bool OrvikRead::KeepMessage() {
   std::string name;
   if (!kept.MoveIn(OrvikWin::DataPath(kCurrentArticleName), "qxKept-", &name, nullptr)) {
     if (!kept.IsOpen() && window_->StatusPanel != nullptr) {
-      window_->StatusPanel->NSStat(2, kept.Refusal().c_str());
+      window_->StatusPanel->NSStat(kStatusInfo, kept.Refusal().c_str());
     }
     return false;
   }

@@ -13,6 +13,7 @@
 #include "app/Globals.h"
 #include "app/Nstat.h"
 #include "app/OrvikWin.h"
+#include "app/StatusLines.h"
 #include "app/Workers.h"
 #include "groups/SubscribedGroups.h"
 #include "index/ArticleLookups.h"
@@ -76,7 +77,7 @@ void OrvikWin::ThreadViewWin() {
   if (!store.Exists(entry->fileName)) return;
   if (!store.Map(entry->fileName, &file)) {
     if (!store.IsRegularOrMissing(entry->fileName) && StatusPanel != nullptr) {
-      StatusPanel->NSStat(2, GroupFileStore::NotAFileText(entry->fileName).c_str());
+      StatusPanel->NSStat(kStatusInfo, GroupFileStore::NotAFileText(entry->fileName).c_str());
     }
     return;
   }
@@ -104,7 +105,7 @@ void OrvikWin::ThreadViewWin() {
       });
   char status[64];
   std::snprintf(status, sizeof status, "News list view %lld articles", list.total);
-  if (StatusPanel != nullptr) StatusPanel->NSStat(2, status);
+  if (StatusPanel != nullptr) StatusPanel->NSStat(kStatusInfo, status);
 }
 
 void OrvikWin::MakeThread() {
@@ -139,10 +140,10 @@ void OrvikWin::MakeThread() {
   }
   if (StatusPanel == nullptr) return;
   if (list.cutShort) {
-    StatusPanel->NSStat(2, "News list creation error.");
+    StatusPanel->NSStat(kStatusInfo, "News list creation error.");
   } else {
     char status[64];
     std::snprintf(status, sizeof status, "News list view %i articles", list.articles);
-    StatusPanel->NSStat(2, status);
+    StatusPanel->NSStat(kStatusInfo, status);
   }
 }
