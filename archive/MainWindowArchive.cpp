@@ -15,7 +15,6 @@
 #include "platform/interface/ListView.h"
 #include "platform/interface/ScrollBar.h"
 #include "platform/interface/StringView.h"
-#include "reader/MimeText.h"
 #include "threads/ThreadBuilder.h"
 #include "threads/ThreadItem.h"
 
@@ -83,18 +82,11 @@ void OrvikWin::SKViewWin() {
   if (SubscribedList != nullptr) SubscribedList->DeselectAll();
   EmptyThreadList();
   if (ThreadList == nullptr) return;
-  // The index keeps the bytes the articles had; encoded words are decoded for the row only, and
-  // a long subject is cut after its 39th character.
-  std::string decodedSubject, decodedAuthor, cut;
+  // The index keeps the bytes the articles had; a row shows them as a thread row does (encoded
+  // words decoded, a long subject cut after its 39th character).
   for (const ArchiveRecord& record : ParseArchiveIndex(index)) {
     const bool reply = record.subject.starts_with("Re:");
-    std::string_view subject = HeaderTextForDisplay(record.subject, &decodedSubject);
-    const size_t keep = Utf8PrefixLength(subject, kShownSubjectLength);
-    if (keep < subject.size()) {
-      cut.assign(subject.substr(0, keep)).push_back('>');
-      subject = cut;
-    }
-    ThreadList->AddItem(new ThreadItem(
-        subject, "1", HeaderTextForDisplay(record.author, &decodedAuthor), " ", !reply, this));
+    ThreadList->AddItem(new ThreadItem(ShownSubject(record.subject), "1",
+                                       ShownAuthor(record.author), " ", !reply, this));
   }
 }
