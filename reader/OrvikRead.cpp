@@ -13,6 +13,7 @@
 #include "app/Globals.h"
 #include "app/Nstat.h"
 #include "app/OrvikWin.h"
+#include "app/StatusLines.h"
 #include "archive/ArchiveFolder.h"
 #include "archive/ArchiveIndex.h"
 #include "compose/BeNewMail.h"
@@ -76,6 +77,10 @@ class ReaderReport : public ArticleReport {
     } else {
       header_->SetText("Fetching Message Header...");
     }
+  }
+  void NotStored(const std::string& reason) override {
+    window_->StatusPanel->NSStat(
+        kStatusInfo, (std::string(kCurrentArticleName) + " not written: " + reason).c_str());
   }
 
  private:
