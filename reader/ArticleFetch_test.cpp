@@ -405,17 +405,17 @@ TEST_F(ArticleFetchTest, FailuresEndWithTheirTextAndLeaveTheFileAsTheySay) {
 // stored, and the report is told why.
 TEST_F(ArticleFetchTest, AnArticleThatCannotBeStoredSaysWhy) {
   fs::create_directory(dir_ / "Currentarticle");
-  ScriptedServer server({script::ExpectAny(), script::ExpectAny(), script::ExpectAny(),
-                         script::Send("211 2 1 2 local.test\r\n221 0 <second@x>\r\n" +
-                                      std::string(kHead) + ".\r\n222 0 <second@x>\r\nHi\r\n.\r\n")});
+  ScriptedServer server(
+      {script::ExpectAny(), script::ExpectAny(), script::ExpectAny(),
+       script::Send("211 2 1 2 local.test\r\n221 0 <second@x>\r\n" + std::string(kHead) +
+                    ".\r\n222 0 <second@x>\r\nHi\r\n.\r\n")});
   Connect(server);
   EXPECT_EQ(Fetch(), ArticleResult::kNotStored);
   EXPECT_STREQ(ArticleFailureText(ArticleResult::kNotStored), "Article could not be stored...");
   EXPECT_TRUE(fs::is_directory(dir_ / "Currentarticle"));
   ASSERT_FALSE(report_.lines.empty());
   EXPECT_EQ(report_.lines.back().rfind("not stored: ", 0), 0u) << report_.lines.back();
-  EXPECT_NE(report_.lines.back().find("Is a directory"), std::string::npos)
-      << report_.lines.back();
+  EXPECT_NE(report_.lines.back().find("Is a directory"), std::string::npos) << report_.lines.back();
   EXPECT_TRUE(text_.headerText.empty());
 }
 
