@@ -145,6 +145,24 @@ TEST_F(HeaderFetchPlainTest, ExistingGroupIsMarkedReadAndContinuesAfterItsNewest
             "260101 120000\n" + Record(40, "old", '0') + Record(41, "new"));
 }
 
+// A memory of the newest article that cannot be written is said, and the records are in.
+TEST_F(HeaderFetchPlainTest, NewestThatCannotBeRememberedIsReported) {
+  env_.WriteDataFile("QX00.ngf", "260101 120000\n" + Record(40, "old"));
+  ASSERT_EQ(mkdir((env_.DataDir() + "/QX00.last").c_str(), 0755), 0);
+  ScriptedServer server({script::Expect("GROUP local.test"),
+                         script::SendLine("211 3 40 42 local.test"), script::Expect("STAT <40@x>"),
+                         script::SendLine("223 40 <40@x>"), script::Expect("XOVER 41-42"),
+                         script::Send("224 ok\r\n" + Over(41, "new") + ".\r\n")});
+  Connect(server);
+  EXPECT_EQ(Fetch(FetchOptions()), FetchResult::kDone);
+  EXPECT_EQ(env_.ReadDataFile("QX00.ngf"),
+            "260101 120000\n" + Record(40, "old", '0') + Record(41, "new"));
+  ASSERT_FALSE(report_.lines.empty());
+  EXPECT_EQ(report_.lines.back().rfind("i: QX00.last not written: ", 0), 0u)
+      << report_.lines.back();
+  EXPECT_NE(report_.lines.back().find("Is a directory"), std::string::npos) << report_.lines.back();
+}
+
 // The newest article of a fetch is remembered beside the group file: the next update checks it
 // with one STAT and goes on after it, where INN (STAT by Message-ID answered with number 0) would
 // otherwise need a search through the overview. The STAT goes out with the GROUP, and the XOVER

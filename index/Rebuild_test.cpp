@@ -3,9 +3,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -210,6 +213,56 @@ TEST_F(RebuildTest, RebuildKindsLeaveWhatTheFetchContinuesFrom) {
   EXPECT_TRUE(RebuildEmptiesFile(RebuildKind::kLast500));
   EXPECT_TRUE(RebuildEmptiesFile(RebuildKind::kFullGroup));
   EXPECT_FALSE(RebuildEmptiesFile(RebuildKind::kFromLastRead));
+}
+
+// A rewrite that cannot be put in place (a directory under the group file's name) fails with
+// its reason, and the directory is left as it was.
+TEST_F(RebuildTest, ARebuildThatCannotBeWrittenSaysWhy) {
+  ASSERT_EQ(mkdir((env_.DataDir() + "/QX00.ngf").c_str(), 0755), 0);
+  std::string err;
+  EXPECT_FALSE(
+      RebuildGroupFile(store_, "QX00.ngf", RebuildKind::kFullGroup, "251229 101010", &err));
+  EXPECT_NE(err.find("cannot replace "), std::string::npos) << err;
+  EXPECT_NE(err.find("Is a directory"), std::string::npos) << err;
+  struct stat info;
+  ASSERT_EQ(stat((env_.DataDir() + "/QX00.ngf").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+}
+
+// A purge whose copy cannot be written (the disk refuses more bytes: here a file size limit in
+// a child process) leaves the group file whole and gives the reason.
+TEST_F(RebuildTest, APurgeThatCannotWriteItsCopyKeepsTheFileAndSaysWhy) {
+  const std::string before = kStamp + Records(1, 10);
+  env_.WriteDataFile("QX00.ngf", before);
+  ScriptedServer server(Opening("<4@x>"));
+  Connect(server);
+  int reason[2];
+  ASSERT_EQ(pipe(reason), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Only the stamp line fits: the kept records do not.
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{20, 20};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::string err;
+    const GroupPurge::Outcome outcome = purge_.Purge("local.test", "QX00.ngf", &err);
+    const std::string said =
+        (outcome == GroupPurge::Outcome::kUnchanged ? "unchanged " : "other ") + err;
+    (void)!write(reason[1], said.data(), said.size());
+    _exit(0);
+  }
+  close(reason[1]);
+  std::string said;
+  char buffer[512];
+  for (ssize_t got; (got = read(reason[0], buffer, sizeof buffer)) > 0;) said.append(buffer, got);
+  close(reason[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(said.rfind("unchanged cannot write ", 0), 0u) << said;
+  EXPECT_NE(said.find("File too large"), std::string::npos) << said;
+  EXPECT_EQ(File(), before);
 }
 
 }  // namespace
