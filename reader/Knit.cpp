@@ -4,6 +4,7 @@
 
 #include "app/Nstat.h"
 #include "app/OrvikWin.h"
+#include "app/StatusLines.h"
 #include "archive/ArchiveFolder.h"
 #include "archive/ArchiveIndex.h"
 #include "platform/storage/AtomicFile.h"
@@ -110,5 +111,8 @@ void OrvikWin::Knit() {
     if (StatusPanel != nullptr) StatusPanel->NSStat(2, kept.Refusal().c_str());
     return;
   }
-  KnitKeptParts(kept.Path(), nullptr);
+  std::string err;
+  if (KnitKeptParts(kept.Path(), &err) < 0 && StatusPanel != nullptr) {
+    StatusPanel->NSStat(kStatusInfo, ("knitted not written: " + err).c_str());
+  }
 }

@@ -9,6 +9,8 @@
 #include "platform/storage/ScratchDirectory.h"
 #include "reader/UUDecode.h"
 #include "tests/support/BinaryFixtures.h"
+#include "tests/support/ProgramHarness.h"
+#include "tests/support/StatusHistory.h"
 
 namespace {
 
@@ -75,6 +77,23 @@ TEST_F(KnitKeptPartsTest, JoinsFromOneWithoutZeroAndStopsAtAGap) {
   Part(0, "");
   EXPECT_EQ(KnitKeptParts(scratch_.Path(), nullptr), 0);
   EXPECT_EQ(Knitted(), "");
+}
+
+// A knitted file that cannot be written (a directory in its place) is said, with the reason,
+// on the main window's status panel.
+TEST(KnitMenu, AKnittedFileThatCannotBeWrittenSaysWhy) {
+  ProgramHarness program;
+  StatusHistory status{program.Display()};
+  program.WriteDataFile("Sigfile", "");  // makes the data directory
+  const std::string kept = program.DataDir() + "/kept";
+  ASSERT_EQ(mkdir(kept.c_str(), 0700), 0);
+  std::ofstream(kept + "/k1", std::ios::binary) << "S: 1 \n. \nA \n  \n";
+  ASSERT_EQ(mkdir((kept + "/knitted").c_str(), 0700), 0);
+  ASSERT_TRUE(program.Start());
+  EXPECT_EQ(program.Run("menu Orvik Tools \"Knit k* Files\"\nwait\n"), "ok\nok\n");
+  EXPECT_TRUE(status.AnyLineHolds("i: knitted not written: cannot replace ")) << status.Text();
+  EXPECT_TRUE(status.AnyLineHolds("knitted: Is a directory")) << status.Text();
+  EXPECT_TRUE(program.Quit());
 }
 
 TEST_F(KnitKeptPartsTest, NoPartsGiveAnEmptyFileAndADirectoryPartEndsTheRun) {
