@@ -1,7 +1,6 @@
 // The main window's side of the archives through the whole program: an index that cannot be
 // written is said, with the reason, on the status panel.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <string>
 
@@ -14,10 +13,8 @@ namespace {
 TEST(MainWindowArchive, AnIndexThatCannotBeWrittenSaysWhy) {
   ProgramHarness program;
   StatusHistory status{program.Display()};
-  program.WriteDataFile("Sigfile", "");  // makes the data directory
-  const std::string kept = program.DataDir() + "/kept";
-  ASSERT_EQ(mkdir(kept.c_str(), 0700), 0);
-  ASSERT_EQ(mkdir((kept + "/" + kArchiveIndexName).c_str(), 0700), 0);
+  ASSERT_TRUE(program.MakeDataFolder("kept"));
+  ASSERT_TRUE(program.MakeDataFolder(std::string("kept/") + kArchiveIndexName));
   ASSERT_TRUE(program.Start());
   EXPECT_EQ(program.Run("alert \"Yes, Rebuild.\"\nmenu Orvik Group \"Rebuild Kept Index\"\nwait\n"),
             "ok\nok\nok\n");

@@ -84,11 +84,9 @@ TEST_F(KnitKeptPartsTest, JoinsFromOneWithoutZeroAndStopsAtAGap) {
 TEST(KnitMenu, AKnittedFileThatCannotBeWrittenSaysWhy) {
   ProgramHarness program;
   StatusHistory status{program.Display()};
-  program.WriteDataFile("Sigfile", "");  // makes the data directory
-  const std::string kept = program.DataDir() + "/kept";
-  ASSERT_EQ(mkdir(kept.c_str(), 0700), 0);
-  std::ofstream(kept + "/k1", std::ios::binary) << "S: 1 \n. \nA \n  \n";
-  ASSERT_EQ(mkdir((kept + "/knitted").c_str(), 0700), 0);
+  ASSERT_TRUE(program.MakeDataFolder("kept"));
+  program.WriteDataFile("kept/k1", "S: 1 \n. \nA \n  \n");
+  ASSERT_TRUE(program.MakeDataFolder("kept/knitted"));
   ASSERT_TRUE(program.Start());
   EXPECT_EQ(program.Run("menu Orvik Tools \"Knit k* Files\"\nwait\n"), "ok\nok\n");
   EXPECT_TRUE(status.AnyLineHolds("i: knitted not written: cannot replace ")) << status.Text();
