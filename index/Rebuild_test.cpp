@@ -3,18 +3,16 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <string>
 #include <vector>
 
 #include "index/GroupFileStore.h"
 #include "nntp/NewsConnection.h"
 #include "nntp/ServerAddress.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/PlantedPipe.h"
 #include "tests/support/ProgramHarness.h"
 #include "tests/support/ScriptedServer.h"
@@ -236,30 +234,12 @@ TEST_F(RebuildTest, APurgeThatCannotWriteItsCopyKeepsTheFileAndSaysWhy) {
   env_.WriteDataFile("QX00.ngf", before);
   ScriptedServer server(Opening("<4@x>"));
   Connect(server);
-  int reason[2];
-  ASSERT_EQ(pipe(reason), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // Only the stamp line fits: the kept records do not.
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{20, 20};
-    setrlimit(RLIMIT_FSIZE, &limit);
+  // Only the stamp line fits: the kept records do not.
+  const std::string said = UnderFileSizeLimit(20, [&] {
     std::string err;
     const GroupPurge::Outcome outcome = purge_.Purge("local.test", "QX00.ngf", &err);
-    const std::string said =
-        (outcome == GroupPurge::Outcome::kUnchanged ? "unchanged " : "other ") + err;
-    (void)!write(reason[1], said.data(), said.size());
-    _exit(0);
-  }
-  close(reason[1]);
-  std::string said;
-  char buffer[512];
-  for (ssize_t got; (got = read(reason[0], buffer, sizeof buffer)) > 0;) said.append(buffer, got);
-  close(reason[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status));
+    return (outcome == GroupPurge::Outcome::kUnchanged ? "unchanged " : "other ") + err;
+  });
   EXPECT_EQ(said.rfind("unchanged cannot write ", 0), 0u) << said;
   EXPECT_NE(said.find("File too large"), std::string::npos) << said;
   EXPECT_EQ(File(), before);
