@@ -33,17 +33,29 @@ bool ArchiveFolderUsable(Nstat* status, int which) {
   return false;
 }
 
+// Says on the status panel why the index of the archive `which` could not be written.
+void SayIndexNotWritten(Nstat* status, int which, const std::string& err) {
+  if (status == nullptr) return;
+  const std::string text =
+      std::string(which == kKeptArchive ? "Kept" : "Sent") + " index not written: " + err;
+  status->NSStat(kStatusInfo, text.c_str());
+}
+
 }  // namespace
 
 void OrvikWin::SKAdd(int which, const char* subject, const char* author, const char* fileName) {
   ArchiveStore store(DataDirectory(), which);
-  store.Add(TextOf(subject), TextOf(author), TextOf(fileName), nullptr);
+  std::string err;
+  if (!store.Add(TextOf(subject), TextOf(author), TextOf(fileName), &err)) {
+    SayIndexNotWritten(StatusPanel, which, err);
+  }
 }
 
 void OrvikWin::SKReIndex(int which) {
   if (!ArchiveFolderUsable(StatusPanel, which)) return;
   ArchiveStore store(DataDirectory(), which);
-  store.Rebuild(nullptr);
+  std::string err;
+  if (!store.Rebuild(&err)) SayIndexNotWritten(StatusPanel, which, err);
 }
 
 void OrvikWin::SKRemRebuild(int which) {

@@ -40,9 +40,8 @@ EditSig::EditSig()
                              new BMessage(B_QUIT_REQUESTED)));
 }
 
-bool EditSig::SaveSig() {
-  std::string err;
-  return SaveSignatureFile(OrvikWin::DataPath(kSigfileName), text_->Text(), &err);
+bool EditSig::SaveSig(std::string* err) {
+  return SaveSignatureFile(OrvikWin::DataPath(kSigfileName), text_->Text(), err);
 }
 
 void EditSig::MessageReceived(BMessage* message) {
@@ -50,8 +49,10 @@ void EditSig::MessageReceived(BMessage* message) {
     BWindow::MessageReceived(message);
     return;
   }
-  if (!SaveSig()) {
-    (new BAlert("Signature", "Sorry, the signature could not be saved.", "Done"))->Go();
+  std::string err;
+  if (!SaveSig(&err)) {
+    const std::string text = "Sorry, the signature could not be saved: " + err;
+    (new BAlert("Signature", text.c_str(), "Done"))->Go();
     return;
   }
   PostMessage(B_QUIT_REQUESTED);

@@ -2,6 +2,8 @@
 // itself is added only when the signature is used).
 #pragma once
 
+#include <string>
+
 #include "platform/interface/Window.h"
 
 class BTextView;
@@ -12,8 +14,8 @@ class EditSig : public BWindow {
 
   void MessageReceived(BMessage* message) override;
   // Writes the text to the Sigfile (nothing when it is empty); false when it could not be
-  // written.
-  bool SaveSig();
+  // written, with the reason in `*err` (when err is not null).
+  bool SaveSig(std::string* err = nullptr);
 
  private:
   BTextView* text_;

@@ -519,7 +519,7 @@ bool GroupFileStore::ReadNewest(std::string_view name, Newest* out) const {
   return true;
 }
 
-bool GroupFileStore::WriteNewest(std::string_view name, const Newest* newest) {
+bool GroupFileStore::WriteNewest(std::string_view name, const Newest* newest, std::string* err) {
   if (!IsGroupFileName(name)) return false;
   const std::string path = PathOf(NewestFileName(name));
   struct stat info;
@@ -537,8 +537,7 @@ bool GroupFileStore::WriteNewest(std::string_view name, const Newest* newest) {
                 static_cast<unsigned long long>(info.st_ino),
                 static_cast<unsigned long long>(newest->lastRecordAt),
                 static_cast<unsigned long long>(newest->unreadFrom), newest->messageID.c_str());
-  std::string err;
-  return WriteFileAtomically(path, line, kGroupFileMode, &err);
+  return WriteFileAtomically(path, line, kGroupFileMode, err);
 }
 
 bool GroupFileStore::MarkReadAt(std::string_view name, uint64_t flagOffset) {

@@ -119,8 +119,9 @@ class GroupFileStore {
   // then (its inode and size, and its last record the one remembered).
   bool ReadNewest(std::string_view name, Newest* out) const;
   // Remembers `newest` for `name` (its size and inode are filled in from the file); removes what
-  // was remembered when `newest` is null.
-  bool WriteNewest(std::string_view name, const Newest* newest);
+  // was remembered when `newest` is null. A write that failed gives its reason in `*err` (when
+  // err is not null).
+  bool WriteNewest(std::string_view name, const Newest* newest, std::string* err = nullptr);
 
   // What a fetch needs to know of a group file before it appends to it.
   struct Prepared {

@@ -245,6 +245,23 @@ TEST_F(GroupFileStoreTest, LinkUnderTheGroupFilesNameIsRefused) {
   EXPECT_EQ(env_.ReadDataFile("../outside"), outside);
 }
 
+// A memory that cannot be written (a directory under its name) gives the reason, and the
+// directory stays.
+TEST_F(GroupFileStoreTest, RememberedNewestThatCannotBeWrittenSaysWhy) {
+  env_.WriteDataFile("QX00.ngf", kStamp + Record(1));
+  ASSERT_EQ(mkdir(store_.PathOf("QX00.last").c_str(), 0755), 0);
+  GroupFileStore::Newest newest;
+  newest.number = 1;
+  newest.messageID = "<1@x>";
+  newest.lastRecordAt = kStamp.size();
+  newest.unreadFrom = kStamp.size();
+  std::string err;
+  EXPECT_FALSE(store_.WriteNewest("QX00.ngf", &newest, &err));
+  EXPECT_NE(err.find("QX00.last: Is a directory"), std::string::npos) << err;
+  GroupFileStore::Newest known;
+  EXPECT_FALSE(store_.ReadNewest("QX00.ngf", &known));
+}
+
 // The memory of the last fetch beside the group file is read only from a plain file: a link to a
 // memory that would match is not followed, and a pipe is not waited on.
 TEST_F(GroupFileStoreTest, RememberedNewestIsReadOnlyFromAPlainFile) {

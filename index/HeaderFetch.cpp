@@ -521,7 +521,11 @@ FetchResult HeaderFetch::FetchRange(Fetch& fetch) {
   // known remembers nothing, and the next fetch searches.
   fetch.newest.unreadFrom = fetch.file.size;
   const bool remember = fetch.records->Ok() && !fetch.newest.messageID.empty();
-  store_.WriteNewest(fetch.fileName, remember ? &fetch.newest : nullptr);
+  std::string err;
+  if (!store_.WriteNewest(fetch.fileName, remember ? &fetch.newest : nullptr, &err) &&
+      !err.empty()) {
+    report_.Info((GroupFileStore::NewestFileName(fetch.fileName) + " not written: " + err).c_str());
+  }
   return broken ? FetchResult::kConnectionLost : FetchResult::kDone;
 }
 

@@ -55,6 +55,14 @@ std::string Record(unsigned long n, const std::string& subject, char flag = '1')
   return subject + "\na@x\nDate\n<" + std::to_string(n) + "@x>\n" + flag + "\n0\n";
 }
 
+// The server's side of an update of a file whose last record is article 40: 41 is new.
+std::vector<ScriptStep> UpdateAfter40() {
+  return {
+      script::Expect("GROUP local.test"), script::SendLine("211 3 40 42 local.test"),
+      script::Expect("STAT <40@x>"),      script::SendLine("223 40 <40@x>"),
+      script::Expect("XOVER 41-42"),      script::Send("224 ok\r\n" + Over(41, "new") + ".\r\n")};
+}
+
 class HeaderFetchPlainTest : public ::testing::Test {
  protected:
   void SetUp() override { mkdir(env_.DataDir().c_str(), 0700); }
@@ -134,15 +142,27 @@ TEST_F(HeaderFetchPlainTest, HeadByHeadEachRecordIsInTheFileWhenTheReportHearsOf
 
 TEST_F(HeaderFetchPlainTest, ExistingGroupIsMarkedReadAndContinuesAfterItsNewest) {
   env_.WriteDataFile("QX00.ngf", "260101 120000\n" + Record(40, "old"));
-  ScriptedServer server({script::Expect("GROUP local.test"),
-                         script::SendLine("211 3 40 42 local.test"), script::Expect("STAT <40@x>"),
-                         script::SendLine("223 40 <40@x>"), script::Expect("XOVER 41-42"),
-                         script::Send("224 ok\r\n" + Over(41, "new") + ".\r\n")});
+  ScriptedServer server(UpdateAfter40());
   Connect(server);
   EXPECT_EQ(Fetch(FetchOptions()), FetchResult::kDone);
   EXPECT_TRUE(server.WaitDone(5s));
   EXPECT_EQ(env_.ReadDataFile("QX00.ngf"),
             "260101 120000\n" + Record(40, "old", '0') + Record(41, "new"));
+}
+
+// A memory of the newest article that cannot be written is said, and the records are in.
+TEST_F(HeaderFetchPlainTest, NewestThatCannotBeRememberedIsReported) {
+  env_.WriteDataFile("QX00.ngf", "260101 120000\n" + Record(40, "old"));
+  ASSERT_EQ(mkdir((env_.DataDir() + "/QX00.last").c_str(), 0755), 0);
+  ScriptedServer server(UpdateAfter40());
+  Connect(server);
+  EXPECT_EQ(Fetch(FetchOptions()), FetchResult::kDone);
+  EXPECT_EQ(env_.ReadDataFile("QX00.ngf"),
+            "260101 120000\n" + Record(40, "old", '0') + Record(41, "new"));
+  ASSERT_FALSE(report_.lines.empty());
+  EXPECT_EQ(report_.lines.back().rfind("i: QX00.last not written: ", 0), 0u)
+      << report_.lines.back();
+  EXPECT_NE(report_.lines.back().find("Is a directory"), std::string::npos) << report_.lines.back();
 }
 
 // The newest article of a fetch is remembered beside the group file: the next update checks it

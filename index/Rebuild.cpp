@@ -100,11 +100,12 @@ bool WalkRecords(int fd, const std::string& id, RecordWalk* walk) {
 }
 
 // Copies the stamp line and the bytes of `fd` from `from` on into a replacement of `path`;
-// `copied` is the number of bytes copied after the stamp line.
-bool CopyKeptPart(int fd, uint64_t from, const std::string& path, uint64_t* copied) {
+// `copied` is the number of bytes copied after the stamp line. False when the replacement could
+// not be written, with the reason in `*err`.
+bool CopyKeptPart(int fd, uint64_t from, const std::string& path, uint64_t* copied,
+                  std::string* err) {
   AtomicFileWriter writer;
-  std::string err;
-  if (!writer.Open(path, kGroupFileMode, &err)) return false;
+  if (!writer.Open(path, kGroupFileMode, err)) return false;
   std::vector<char> piece(kPieceBytes);
   if (ReadAllAt(fd, piece.data(), kStampLineBytes, 0) != static_cast<ssize_t>(kStampLineBytes)) {
     return false;
@@ -115,26 +116,26 @@ bool CopyKeptPart(int fd, uint64_t from, const std::string& path, uint64_t* copi
     if (got < 0) return false;
     if (got == 0) break;
     std::string_view bytes(piece.data(), static_cast<size_t>(got));
-    if (!writer.Write(bytes)) return false;
+    // A failed write is kept by the writer, and its Commit gives the reason.
+    if (!writer.Write(bytes)) break;
     *copied += bytes.size();
     at += static_cast<uint64_t>(got);
   }
-  return writer.Commit(&err);
+  return writer.Commit(err);
 }
 
 }  // namespace
 
 bool RebuildGroupFile(GroupFileStore& store, const std::string& fileName, RebuildKind kind,
-                      const std::string& stamp) {
+                      const std::string& stamp, std::string* err) {
   if (!GroupFileStore::IsGroupFileName(fileName) || stamp.size() != kStampLineBytes - 1) {
     return false;
   }
-  std::string err;
   switch (kind) {
     case RebuildKind::kLast500:
       return unlink(store.PathOf(fileName).c_str()) == 0 || errno == ENOENT;
     case RebuildKind::kFullGroup:
-      return store.Rewrite(fileName, stamp + "\n", &err);
+      return store.Rewrite(fileName, stamp + "\n", err);
     case RebuildKind::kFromLastRead: {
       GroupFileCopy copy;
       if (!store.Read(fileName, &copy)) return false;
@@ -153,7 +154,7 @@ bool RebuildGroupFile(GroupFileStore& store, const std::string& fileName, Rebuil
       if (id.find('<') == std::string_view::npos || id.find('>') == std::string_view::npos) {
         return false;
       }
-      return store.Rewrite(fileName, stamp + "\n" + std::string(last), &err);
+      return store.Rewrite(fileName, stamp + "\n" + std::string(last), err);
     }
   }
   return false;
@@ -162,7 +163,8 @@ bool RebuildGroupFile(GroupFileStore& store, const std::string& fileName, Rebuil
 GroupPurge::GroupPurge(NewsSession& session, GroupFileStore& store)
     : session_(session), store_(store) {}
 
-GroupPurge::Outcome GroupPurge::Purge(const std::string& group, const std::string& fileName) {
+GroupPurge::Outcome GroupPurge::Purge(const std::string& group, const std::string& fileName,
+                                      std::string* err) {
   if (!GroupFileStore::IsGroupFileName(fileName) || group.empty() || group.size() > 255 ||
       group.find_first_of(" \t\r\n") != std::string::npos) {
     return Outcome::kSkipped;
@@ -202,7 +204,7 @@ GroupPurge::Outcome GroupPurge::Purge(const std::string& group, const std::strin
   if (walk.found) {
     if (walk.index < 2) return Outcome::kUnchanged;
     uint64_t copied = 0;
-    if (!CopyKeptPart(fd, walk.offset, path, &copied)) return Outcome::kUnchanged;
+    if (!CopyKeptPart(fd, walk.offset, path, &copied, err)) return Outcome::kUnchanged;
     if (onReplaced) onReplaced();
     // Flags marked in the old file after their part was copied go into the new file. The new
     // file is read back rather than kept in memory: the kept part of a large group is many
@@ -241,8 +243,7 @@ GroupPurge::Outcome GroupPurge::Purge(const std::string& group, const std::strin
     ++asked;
   }
   if (asked == 0) return Outcome::kUnchanged;
-  std::string err;
-  if (!store_.Rewrite(fileName, std::string_view(stampLine, kStampLineBytes), &err)) {
+  if (!store_.Rewrite(fileName, std::string_view(stampLine, kStampLineBytes), err)) {
     return Outcome::kUnchanged;
   }
   return Outcome::kWiped;

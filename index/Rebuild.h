@@ -23,9 +23,9 @@ inline bool RebuildEmptiesFile(RebuildKind kind) { return kind != RebuildKind::k
 // Puts the group file `fileName` in the state of `kind`; `stamp` (13 characters, three days
 // back) heads the rewritten file. Files are rewritten by temporary file and rename. A file whose
 // last record has no usable Message-ID is left as it is for kFromLastRead. False when the file
-// could not be changed.
+// could not be changed; when a rewrite failed, its reason is in `*err` (when err is not null).
 bool RebuildGroupFile(GroupFileStore& store, const std::string& fileName, RebuildKind kind,
-                      const std::string& stamp);
+                      const std::string& stamp, std::string* err = nullptr);
 
 // The purge of one group file against the server.
 class GroupPurge {
@@ -42,8 +42,10 @@ class GroupPurge {
 
   GroupPurge(NewsSession& session, GroupFileStore& store);
   // Purges the file `fileName` of `group`. The file is streamed from the front and the walk
-  // stops at the server's oldest article. Read flags written while it runs are kept.
-  Outcome Purge(const std::string& group, const std::string& fileName);
+  // stops at the server's oldest article. Read flags written while it runs are kept. A
+  // replacement that could not be written leaves the file as it was (kUnchanged) with the reason
+  // in `*err` (when err is not null).
+  Outcome Purge(const std::string& group, const std::string& fileName, std::string* err = nullptr);
   // Called once the replacement is in place and before the old file is compared with it: the
   // moment a reader window marking a record read would be lost without that comparison.
   std::function<void()> onReplaced;

@@ -32,8 +32,12 @@ void RunRebuild(OrvikWin* window, const JobStart& start, RebuildKind kind) {
   }
   GroupFileStore store(OrvikWin::DataDirectory());
   const std::string stamp = window->GetTimeDate(true);
-  if (!RebuildGroupFile(store, start.groupFile, kind, stamp) &&
-      kind != RebuildKind::kFromLastRead) {
+  std::string err;
+  const bool rebuilt = RebuildGroupFile(store, start.groupFile, kind, stamp, &err);
+  if (!err.empty()) {
+    window->StatusPanel->NSStat(kStatusInfo, (start.groupFile + " not written: " + err).c_str());
+  }
+  if (!rebuilt && kind != RebuildKind::kFromLastRead) {
     window->StatusPanel->NSStat(kStatusInfo, "Group file not rebuilt");
     return;
   }
@@ -83,7 +87,11 @@ void OrvikWin::PurgeNewsFiles() {
     GroupFileStore store(DataDirectory());
     GroupPurge purge(Session(), store);
     for (const SubscribedEntry& entry : subscribed->Entries()) {
-      GroupPurge::Outcome outcome = purge.Purge(entry.groupName, entry.fileName);
+      std::string err;
+      GroupPurge::Outcome outcome = purge.Purge(entry.groupName, entry.fileName, &err);
+      if (!err.empty()) {
+        StatusPanel->NSStat(kStatusInfo, (entry.fileName + " not written: " + err).c_str());
+      }
       if (outcome == GroupPurge::Outcome::kNotAFile) {
         StatusPanel->NSStat(kStatusInfo, GroupFileStore::NotAFileText(entry.fileName).c_str());
       }

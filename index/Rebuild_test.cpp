@@ -12,6 +12,7 @@
 #include "index/GroupFileStore.h"
 #include "nntp/NewsConnection.h"
 #include "nntp/ServerAddress.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/PlantedPipe.h"
 #include "tests/support/ProgramHarness.h"
 #include "tests/support/ScriptedServer.h"
@@ -210,6 +211,38 @@ TEST_F(RebuildTest, RebuildKindsLeaveWhatTheFetchContinuesFrom) {
   EXPECT_TRUE(RebuildEmptiesFile(RebuildKind::kLast500));
   EXPECT_TRUE(RebuildEmptiesFile(RebuildKind::kFullGroup));
   EXPECT_FALSE(RebuildEmptiesFile(RebuildKind::kFromLastRead));
+}
+
+// A rewrite that cannot be put in place (a directory under the group file's name) fails with
+// its reason, and the directory is left as it was.
+TEST_F(RebuildTest, ARebuildThatCannotBeWrittenSaysWhy) {
+  ASSERT_EQ(mkdir((env_.DataDir() + "/QX00.ngf").c_str(), 0755), 0);
+  std::string err;
+  EXPECT_FALSE(
+      RebuildGroupFile(store_, "QX00.ngf", RebuildKind::kFullGroup, "251229 101010", &err));
+  EXPECT_NE(err.find("cannot replace "), std::string::npos) << err;
+  EXPECT_NE(err.find("Is a directory"), std::string::npos) << err;
+  struct stat info;
+  ASSERT_EQ(stat((env_.DataDir() + "/QX00.ngf").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+}
+
+// A purge whose copy cannot be written (the disk refuses more bytes: here a file size limit in
+// a child process) leaves the group file whole and gives the reason.
+TEST_F(RebuildTest, APurgeThatCannotWriteItsCopyKeepsTheFileAndSaysWhy) {
+  const std::string before = kStamp + Records(1, 10);
+  env_.WriteDataFile("QX00.ngf", before);
+  ScriptedServer server(Opening("<4@x>"));
+  Connect(server);
+  // Only the stamp line fits: the kept records do not.
+  const std::string said = UnderFileSizeLimit(20, [&] {
+    std::string err;
+    const GroupPurge::Outcome outcome = purge_.Purge("local.test", "QX00.ngf", &err);
+    return (outcome == GroupPurge::Outcome::kUnchanged ? "unchanged " : "other ") + err;
+  });
+  EXPECT_EQ(said.rfind("unchanged cannot write ", 0), 0u) << said;
+  EXPECT_NE(said.find("File too large"), std::string::npos) << said;
+  EXPECT_EQ(File(), before);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <cstdlib>
 
 #include "app/Globals.h"
+#include "app/Nstat.h"
 #include "app/OrvikWin.h"
+#include "app/StatusLines.h"
 #include "groups/GroupItem.h"
 #include "index/DateStamp.h"
 #include "kill/KillFile.h"
@@ -57,6 +59,13 @@ BView* RadioPair(BRect frame, const char* name, Choice on, Choice off) {
   pair->AddChild(
       new BRadioButton(BRect(0, 22, width, 40), off.name, off.label, new BMessage(off.what)));
   return pair;
+}
+
+// Says on the main window's status panel why the file `name` was not written (nothing for a
+// record refused before any write).
+void SayNotWritten(OrvikWin* window, const char* name, const std::string& err) {
+  if (err.empty() || window == nullptr || window->StatusPanel == nullptr) return;
+  window->StatusPanel->NSStat(kStatusInfo, (std::string(name) + " not written: " + err).c_str());
 }
 
 }  // namespace
@@ -180,18 +189,26 @@ void BKillControl::MessageReceived(BMessage* message) {
 }
 
 void BKillControl::AddKillfile() {
+  std::string err;
   auto added =
       AddKillRecord(OrvikWin::DataPath(kKillFileName), offender_->Text(),
                     oneMonth_ ? KillDuration::kOneMonth : KillDuration::kForever,
-                    dontIndex_ ? KillType::kDontIndex : KillType::kMarkAsRead, Clock().Now());
-  if (!added) return;
+                    dontIndex_ ? KillType::kDontIndex : KillType::kMarkAsRead, Clock().Now(), &err);
+  if (!added) {
+    SayNotWritten(window_, kKillFileName, err);
+    return;
+  }
   kills_->AddItem(new KillItem(added->offender, added->days, added->type));
   offender_->SetText("");
 }
 
 void BKillControl::AddFilterfile() {
   const std::string expression = expression_->Text();
-  if (!AddFilterExpression(OrvikWin::DataPath(kFilterFileName), expression)) return;
+  std::string err;
+  if (!AddFilterExpression(OrvikWin::DataPath(kFilterFileName), expression, &err)) {
+    SayNotWritten(window_, kFilterFileName, err);
+    return;
+  }
   filters_->AddItem(new GroupItem(expression.c_str(), " "));
   expression_->SetText("");
 }

@@ -285,7 +285,7 @@ std::string KillRecordText(std::string_view offender, KillDuration duration, Kil
 
 std::optional<KillEntryTexts> AddKillRecord(const std::string& path, std::string_view offender,
                                             KillDuration duration, KillType type,
-                                            const std::tm& today) {
+                                            const std::tm& today, std::string* err) {
   if (!IsKillableOffender(offender)) return std::nullopt;
   const std::string record = KillRecordText(offender, duration, type, today);
   {
@@ -294,7 +294,7 @@ std::optional<KillEntryTexts> AddKillRecord(const std::string& path, std::string
     // onto it and every reader would take it out of step.
     std::string leadIn;
     if (!RecordLeadIn(path, kKillRecordLines, &leadIn) ||
-        !AppendToFile(path, leadIn + record, kKillFileMode, nullptr)) {
+        !AppendToFile(path, leadIn + record, kKillFileMode, err)) {
       return std::nullopt;
     }
   }
@@ -303,12 +303,12 @@ std::optional<KillEntryTexts> AddKillRecord(const std::string& path, std::string
                         type == KillType::kDontIndex ? "  Kill" : "  Iggy"};
 }
 
-bool AddFilterExpression(const std::string& path, std::string_view expression) {
+bool AddFilterExpression(const std::string& path, std::string_view expression, std::string* err) {
   if (!IsFilterExpression(expression)) return false;
   std::lock_guard<std::mutex> lock(KillFilesMutex());
   std::string leadIn;
   return RecordLeadIn(path, 1, &leadIn) &&
-         AppendToFile(path, leadIn + std::string(expression) + "\n", kKillFileMode, nullptr);
+         AppendToFile(path, leadIn + std::string(expression) + "\n", kKillFileMode, err);
 }
 
 Removal RemoveKillRecord(const std::string& path, const std::string& tempPath,

@@ -59,15 +59,18 @@ struct KillEntryTexts {
 // for an offender IsKillableOffender refuses, or when the file cannot be written; a symbolic
 // link or anything but a plain file at `path` is never written through. A file whose last line
 // has no LF gets one first, and a last record cut short is completed first (an expired stamp,
-// Mark As Read), so that the new record starts where a record starts.
+// Mark As Read), so that the new record starts where a record starts. A write that failed
+// gives its reason in `*err` (when err is not null).
 std::optional<KillEntryTexts> AddKillRecord(const std::string& path, std::string_view offender,
                                             KillDuration duration, KillType type,
-                                            const std::tm& today);
+                                            const std::tm& today, std::string* err = nullptr);
 
 // Appends an expression to the Filterfile at `path` in one write, after a LF of its own when the
 // last line has none; false (nothing written) for one IsFilterExpression refuses, or when the
-// file cannot be written (a link at `path` is not written through).
-bool AddFilterExpression(const std::string& path, std::string_view expression);
+// file cannot be written (a link at `path` is not written through). A write that failed gives
+// its reason in `*err` (when err is not null).
+bool AddFilterExpression(const std::string& path, std::string_view expression,
+                         std::string* err = nullptr);
 
 // How a removal from a file went; the list entry goes unless the file could not be read.
 enum class Removal {

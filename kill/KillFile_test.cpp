@@ -57,6 +57,27 @@ TEST_F(KillFileTest, AddRefusesShortOffendersAndWritesThreeLines) {
   EXPECT_EQ(Read(kill_), "abc\n000000\n1\nAnn <ann@x>\n260407\n0\n");
 }
 
+// A record or expression that cannot be appended (its folder is gone) gives the reason; one
+// refused before any write gives none.
+TEST_F(KillFileTest, AppendsThatCannotBeWrittenSayWhy) {
+  std::tm today = FixedClock(2026, 3, 7).Now();
+  std::string err;
+  EXPECT_FALSE(
+      AddKillRecord(kill_, "ab", KillDuration::kForever, KillType::kDontIndex, today, &err));
+  EXPECT_EQ(err, "");
+  EXPECT_FALSE(AddFilterExpression(filter_, "", &err));
+  EXPECT_EQ(err, "");
+  const std::string gone = dir_ + "/gone/";
+  EXPECT_FALSE(AddKillRecord(gone + "Killfile", "abc", KillDuration::kForever, KillType::kDontIndex,
+                             today, &err));
+  EXPECT_NE(err.find("gone/Killfile for appending: No such file or directory"), std::string::npos)
+      << err;
+  err.clear();
+  EXPECT_FALSE(AddFilterExpression(gone + "Filterfile", "Re:", &err));
+  EXPECT_NE(err.find("gone/Filterfile for appending: No such file or directory"), std::string::npos)
+      << err;
+}
+
 TEST_F(KillFileTest, OneMonthStamps) {
   EXPECT_EQ(OneMonthStamp(FixedClock(2001, 1, 31).Now()), "010231");
   EXPECT_EQ(OneMonthStamp(FixedClock(2099, 12, 5).Now()), "000105");

@@ -269,6 +269,7 @@ ArticleResult ArticleFetch::Fetch(const std::string& group, const std::string& g
   } else if (!bodyOk) {
     result = ArticleResult::kBodyUnexpected;
   } else if (!stored) {
+    report_.NotStored(err);
     result = ArticleResult::kNotStored;
   }
   if (result != ArticleResult::kShown) return result;

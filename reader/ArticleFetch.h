@@ -38,6 +38,8 @@ class ArticleReport {
   virtual void ConnectionLost() = 0;
   // The headers are asked for (false) or have come and the body is on its way (true).
   virtual void Fetching(bool body) = 0;
+  // The article came but the Currentarticle file could not be written, for `reason`.
+  virtual void NotStored(const std::string& reason) = 0;
 };
 
 // A report that shows nothing, for fetches nobody watches (benchmarks, fuzz harnesses).
@@ -48,6 +50,7 @@ class SilentArticleReport : public ArticleReport {
   void Answered(int) override {}
   void ConnectionLost() override {}
   void Fetching(bool) override {}
+  void NotStored(const std::string&) override {}
 };
 
 // How a fetch ended.

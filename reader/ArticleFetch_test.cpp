@@ -43,6 +43,7 @@ class RecordingReport : public ArticleReport {
   void Answered(int code) override { lines.push_back("s< " + std::to_string(code)); }
   void ConnectionLost() override { lines.push_back("lost"); }
   void Fetching(bool body) override { lines.push_back(body ? "fetching body" : "fetching head"); }
+  void NotStored(const std::string& reason) override { lines.push_back("not stored: " + reason); }
   std::vector<std::string> lines;
 };
 
@@ -398,6 +399,24 @@ TEST_F(ArticleFetchTest, FailuresEndWithTheirTextAndLeaveTheFileAsTheySay) {
   EXPECT_STREQ(ArticleFailureText(ArticleResult::kBodyGone),
                "Sorry, Article Nolonger Available...");
   EXPECT_EQ(ArticleFailureText(ArticleResult::kGroupRefused), nullptr);
+}
+
+// A Currentarticle that cannot be replaced (a directory in its place) ends the fetch as not
+// stored, and the report is told why.
+TEST_F(ArticleFetchTest, AnArticleThatCannotBeStoredSaysWhy) {
+  fs::create_directory(dir_ / "Currentarticle");
+  ScriptedServer server(
+      {script::ExpectAny(), script::ExpectAny(), script::ExpectAny(),
+       script::Send("211 2 1 2 local.test\r\n221 0 <second@x>\r\n" + std::string(kHead) +
+                    ".\r\n222 0 <second@x>\r\nHi\r\n.\r\n")});
+  Connect(server);
+  EXPECT_EQ(Fetch(), ArticleResult::kNotStored);
+  EXPECT_STREQ(ArticleFailureText(ArticleResult::kNotStored), "Article could not be stored...");
+  EXPECT_TRUE(fs::is_directory(dir_ / "Currentarticle"));
+  ASSERT_FALSE(report_.lines.empty());
+  EXPECT_EQ(report_.lines.back().rfind("not stored: ", 0), 0u) << report_.lines.back();
+  EXPECT_NE(report_.lines.back().find("Is a directory"), std::string::npos) << report_.lines.back();
+  EXPECT_TRUE(text_.headerText.empty());
 }
 
 // A Message-ID from the group file that could smuggle a second command, name an article

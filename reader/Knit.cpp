@@ -111,5 +111,8 @@ void OrvikWin::Knit() {
     if (StatusPanel != nullptr) StatusPanel->NSStat(kStatusInfo, kept.Refusal().c_str());
     return;
   }
-  KnitKeptParts(kept.Path(), nullptr);
+  std::string err;
+  if (KnitKeptParts(kept.Path(), &err) < 0 && StatusPanel != nullptr) {
+    StatusPanel->NSStat(kStatusInfo, ("knitted not written: " + err).c_str());
+  }
 }

@@ -9,6 +9,8 @@
 #include "platform/storage/ScratchDirectory.h"
 #include "reader/UUDecode.h"
 #include "tests/support/BinaryFixtures.h"
+#include "tests/support/ProgramHarness.h"
+#include "tests/support/StatusHistory.h"
 
 namespace {
 
@@ -75,6 +77,21 @@ TEST_F(KnitKeptPartsTest, JoinsFromOneWithoutZeroAndStopsAtAGap) {
   Part(0, "");
   EXPECT_EQ(KnitKeptParts(scratch_.Path(), nullptr), 0);
   EXPECT_EQ(Knitted(), "");
+}
+
+// A knitted file that cannot be written (a directory in its place) is said, with the reason,
+// on the main window's status panel.
+TEST(KnitMenu, AKnittedFileThatCannotBeWrittenSaysWhy) {
+  ProgramHarness program;
+  StatusHistory status{program.Display()};
+  ASSERT_TRUE(program.MakeDataFolder("kept"));
+  program.WriteDataFile("kept/k1", "S: 1 \n. \nA \n  \n");
+  ASSERT_TRUE(program.MakeDataFolder("kept/knitted"));
+  ASSERT_TRUE(program.Start());
+  EXPECT_EQ(program.Run("menu Orvik Tools \"Knit k* Files\"\nwait\n"), "ok\nok\n");
+  EXPECT_TRUE(status.AnyLineHolds("i: knitted not written: cannot replace ")) << status.Text();
+  EXPECT_TRUE(status.AnyLineHolds("knitted: Is a directory")) << status.Text();
+  EXPECT_TRUE(program.Quit());
 }
 
 TEST_F(KnitKeptPartsTest, NoPartsGiveAnEmptyFileAndADirectoryPartEndsTheRun) {

@@ -78,6 +78,10 @@ class ReaderReport : public ArticleReport {
       header_->SetText("Fetching Message Header...");
     }
   }
+  void NotStored(const std::string& reason) override {
+    window_->StatusPanel->NSStat(
+        kStatusInfo, (std::string(kCurrentArticleName) + " not written: " + reason).c_str());
+  }
 
  private:
   OrvikWin* window_;

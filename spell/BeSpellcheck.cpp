@@ -214,7 +214,10 @@ void BeSpellcheck::Replacer() {
 
 void BeSpellcheck::AddWord() {
   const std::string path = OrvikWin::DataPath(kLexiconFileName);
-  AddToLexicon(path, query_->Text());
+  std::string err;
+  if (!AddToLexicon(path, query_->Text(), &err) && !err.empty()) {
+    Alert("Lexicon", ("Sorry, the word could not be added to the lexicon: " + err).c_str());
+  }
   std::string lexicon;
   if (ReadDataFile(path, kMaxLexiconBytes, &lexicon) != DataFileRead::kRead) {
     Alert("Memory!", "Sorry, There was insufficant free memory to load new dictionary!");

@@ -119,7 +119,7 @@ std::optional<std::string> LexiconAddition(std::string_view word, std::optional<
   return bytes;
 }
 
-bool AddToLexicon(const std::string& path, std::string_view word) {
+bool AddToLexicon(const std::string& path, std::string_view word, std::string* err) {
   // The program never makes a lexicon: only an existing plain file is added to.
   const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
@@ -131,5 +131,5 @@ bool AddToLexicon(const std::string& path, std::string_view word) {
   close(fd);
   if (!plain) return false;
   std::optional<std::string> bytes = LexiconAddition(word, last);
-  return bytes && AppendToFile(path, *bytes, 0644, nullptr);
+  return bytes && AppendToFile(path, *bytes, 0644, err);
 }

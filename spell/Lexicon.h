@@ -54,5 +54,6 @@ std::string WithFirstLetter(std::string_view text, bool upper);
 std::optional<std::string> LexiconAddition(std::string_view word, std::optional<char> lastByte);
 
 // Appends `word` to the lexicon file at `path`, which must exist as a plain file (never through
-// a link); false when nothing was written.
-bool AddToLexicon(const std::string& path, std::string_view word);
+// a link); false when nothing was written, with the reason in `*err` (when err is not null) when
+// the write itself failed.
+bool AddToLexicon(const std::string& path, std::string_view word, std::string* err = nullptr);

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/FileSizeLimit.h"
+
 namespace {
 
 // Every word NextWord finds in `text`, in order.
@@ -151,6 +153,19 @@ TEST_F(LexiconFileTest, AddedWordStartsItsOwnLine) {
   ASSERT_TRUE(AddToLexicon(path_, "x"));
   EXPECT_EQ(Read(), "The\nDog\nColr\nX\n");
   EXPECT_TRUE(CheckWord(Read(), "colr", false).known);
+}
+
+// A word the disk refuses (a file size limit, in a child process) gives the reason, and the
+// lexicon keeps what it held.
+TEST_F(LexiconFileTest, AWordThatCannotBeWrittenSaysWhy) {
+  Write("The\n");
+  const std::string said = UnderFileSizeLimit(4, [&] {
+    std::string err;
+    return (AddToLexicon(path_, "colr", &err) ? "added " : "refused ") + err;
+  });
+  EXPECT_EQ(said.rfind("refused ", 0), 0u) << said;
+  EXPECT_NE(said.find("File too large"), std::string::npos) << said;
+  EXPECT_EQ(Read(), "The\n");
 }
 
 TEST_F(LexiconFileTest, RefusedWordsAndFiles) {

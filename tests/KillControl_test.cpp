@@ -6,15 +6,16 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "app/OrvikWin.h"
 #include "config/SettingsFile.h"
 #include "index/DateStamp.h"
 #include "platform/app/Application.h"
-#include "tests/support/MainWindowAccess.h"
 #include "tests/support/InnPosting.h"
 #include "tests/support/InnServer.h"
+#include "tests/support/MainWindowAccess.h"
 #include "tests/support/ProgramHarness.h"
 #include "tests/support/StatusHistory.h"
 #include "tests/support/TimeScale.h"
@@ -95,6 +96,24 @@ TEST_F(KillControlScenario, ListsAddsAndRemovesKillsAndExpressions) {
   out = Out("click Config QButton\nmenu Orvik Pest-Control \"Killfile Control\"\nprint Config\n");
   EXPECT_NE(out.find("\"carl@w     31   Iggy\""), std::string::npos) << out;
   Out("click Config QButton\n");
+}
+
+// A record or expression that cannot be written (the data directory taken away while the
+// window is open) is not listed, and the status panel says why.
+TEST_F(KillControlScenario, AddsThatCannotBeWrittenSayWhy) {
+  StatusHistory status{program_.Display()};
+  ASSERT_TRUE(program_.Start());
+  Out("menu Orvik Pest-Control \"Killfile Control\"\n");
+  std::filesystem::remove_all(program_.DataDir());
+  const std::string out =
+      Out("type Config Troll eve@z\nclick Config KButton\n"
+          "type Config Bad \"Buy now\"\nclick Config EButton\nprint Config\n");
+  // Neither is listed, and both stay in their fields to be added again.
+  EXPECT_NE(out.find("list \"KillFile\" rows=0 "), std::string::npos) << out;
+  EXPECT_NE(out.find("list \"KillFilter\" rows=0 "), std::string::npos) << out;
+  EXPECT_NE(out.find("label=\"Offender\" text=\"eve@z\""), std::string::npos) << out;
+  EXPECT_TRUE(status.AnyLineHolds("i: Killfile not written: cannot open ")) << status.Text();
+  EXPECT_TRUE(status.AnyLineHolds("i: Filterfile not written: cannot open ")) << status.Text();
 }
 
 TEST_F(KillControlScenario, ReaderKillFileOffersTheSender) {

@@ -70,6 +70,11 @@ void ProgramHarness::WriteDataFile(const std::string& name, const std::string& b
   std::ofstream(DataDir() + "/" + name, std::ios::binary) << bytes;
 }
 
+bool ProgramHarness::MakeDataFolder(const std::string& name) const {
+  mkdir(DataDir().c_str(), 0700);
+  return mkdir((DataDir() + "/" + name).c_str(), 0700) == 0;
+}
+
 std::string ProgramHarness::ReadDataFile(const std::string& name) const {
   std::ifstream in(DataDir() + "/" + name, std::ios::binary);
   std::ostringstream bytes;

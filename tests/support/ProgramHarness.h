@@ -27,6 +27,9 @@ class ProgramHarness {
   // Writes `bytes` to a file of the data directory, creating the directory.
   void WriteDataFile(const std::string& name, const std::string& bytes) const;
   std::string ReadDataFile(const std::string& name) const;
+  // Makes the folder `name` of the data directory (its parent must be there but for the data
+  // directory itself); false when it could not be made.
+  bool MakeDataFolder(const std::string& name) const;
 
   // Starts the program and waits until it is idle (false when it did not settle in time). This
   // wait and the one the driver makes after each command are widened by TestTimeScale().
