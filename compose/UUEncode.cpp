@@ -12,8 +12,6 @@ constexpr char kUnnamedBinary[] = "unnamed";
 
 bool FitsBinaryPosting(int64_t size) { return size >= 0 && size / 48 + 1 <= kMaxEncodedLines; }
 
-int BinaryLineCount(int64_t size) { return static_cast<int>(size / 48 + 1 + 5); }
-
 std::string BeginLineName(std::string_view name) {
   while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);

@@ -13,9 +13,6 @@ inline constexpr int64_t kMaxEncodedLines = 7900;
 // Whether a file of `size` bytes may be posted.
 bool FitsBinaryPosting(int64_t size);
 
-// The line count a posting adds for a file of `size` bytes: size / 48 + 1 + 5.
-int BinaryLineCount(int64_t size);
-
 // The name as it goes on the begin line, and as decoders read it back: control characters and
 // DEL become '_', blanks around it are left out (decoders drop them), and a name that is
 // nothing but blanks becomes "unnamed", since a begin line without a name decodes nowhere.

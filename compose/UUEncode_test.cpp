@@ -54,11 +54,9 @@ TEST(UUEncodeTest, ZeroValuesAreBackquotesAndShortGroupsArePaddedWithBlanks) {
   EXPECT_EQ(UUEncode("a", "A"), "\nbegin 664 a\n!02`@\n '\nend");
 }
 
-TEST(UUEncodeTest, SizeLimitAndLineCount) {
+TEST(UUEncodeTest, SizeLimit) {
   EXPECT_TRUE(FitsBinaryPosting(7900 * 48 - 1));
   EXPECT_FALSE(FitsBinaryPosting(7900 * 48));
-  EXPECT_EQ(BinaryLineCount(10), 6);
-  EXPECT_EQ(BinaryLineCount(96), 8);
 }
 
 TEST(UUEncodeTest, ControlCharactersNeverReachTheBeginLine) {
