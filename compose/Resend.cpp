@@ -52,23 +52,22 @@ bool EndsWithItsDotLineOnly(std::string_view article) {
 }  // namespace
 
 UnsentRead ReadUnsentArticle(const std::string& path, size_t maxBytes, std::string* article) {
-  article->clear();
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) {
-    if (errno == ENOENT) return UnsentRead::kMissing;
-    return errno == ELOOP ? UnsentRead::kNotPlainFile : UnsentRead::kUnreadable;
+  // One byte more than allowed tells a file too large from one that just fits.
+  switch (ReadDataFile(path, maxBytes + 1, article)) {
+    case DataFileRead::kMissing:
+      return UnsentRead::kMissing;
+    case DataFileRead::kNotPlain:
+      return UnsentRead::kNotPlainFile;
+    case DataFileRead::kFailed:
+      return UnsentRead::kUnreadable;
+    case DataFileRead::kRead:
+      break;
   }
-  struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    return UnsentRead::kNotPlainFile;
-  }
-  if (static_cast<uint64_t>(info.st_size) > maxBytes) {
-    close(fd);
+  if (article->size() > maxBytes) {
+    article->clear();
     return UnsentRead::kUnreadable;
   }
-  return ReadOpenedFileLimited(fd, maxBytes, article) ? UnsentRead::kRead
-                                                      : UnsentRead::kUnreadable;
+  return UnsentRead::kRead;
 }
 
 const char* ResendCheckText(ResendCheck check) {

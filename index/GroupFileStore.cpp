@@ -78,8 +78,10 @@ class CutGuard {
 // Below this a file is copied: a mapping costs more than it saves.
 constexpr size_t kMappedFileBytes = size_t{1} << 20;
 
+// Group files and the files beside them are opened only as plain files, never through a link
+// and without waiting on a pipe planted under their name.
 int OpenGroupFile(const std::string& path, int flags = O_RDWR) {
-  return GroupFileStore::OpenRegular(path, flags);
+  return OpenPlainFile(path, flags);
 }
 
 // Whether the bytes from `known.unreadFrom` to the end of the file are whole records (none at
@@ -125,19 +127,6 @@ size_t GroupFileCopy::RecordOffset(size_t k) const {
     }
   }
   return k < recordOffsets_.size() ? recordOffsets_[k] : areaSize_;
-}
-
-int GroupFileStore::OpenRegular(const std::string& path, int flags) {
-  // Not blocking in the open: a pipe planted under the name would hold it until someone writes.
-  int fd = open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat info;
-  const int status = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? fcntl(fd, F_GETFL) : -1;
-  if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
 }
 
 bool GroupFileStore::IsRegularOrMissing(std::string_view name) const {

@@ -79,10 +79,6 @@ class GroupFileStore {
   // 40-byte buffer.
   static bool IsGroupFileName(std::string_view name);
 
-  // Opens the file at `path` with `flags` (O_RDONLY, O_RDWR) when it is a regular file, never
-  // through a link and without waiting on a pipe planted there: -1 for anything else. Group files
-  // and the files beside them are opened only so.
-  static int OpenRegular(const std::string& path, int flags);
   // Whether `name` in the data directory is a regular file or nothing at all (not a link, a pipe,
   // a directory), for a refusal worth a status line.
   bool IsRegularOrMissing(std::string_view name) const;

@@ -170,7 +170,7 @@ GroupPurge::Outcome GroupPurge::Purge(const std::string& group, const std::strin
     return Outcome::kSkipped;
   }
   const std::string path = store_.PathOf(fileName);
-  int fd = GroupFileStore::OpenRegular(path, O_RDONLY);
+  int fd = OpenPlainFile(path, O_RDONLY);
   if (fd < 0) return store_.IsRegularOrMissing(fileName) ? Outcome::kSkipped : Outcome::kNotAFile;
   Closer closer{fd};
   struct stat info;
@@ -209,7 +209,7 @@ GroupPurge::Outcome GroupPurge::Purge(const std::string& group, const std::strin
     // Flags marked in the old file after their part was copied go into the new file. The new
     // file is read back rather than kept in memory: the kept part of a large group is many
     // megabytes, and pieces that match whole are passed over with one comparison.
-    int copyFd = GroupFileStore::OpenRegular(path, O_RDONLY);
+    int copyFd = OpenPlainFile(path, O_RDONLY);
     if (copyFd < 0) return Outcome::kCut;
     Closer copyCloser{copyFd};
     std::vector<char> piece(kPieceBytes), copyPiece(kPieceBytes);

@@ -74,13 +74,8 @@ bool IsFilterLine(std::string_view record, std::string_view expression) {
 // file, or one of whole records; false when the file cannot be read.
 bool RecordLeadIn(const std::string& path, int lines, std::string* leadIn) {
   leadIn->clear();
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  int fd = OpenPlainFile(path, O_RDONLY);
   if (fd < 0) return errno == ENOENT;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return false;
-  }
   std::vector<char> piece(kReadPieceBytes);
   unsigned long long lineFeeds = 0;
   char last = '\n';

@@ -44,14 +44,12 @@ std::vector<std::vector<std::string_view>> ServerFileLines(std::string_view text
 }
 
 ServerFileRead ReadServerFile(const std::string& path, size_t maxBytes, std::string* out) {
-  out->clear();
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return errno == ELOOP ? ServerFileRead::kRefused : ServerFileRead::kMissing;
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    return ServerFileRead::kRefused;
+  switch (ReadDataFile(path, maxBytes, out)) {
+    case DataFileRead::kRead:
+      return ServerFileRead::kRead;
+    case DataFileRead::kNotPlain:
+      return ServerFileRead::kRefused;
+    default:
+      return ServerFileRead::kMissing;
   }
-  return ReadOpenedFileLimited(fd, maxBytes, out) ? ServerFileRead::kRead
-                                                   : ServerFileRead::kMissing;
 }

@@ -34,7 +34,7 @@ constexpr size_t kSkippedBlockBytes = 4096;
 
 // Reads up to `size` bytes of the file at `path` from `offset`; the count, or -1.
 ssize_t ReadFileAt(const std::string& path, char* into, size_t size, off_t offset) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  int fd = OpenPlainFile(path, O_RDONLY);
   if (fd < 0) return -1;
   size_t got = 0;
   while (got < size) {

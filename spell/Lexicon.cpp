@@ -121,15 +121,15 @@ std::optional<std::string> LexiconAddition(std::string_view word, std::optional<
 
 bool AddToLexicon(const std::string& path, std::string_view word, std::string* err) {
   // The program never makes a lexicon: only an existing plain file is added to.
-  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const int fd = OpenPlainFile(path, O_RDONLY);
   if (fd < 0) return false;
   struct stat info;
   std::optional<char> last;
   char byte;
-  const bool plain = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  if (plain && info.st_size > 0 && pread(fd, &byte, 1, info.st_size - 1) == 1) last = byte;
+  const bool sized = fstat(fd, &info) == 0;
+  if (sized && info.st_size > 0 && pread(fd, &byte, 1, info.st_size - 1) == 1) last = byte;
   close(fd);
-  if (!plain) return false;
+  if (!sized) return false;
   std::optional<std::string> bytes = LexiconAddition(word, last);
   return bytes && AppendToFile(path, *bytes, 0644, err);
 }

@@ -223,20 +223,26 @@ bool IsReplacementTempName(std::string_view name, pid_t* writer) {
   return true;
 }
 
-int OpenForAppend(const std::string& path, mode_t mode) {
-  // O_NONBLOCK keeps a named pipe planted at `path` from stalling the open.
-  int fd =
-      open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, mode);
+int OpenPlainFile(const std::string& path, int flags, mode_t mode) {
+  // O_NONBLOCK keeps a named pipe planted at `path` from stalling the open; it is cleared again
+  // once the file is known to be a regular one.
+  int fd;
+  do {
+    fd = open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, mode);
+  } while (fd < 0 && errno == EINTR);
   if (fd < 0) return -1;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  const int status = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fcntl(fd, F_GETFL) : -1;
+  if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
     close(fd);
     errno = EINVAL;
     return -1;
   }
-  int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return fd;
+}
+
+int OpenForAppend(const std::string& path, mode_t mode) {
+  return OpenPlainFile(path, O_WRONLY | O_CREAT | O_APPEND, mode);
 }
 
 bool AppendToFile(const std::string& path, std::string_view bytes, mode_t mode, std::string* err) {
@@ -273,20 +279,10 @@ bool ReadFileLimited(const std::string& path, size_t maxBytes, std::string* out)
 
 DataFileRead ReadDataFile(const std::string& path, size_t maxBytes, std::string* out) {
   out->clear();
-  // O_NONBLOCK: a named pipe is refused below without waiting for a writer first.
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY);
+  int fd = OpenPlainFile(path, O_RDONLY | O_NOCTTY);
   if (fd < 0) {
     if (errno == ENOENT) return DataFileRead::kMissing;
-    return errno == ELOOP ? DataFileRead::kNotPlain : DataFileRead::kFailed;
-  }
-  struct stat st;
-  if (fstat(fd, &st) != 0) {
-    close(fd);
-    return DataFileRead::kFailed;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    close(fd);
-    return DataFileRead::kNotPlain;
+    return errno == ELOOP || errno == EINVAL ? DataFileRead::kNotPlain : DataFileRead::kFailed;
   }
   return ReadOpenedFileLimited(fd, maxBytes, out) ? DataFileRead::kRead : DataFileRead::kFailed;
 }

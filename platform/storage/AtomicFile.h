@@ -60,6 +60,12 @@ class AtomicFileWriter {
 // of the program that made it.
 bool IsReplacementTempName(std::string_view name, pid_t* writer = nullptr);
 
+// Opens the plain file at `path` with `flags` (O_RDONLY, O_RDWR, O_WRONLY | O_CREAT ...; a new
+// file gets `mode`), never through a symbolic link at `path` and never waiting on a pipe planted
+// there: -1 with errno ELOOP for a link, EINVAL for anything but a regular file (a pipe, a
+// directory), or the open's own errno. The descriptor blocks as usual; the caller closes it.
+int OpenPlainFile(const std::string& path, int flags, mode_t mode = 0);
+
 // Opens the regular file at `path` for appending, creating it with `mode` when missing. A
 // symbolic link, a pipe, a directory or any other kind of file there is refused: -1, with
 // errno set. The caller closes the descriptor.
