@@ -32,6 +32,10 @@ std::string NotPlainFileText(std::string_view name) {
   return std::string(name) + " is not a plain file: left alone.";
 }
 
+std::string NotWrittenText(std::string_view name, std::string_view why) {
+  return std::string(name) + " not written: " + std::string(why);
+}
+
 std::string ProgressLine(int step) {
   if (step > kProgressLastStep) return std::string(kFetchCompleted);
   std::string line(kProgressTemplate);

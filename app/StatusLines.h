@@ -29,6 +29,10 @@ std::string ComposeStatusLine(int kind, std::string_view text);
 // or anything but a plain file: "NAME is not a plain file: left alone."
 std::string NotPlainFileText(std::string_view name);
 
+// What the status panel says of a file that could not be written, and why: "NAME not written:
+// WHY".
+std::string NotWrittenText(std::string_view name, std::string_view why);
+
 // The progress bar for `step`: the template "Progress |--------------------|%" with a single
 // marker at position 9 + step for steps 0 to 21 (negative steps mark nothing) and the percentage
 // done before the "%" (5 per step, 0 to 100), and "i: Header fetch completed" for steps above 21.

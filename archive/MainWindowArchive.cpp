@@ -37,7 +37,7 @@ bool ArchiveFolderUsable(Nstat* status, int which) {
 void SayIndexNotWritten(Nstat* status, int which, const std::string& err) {
   if (status == nullptr) return;
   const std::string text =
-      std::string(which == kKeptArchive ? "Kept" : "Sent") + " index not written: " + err;
+      NotWrittenText(which == kKeptArchive ? "Kept index" : "Sent index", err);
   status->NSStat(kStatusInfo, text.c_str());
 }
 

@@ -36,7 +36,7 @@ bool OrvikWin::ConfigWrite() {
 }
 
 void OrvikWin::ReportSettingsNotWritten(const std::string& why) {
-  StatusPanel->NSStat(kStatusInfo, (std::string(kSettingsFileName) + " not written: " + why).c_str());
+  StatusPanel->NSStat(kStatusInfo, NotWrittenText(kSettingsFileName, why).c_str());
 }
 
 void OrvikWin::RecheckNetwork() {

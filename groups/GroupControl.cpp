@@ -61,7 +61,7 @@ void GroupControl::Open(BRect frame, OrvikWin* window) {
     std::string err;
     if (!WriteFileAtomically(subscribedPath, "0\n", 0644, &err)) {
       window->StatusPanel->NSStat(
-          kStatusInfo, (std::string(kSubscribedFileName) + " not written: " + err).c_str());
+          kStatusInfo, NotWrittenText(kSubscribedFileName, err).c_str());
     }
   } else {
     std::string text;

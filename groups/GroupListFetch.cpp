@@ -24,7 +24,7 @@ constexpr mode_t kListFileMode = 0644;
 bool WriteListFile(Nstat* panel, const std::string& path, const std::string& bytes) {
   std::string err;
   if (WriteFileAtomically(path, bytes, kListFileMode, &err)) return true;
-  panel->NSStat(kStatusInfo, ("Group list not written: " + err).c_str());
+  panel->NSStat(kStatusInfo, NotWrittenText("Group list", err).c_str());
   return false;
 }
 

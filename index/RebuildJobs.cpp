@@ -35,7 +35,7 @@ void RunRebuild(OrvikWin* window, const JobStart& start, RebuildKind kind) {
   std::string err;
   const bool rebuilt = RebuildGroupFile(store, start.groupFile, kind, stamp, &err);
   if (!err.empty()) {
-    window->StatusPanel->NSStat(kStatusInfo, (start.groupFile + " not written: " + err).c_str());
+    window->StatusPanel->NSStat(kStatusInfo, NotWrittenText(start.groupFile, err).c_str());
   }
   if (!rebuilt && kind != RebuildKind::kFromLastRead) {
     window->StatusPanel->NSStat(kStatusInfo, "Group file not rebuilt");
@@ -90,7 +90,7 @@ void OrvikWin::PurgeNewsFiles() {
       std::string err;
       GroupPurge::Outcome outcome = purge.Purge(entry.groupName, entry.fileName, &err);
       if (!err.empty()) {
-        StatusPanel->NSStat(kStatusInfo, (entry.fileName + " not written: " + err).c_str());
+        StatusPanel->NSStat(kStatusInfo, NotWrittenText(entry.fileName, err).c_str());
       }
       if (outcome == GroupPurge::Outcome::kNotAFile) {
         StatusPanel->NSStat(kStatusInfo, GroupFileStore::NotAFileText(entry.fileName).c_str());

@@ -65,7 +65,7 @@ BView* RadioPair(BRect frame, const char* name, Choice on, Choice off) {
 // record refused before any write).
 void SayNotWritten(OrvikWin* window, const char* name, const std::string& err) {
   if (err.empty() || window == nullptr || window->StatusPanel == nullptr) return;
-  window->StatusPanel->NSStat(kStatusInfo, (std::string(name) + " not written: " + err).c_str());
+  window->StatusPanel->NSStat(kStatusInfo, NotWrittenText(name, err).c_str());
 }
 
 }  // namespace

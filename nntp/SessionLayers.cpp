@@ -33,7 +33,7 @@ bool PasswordMayGoPlain(OrvikWin* window, const std::string& why) {
   std::string error;
   // Once STARTTLS was seen the warning stays; a first yes is for good.
   if (!tlsBefore && !store.Remember(host, port, PlainLogin::kAllowed, &error)) {
-    Inform(window, std::string(kPlainLoginsFile) + " not written: " + error);
+    Inform(window, NotWrittenText(kPlainLoginsFile, error));
   }
   return true;
 }
@@ -48,7 +48,7 @@ void RememberTls(OrvikWin* window) {
   if (store.Recall(host, port) == PlainLogin::kTlsSeen) return;
   std::string error;
   if (!store.Remember(host, port, PlainLogin::kTlsSeen, &error)) {
-    Inform(window, std::string(kPlainLoginsFile) + " not written: " + error);
+    Inform(window, NotWrittenText(kPlainLoginsFile, error));
   }
 }
 

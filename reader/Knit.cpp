@@ -113,6 +113,6 @@ void OrvikWin::Knit() {
   }
   std::string err;
   if (KnitKeptParts(kept.Path(), &err) < 0 && StatusPanel != nullptr) {
-    StatusPanel->NSStat(kStatusInfo, ("knitted not written: " + err).c_str());
+    StatusPanel->NSStat(kStatusInfo, NotWrittenText("knitted", err).c_str());
   }
 }

@@ -80,7 +80,7 @@ class ReaderReport : public ArticleReport {
   }
   void NotStored(const std::string& reason) override {
     window_->StatusPanel->NSStat(
-        kStatusInfo, (std::string(kCurrentArticleName) + " not written: " + reason).c_str());
+        kStatusInfo, NotWrittenText(kCurrentArticleName, reason).c_str());
   }
 
  private:
