@@ -1,7 +1,9 @@
 #include "platform/app/Application.h"
 
+#include <algorithm>
 #include <chrono>
 #include <future>
+#include <set>
 
 #include "platform/app/AppDefs.h"
 #include "platform/interface/Window.h"
@@ -91,11 +93,22 @@ std::vector<uint64_t> BApplication::WindowIds() {
   return ids;
 }
 
-// The application takes its windows with it: each is told to quit, without being asked.
+// The application takes its windows with it: each is told to quit, without being asked, and
+// waited for, so that nothing of a window runs once the application has gone. A window with a long
+// queue may take its time under load; one that does not end within the limit is left behind, and
+// the others are still ended.
 void BApplication::LoopEnded() {
-  constexpr bigtime_t kWindowQuitLimit = 5'000'000;
+  constexpr auto kWindowQuitLimit = std::chrono::seconds(30);
+  const auto deadline = std::chrono::steady_clock::now() + kWindowQuitLimit;
+  std::set<uint64_t> leftBehind;
   while (true) {
     std::vector<uint64_t> windowIds = WindowIds();
-    if (windowIds.empty() || !QuitAndWait(windowIds.front(), kWindowQuitLimit)) break;
+    std::erase_if(windowIds, [&](uint64_t id) { return leftBehind.count(id) > 0; });
+    if (windowIds.empty()) break;
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (!QuitAndWait(windowIds.front(), std::max<bigtime_t>(left.count(), 0))) {
+      leftBehind.insert(windowIds.front());
+    }
   }
 }
