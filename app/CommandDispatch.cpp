@@ -30,7 +30,7 @@ void OrvikWin::MessageReceived(BMessage* message) {
       break;
 
     case kMcrq:
-      if (Lockout) {
+      if (Session().jobs.Lockout) {
         StatusPanel->NSStat(kStatusInfo, "Connect currently lockedout");
       } else {
         ReIntConnect();
@@ -78,14 +78,14 @@ void OrvikWin::MessageReceived(BMessage* message) {
         (new SKViewIt(this))->Show();
       } else if (!ArticleListShown) {
         MakeThread();
-      } else if (Lockout) {
+      } else if (Session().jobs.Lockout) {
         // A job holds the connection: the reader would keep this window waiting until it ends.
         StatusPanel->NSStat(kStatusInfo, "Function locked out");
       } else if (News.Connected()) {
         // The reader fetches its first article while it is made, on this thread.
-        Lockout = true;
+        Session().jobs.Lockout = true;
         (new OrvikRead(this))->Show();
-        Lockout = false;
+        Session().jobs.Lockout = false;
       }
       break;
 

@@ -1,6 +1,5 @@
 #include "app/Globals.h"
 
-char NewsServer[256] = "";
 int NewsPort = 119;
 std::atomic<int> Socket{-1};
 std::atomic<int> LastResponse{0};

@@ -8,8 +8,6 @@
 class BCheckBox;
 class BTextControl;
 
-// Host name or dotted IPv4 address of the news server (optionally "host:port").
-extern char NewsServer[256];
 // TCP port of the news server.
 extern int NewsPort;
 // The connected socket, -1 when there is none.

@@ -15,22 +15,22 @@ class NetworkJobsTest : public SessionFixture {};
 // one; the two then freed the thread list's items twice when the program quit.
 TEST_F(NetworkJobsTest, JobCommandsAreRefusedWhileOneRuns) {
   for (uint32_t command : {kMugg, kMuga, kMget}) {
-    window_->Lockout = true;  // a job runs
+    window_->Session().jobs.Lockout = true;  // a job runs
     ASSERT_TRUE(window_->Lock());
     BMessage message(command);
     window_->MessageReceived(&message);
     window_->Unlock();
-    EXPECT_EQ(window_->WorkerThread.load(), -1) << "command " << command;
-    EXPECT_TRUE(window_->Lockout.load());
+    EXPECT_EQ(window_->Session().jobs.WorkerThread.load(), -1) << "command " << command;
+    EXPECT_TRUE(window_->Session().jobs.Lockout.load());
   }
   EXPECT_TRUE(status_->WaitFor("i: Function locked out", std::chrono::seconds(5)))
       << status_->Text();
 }
 
 TEST_F(NetworkJobsTest, ClosingWaitsForEveryRunningJob) {
-  window_->RunningJobs = 1;
+  window_->Session().jobs.RunningJobs = 1;
   EXPECT_FALSE(window_->QuitRequested());
-  window_->RunningJobs = 0;
+  window_->Session().jobs.RunningJobs = 0;
 }
 
 }  // namespace

@@ -6,13 +6,18 @@
 #include <vector>
 
 #include "app/StatusLines.h"
+#include "nntp/SessionEcho.h"
 #include "platform/interface/Window.h"
 
 class BStringView;
 
-class Nstat : public BWindow {
+class Nstat : public BWindow, public SessionEcho {
  public:
   Nstat();
+
+  // The session's lines: NSStat and NSPer.
+  void Echo(int kind, const std::string& text) override { NSStat(kind, text.c_str()); }
+  void Progress(int step) override { NSPer(step); }
 
   // Adds a line of `kind`: kStatusCommand, kStatusReply or kStatusInfo (see app/StatusLines.h).
   void NSStat(int kind, const char* text);

@@ -12,10 +12,13 @@
 #include <vector>
 
 #include "app/Globals.h"
+#include "app/StatusLines.h"
 #include "config/SettingsFile.h"
 #include "nntp/NewsConnection.h"
 #include "platform/interface/Window.h"
 #include "platform/kernel/OS.h"
+#include "platform/storage/FindDirectory.h"
+#include "session/ReaderSession.h"
 
 class BButton;
 class BCheckBox;
@@ -69,9 +72,8 @@ class OrvikWin : public BWindow {
   NewsConnection News{&Socket};
   // The last line read from the server, the status line of the last answer.
   char (&ResponseLine)[LineReader::kLineBufferSize] = News.StatusLine();
-  // The session's rules for commands (NCommand) for code that is handed a NewsSession.
-  NewsSession& Session() { return *MainSession; }
-  std::unique_ptr<NewsSession> MainSession;
+  // The session of this window: settings, data directory, group files, jobs, status panel.
+  ReaderSession& Session() { return session_; }
 
   // The text shown for a status code (nntp/ResponseCodes.cpp).
   const char* NTTP_resp(int code);
@@ -144,8 +146,6 @@ class OrvikWin : public BWindow {
   // new one instead of reading the rest of an old answer.
   void DropConnection() { News.Close(); }
   char DateStamp[20] = "";
-  // Where dates come from; null means the system's local time. Tests set a fixed clock.
-  const LocalClock* TimeSource = nullptr;
 
   // Thread view (threads/).
   // Empties the thread list and fills it with the threads of the group selected in the
@@ -200,34 +200,16 @@ class OrvikWin : public BWindow {
   // (kill/PurgeKillFiles.cpp).
   void PurgeKillFiles();
 
-  // Settings (the server's name is the process-wide NewsServer; Settings.NewsServer is unused).
-  // Dialogs change them from their own threads while workers read them: change them only under
-  // SettingsMutex, and read them on other threads through CurrentSettings().
-  SettingsRecord Settings;
-  mutable std::mutex SettingsMutex;
-  SettingsRecord CurrentSettings() const {
-    std::lock_guard<std::mutex> lock(SettingsMutex);
-    return Settings;
+  // The group shown and the state shared with the workers live in the session (Session()).
+  std::string CurrentGroupName() const { return session_.current.Name(); }
+  std::string CurrentGroupFileName() const { return session_.current.FileName(); }
+  void SetCurrentGroup(const std::string& group, const std::string& fileName) {
+    session_.current.Set(group, fileName);
   }
-
-  // Session state shared with the workers. The current group is changed by the window's thread
-  // and by "Update All" under CurrentGroupLock; other threads read it through the accessors.
-  char CurrentGroup[256] = "";
-  char CurrentGroupFile[40] = "";
-  mutable std::mutex CurrentGroupLock;
-  std::string CurrentGroupName() const;
-  std::string CurrentGroupFileName() const;
-  void SetCurrentGroup(const std::string& group, const std::string& fileName);
   std::atomic<bool> GroupViewEnabled{true};
-  std::atomic<bool> Lockout{false};
   std::atomic<bool> Fetch500Once{false};
-  std::atomic<bool> Connecting{false};
   std::atomic<int> SelectedRow{-1};
   std::atomic<int> ViewMode{0};
-  std::atomic<thread_id> WorkerThread{-1};
-  // Network jobs started and not yet finished, and whether closing waits for them to end.
-  std::atomic<int> RunningJobs{0};
-  std::atomic<bool> QuitWhenJobsEnd{false};
   // What closing while a job runs asks and does (app/QuitQuestion.h).
   std::unique_ptr<QuitQuestion> QuitAsker;
   // Starts `job` on a worker thread (app/Workers.cpp): disables the job's controls and hands it
@@ -262,16 +244,15 @@ class OrvikWin : public BWindow {
   BStringView* AuthorLabel = nullptr;
 
   // The data directory and the path of a file in it.
-  static std::string DataDirectory();
-  static std::string DataPath(const char* name);
-  // Reads the file `name` of the data directory (ReadDataFile: never through a link, only a
-  // plain file) into `*out`; true when it was read. One that is not a plain file is left alone
-  // and said so on the status panel (DataFileLeftAlone).
-  bool ReadDataFileOf(const char* name, size_t maxBytes, std::string* out);
-  // Says on the status panel that the data directory's `name` is not a plain file and was left
-  // alone; said once the panel is there when it is not yet.
-  void DataFileLeftAlone(const std::string& name);
+  static std::string DataDirectory() { return OrvikDataDirectory(); }
+  static std::string DataPath(const char* name) { return DataDirectory() + "/" + name; }
+  bool ReadDataFileOf(const char* name, size_t maxBytes, std::string* out) {
+    return ReadSessionFile(session_, name, maxBytes, out);
+  }
+  void DataFileLeftAlone(const std::string& name) {
+    session_.status.Echo(kStatusInfo, NotPlainFileText(name));
+  }
 
  private:
-  std::vector<std::string> leftAloneBeforePanel_;  // constructor only, before the panel exists
+  ReaderSession session_{OrvikDataDirectory()};
 };

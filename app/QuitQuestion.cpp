@@ -25,7 +25,7 @@ QuitQuestion::~QuitQuestion() {
 }
 
 void QuitQuestion::CloseRequestedDuringJob() {
-  if (window_->QuitWhenJobsEnd.load() || QuitWithoutAsking.load()) {
+  if (window_->Session().jobs.QuitWhenJobsEnd.load() || QuitWithoutAsking.load()) {
     StopJobsAndQuit();
     return;
   }
@@ -49,7 +49,7 @@ void QuitQuestion::MessageReceived(BMessage* message) {
   message->FindInt32("which", &which);
   if (which == kStopButton) {
     StopJobsAndQuit();
-  } else if (window_->RunningJobs.load() > 0) {
+  } else if (window_->Session().jobs.RunningJobs.load() > 0) {
     window_->StatusPanel->NSStat(kStatusInfo, "The fetch goes on.");
   }
 }
@@ -57,7 +57,7 @@ void QuitQuestion::MessageReceived(BMessage* message) {
 // The job's finish posts the window's quit request once the last job has ended; a job that ended
 // while the question waited has posted none, so the request is made here.
 void QuitQuestion::StopJobsAndQuit() {
-  window_->QuitWhenJobsEnd = true;
+  window_->Session().jobs.QuitWhenJobsEnd = true;
   window_->News.ShutDown();
-  if (window_->RunningJobs.load() == 0) window_->PostMessage(B_QUIT_REQUESTED);
+  if (window_->Session().jobs.RunningJobs.load() == 0) window_->PostMessage(B_QUIT_REQUESTED);
 }

@@ -58,25 +58,26 @@ int32_t RunJob(void* data) {
   const NetworkJob& job = *run->job;
   if (job.connects) {
     window->Lock();
-    window->Connecting = true;
+    window->Session().jobs.Connecting = true;
     window->Unlock();
   }
   job.body(window, run->start);
   window->Lock();
   if (job.exclusive) {
     SetJobControlsEnabled(window, job.disables, true);
-  } else if (!window->Lockout) {
+  } else if (!window->Session().jobs.Lockout) {
     SetJobControlsEnabled(window, run->enabledAtStart, true);
   }
   if (job.redrawsThreads) {
     window->ReleaseThreadList();
     window->ThreadViewWin();
   }
-  if (job.exclusive) window->Lockout = false;
-  if (job.connects) window->Connecting = false;
+  if (job.exclusive) window->Session().jobs.Lockout = false;
+  if (job.connects) window->Session().jobs.Connecting = false;
   window->Unlock();
   // Closing waited for the jobs: ask again the way quitting asks, through the application.
-  if (--window->RunningJobs == 0 && window->QuitWhenJobsEnd) be_app->PostMessage(B_QUIT_REQUESTED);
+  if (--window->Session().jobs.RunningJobs == 0 && window->Session().jobs.QuitWhenJobsEnd)
+    be_app->PostMessage(B_QUIT_REQUESTED);
   return 0;
 }
 
@@ -88,26 +89,26 @@ void SetEnabledIfPresent(BControl* control, bool enabled) {
 
 bool OrvikWin::StartJob(const NetworkJob& job, int kind) {
   // One network job at a time, however the command arrived (button, menu, shortcut, script).
-  if (job.exclusive && (Lockout || RunningJobs.load() > 0)) {
+  if (job.exclusive && (Session().jobs.Lockout || Session().jobs.RunningJobs.load() > 0)) {
     StatusPanel->NSStat(kStatusInfo, "Function locked out");
     return false;
   }
-  if (job.exclusive) Lockout = true;
+  if (job.exclusive) Session().jobs.Lockout = true;
   auto* run = new JobRun{this, &job, {CurrentGroupName(), CurrentGroupFileName(), kind},
                          EnabledControls(this, job.disables)};
   SetJobControlsEnabled(this, job.disables, false);
-  ++RunningJobs;
+  ++Session().jobs.RunningJobs;
   thread_id worker = spawn_thread(RunJob, job.workerName, job.priority, run);
   if (worker >= 0) {
     // The last worker started, as the session records it (closing waits on RunningJobs).
-    WorkerThread = worker;
+    Session().jobs.WorkerThread = worker;
     if (resume_thread(worker) == B_OK) return true;
   }
   const unsigned giveBack = job.exclusive ? job.disables : run->enabledAtStart;
   delete run;
-  --RunningJobs;
+  --Session().jobs.RunningJobs;
   SetJobControlsEnabled(this, giveBack, true);
-  if (job.exclusive) Lockout = false;
+  if (job.exclusive) Session().jobs.Lockout = false;
   StatusPanel->NSStat(kStatusInfo, "Error:Can't spawn new thread");
   return false;
 }

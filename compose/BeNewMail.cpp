@@ -38,7 +38,7 @@ BeNewMail::BeNewMail(OrvikWin* window, bool reply)
     : BWindow(BRect(25, 60, 615, 470), "Orvik-Mailer", B_MODAL_WINDOW, B_NOT_RESIZABLE),
       window_(window),
       connectedAtOpening_(Socket != -1) {
-  const SettingsRecord settings = window_->CurrentSettings();
+  const SettingsRecord settings = window_->Session().settings.Get();
   BView* view = new BView(Bounds(), "view", B_FOLLOW_ALL, B_WILL_DRAW);
   view->SetViewColor(200, 200, 200);
   AddChild(view);
@@ -88,7 +88,7 @@ void BeNewMail::EnableSendButtons() {
 }
 
 bool BeNewMail::SendMail() {
-  const SettingsRecord settings = window_->CurrentSettings();
+  const SettingsRecord settings = window_->Session().settings.Get();
   MailFields fields;
   fields.to = to_->WholeText();
   fields.subject = subject_->WholeText();

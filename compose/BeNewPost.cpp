@@ -60,7 +60,7 @@ BeNewPost::BeNewPost(OrvikRead* reader, OrvikWin* window, bool isNewPost)
       IsNewPost(isNewPost),
       window_(window),
       reader_(isNewPost ? nullptr : reader) {
-  const SettingsRecord settings = window_->CurrentSettings();
+  const SettingsRecord settings = window_->Session().settings.Get();
   BView* view = new BView(Bounds(), "view", B_FOLLOW_ALL, B_WILL_DRAW);
   view->SetViewColor(200, 200, 200);
   AddChild(view);
@@ -203,7 +203,7 @@ void BeNewPost::Post() {
 
 bool BeNewPost::PostNewArticle() {
   const PostingTime now = SystemPostingClock().Now();
-  const SettingsRecord settings = window_->CurrentSettings();
+  const SettingsRecord settings = window_->Session().settings.Get();
   ArticleFields f;
   f.from = from_->WholeText();
   f.subject = subject_->WholeText();
@@ -251,12 +251,7 @@ bool BeNewPost::PostNewArticle() {
   // The binary's lines as its encoding has them, counted from what goes out.
   f.lines = ArticleLineCount(bodyText, signature.lines,
                              BinaryAttached ? AppendedLineCount(binary) : 0);
-  std::string server;
-  {
-    std::lock_guard<std::mutex> lock(window_->SettingsMutex);  // the server dialog writes it
-    server = NewsServer;
-  }
-  f.messageID = MakeMessageID(now.local, settings.FromLine, server);
+  f.messageID = MakeMessageID(now.local, settings.FromLine, settings.NewsServer);
   if (!IsNewPost) f.references = FollowUpReferences(reply_.references, reply_.messageID);
   f.noArchive = NoArchive;
   f.body = bodyText + signature.text + binary;
@@ -273,7 +268,7 @@ bool BeNewPost::PostNewArticle() {
   }
   ownNewArticle_ = true;
 
-  const PostOutcome outcome = PostArticle(window_->Session(), article);
+  const PostOutcome outcome = PostArticle(window_->Session().Server(), article);
   if (outcome.stage == PostOutcome::Stage::kAnswered) {
     LastResponse = outcome.code;
     char general[256];

@@ -51,7 +51,8 @@ bool OrvikWin::RecoverResend() {
   // Only 223 says the server has it; 430 that it has not; any other answer (a refusal, a login
   // wanted, no answer) tells nothing, and the user is asked as before.
   if (const std::string id = UnsentMessageID(article); !id.empty()) {
-    if (Session().Command(("STAT " + id).c_str()) && Session().LastStatus() == 223) {
+    if (Session().Server().Command(("STAT " + id).c_str()) &&
+        Session().Server().LastStatus() == 223) {
       StatusPanel->NSStat(kStatusInfo,
                           "The unsent article is on the server already: filed as sent.");
       FileAsSent(*this, path, article);
@@ -63,13 +64,9 @@ bool OrvikWin::RecoverResend() {
                            "Yes, Resend.", "No!");
   if (ask->Go() != 0) return false;
   StatusPanel->NSStat(kStatusInfo, "Send. Unsent article.");
-  const SettingsRecord settings = CurrentSettings();
+  const SettingsRecord settings = Session().settings.Get();
   const PostingTime now = SystemPostingClock().Now();
-  std::string server;
-  {
-    std::lock_guard<std::mutex> lock(SettingsMutex);  // the server dialog writes it
-    server = NewsServer;
-  }
+  const std::string& server = settings.NewsServer;
   std::string rewritten;
   const ResendCheck check =
       PrepareResend(article, MakeMessageID(now.local, settings.FromLine, server), &rewritten);
@@ -82,7 +79,7 @@ bool OrvikWin::RecoverResend() {
     StatusPanel->NSStat(kStatusInfo, "Re-send Failed");
     return false;
   }
-  const PostOutcome outcome = PostArticle(Session(), rewritten);
+  const PostOutcome outcome = PostArticle(Session().Server(), rewritten);
   if (outcome.stage == PostOutcome::Stage::kAnswered) {
     LastResponse = outcome.code;
     char general[256];

@@ -38,11 +38,10 @@ Control* AddTo(BView* box, Control* control, bool on) {
 BeReopConfig::BeReopConfig(BRect frame, OrvikWin* window)
     : BWindow(frame, "User", B_MODAL_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE), window_(window) {
   SettingsRecord s;
-  {
-    std::lock_guard<std::mutex> lock(window_->SettingsMutex);
-    if (window_->Settings.EmailAddress.empty()) window_->Settings.MungeAddress = false;
-    s = window_->Settings;
-  }
+  window_->Session().settings.Update([&](SettingsRecord& record) {
+    if (record.EmailAddress.empty()) record.MungeAddress = false;
+    s = record;
+  });
   choice_ = s.NewGroupFetch;
 
   BView* view = new BView(Bounds(), "view", B_FOLLOW_ALL, B_WILL_DRAW);
@@ -105,15 +104,17 @@ void BeReopConfig::MessageReceived(BMessage* message) {
       choice_ = 1;
       break;
     case kMatq: {
-      {
-        std::lock_guard<std::mutex> lock(window_->SettingsMutex);
-        SettingsRecord& s = window_->Settings;
-        s.NoCount = noCount_->Value() == B_CONTROL_ON;
-        s.StartViewAll = viewAll_->Value() == B_CONTROL_ON;
-        s.SaveSent = dontSave_->Value() != B_CONTROL_ON;
-        s.KeepDecoded = deleteDecoded_->Value() != B_CONTROL_ON;
+      const bool noCount = noCount_->Value() == B_CONTROL_ON;
+      const bool viewAll = viewAll_->Value() == B_CONTROL_ON;
+      const bool saveSent = dontSave_->Value() != B_CONTROL_ON;
+      const bool keepDecoded = deleteDecoded_->Value() != B_CONTROL_ON;
+      window_->Session().settings.Update([&](SettingsRecord& s) {
+        s.NoCount = noCount;
+        s.StartViewAll = viewAll;
+        s.SaveSent = saveSent;
+        s.KeepDecoded = keepDecoded;
         s.NewGroupFetch = choice_;
-      }
+      });
       window_->ConfigWrite();
       Quit();
       break;

@@ -66,11 +66,10 @@ bool AcceptOrganization(std::string_view organization, std::string* reason) {
 BeUserConfig::BeUserConfig(BRect frame, OrvikWin* window)
     : BWindow(frame, "User", B_MODAL_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE), window_(window) {
   SettingsRecord settings;
-  {
-    std::lock_guard<std::mutex> lock(window_->SettingsMutex);
-    if (window_->Settings.EmailAddress.empty()) window_->Settings.MungeAddress = false;
-    settings = window_->Settings;
-  }
+  window_->Session().settings.Update([&](SettingsRecord& record) {
+    if (record.EmailAddress.empty()) record.MungeAddress = false;
+    settings = record;
+  });
   mungeAtOpening_ = settings.MungeAddress;
 
   BView* view = new BView(Bounds(), "view", B_FOLLOW_ALL, B_WILL_DRAW);
@@ -101,14 +100,15 @@ BeUserConfig::BeUserConfig(BRect frame, OrvikWin* window)
 void BeUserConfig::MessageReceived(BMessage* message) {
   switch (message->what) {
     case kMsat: {
-      std::lock_guard<std::mutex> lock(window_->SettingsMutex);
-      window_->Settings.MungeAddress = munge_->Value() == B_CONTROL_ON;
+      const bool munge = munge_->Value() == B_CONTROL_ON;
+      window_->Session().settings.Update(
+          [&](SettingsRecord& record) { record.MungeAddress = munge; });
       break;
     }
     case kMcan: {
       {
-        std::lock_guard<std::mutex> lock(window_->SettingsMutex);
-        window_->Settings.MungeAddress = mungeAtOpening_;
+        window_->Session().settings.Update(
+            [&](SettingsRecord& record) { record.MungeAddress = mungeAtOpening_; });
       }
       Quit();
       break;
@@ -139,15 +139,13 @@ void BeUserConfig::Apply() {
     organization_->MakeFocus(true);
     return;
   }
-  {
-    std::lock_guard<std::mutex> lock(window_->SettingsMutex);
-    SettingsRecord& settings = window_->Settings;
+  window_->Session().settings.Update([&](SettingsRecord& settings) {
     settings.RealName = name;
     settings.EmailAddress = address;
     settings.MungeAddress = munge;
     settings.FromLine = fromLine;
     settings.Organization = organization;
-  }
+  });
   window_->ConfigWrite();
   Quit();
 }

@@ -12,21 +12,13 @@ void OrvikWin::ConfigRead() {
   SettingsRecord read = ReadDataFileOf(kSettingsFileName, kSettingsReadLimit, &bytes)
                             ? ParseSettingsFile(bytes)
                             : SettingsRecord();
-  std::strncpy(NewsServer, read.NewsServer.c_str(), sizeof NewsServer - 1);
-  NewsServer[sizeof NewsServer - 1] = '\0';
-  read.NewsServer.clear();
-  Settings = read;
+  Session().settings.Set(read);
 }
 
 bool OrvikWin::ConfigWrite() {
-  SettingsRecord record;
-  {
-    std::lock_guard<std::mutex> lock(SettingsMutex);
-    record = Settings;
-    record.NewsServer = NewsServer;
-  }
+  const SettingsRecord record = Session().settings.Get();
   std::string error;
-  const bool saved = SaveSettingsInto(DataDirectory(), record, &error);
+  const bool saved = SaveSettingsInto(Session().data.Root(), record, &error);
   // The dialog that asked has closed: the panel is where the user learns the values are kept
   // for this run only.
   if (!saved) ReportSettingsNotWritten(error);

@@ -19,7 +19,8 @@ TEST_F(ConfigWriteTest, SettingsFileThatCannotBeWrittenIsReported) {
   const std::string path = env_.DataDir() + "/" + kSettingsFileName;
   // A directory of that name, not empty, cannot be replaced by the new file.
   ASSERT_TRUE(std::filesystem::create_directories(path + "/held"));
-  window_->Settings.Organization = "Example Org";
+  window_->Session().settings.Update(
+      [](SettingsRecord& settings) { settings.Organization = "Example Org"; });
   EXPECT_FALSE(window_->ConfigWrite());
   EXPECT_TRUE(status_->AnyLineHolds(std::string("i: ") + kSettingsFileName +
                                     " not written: cannot replace "))

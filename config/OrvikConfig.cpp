@@ -34,7 +34,7 @@ class MainWindowLink : public ServerLink {
   explicit MainWindowLink(OrvikWin* window) : window_(window) {}
   bool Connected() override { return Socket != -1; }
   bool JobRunning() override {
-    return window_->Lockout.load() || window_->RunningJobs.load() > 0;
+    return window_->Session().jobs.Lockout.load() || window_->Session().jobs.RunningJobs.load() > 0;
   }
   void Drop() override { window_->DropConnection(); }
   void Reconnect() override { window_->RecheckNetwork(); }
@@ -47,12 +47,8 @@ class MainWindowLink : public ServerLink {
 
 OrvikConfig::OrvikConfig(BRect frame, OrvikWin* window)
     : BWindow(frame, "Config", B_MODAL_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE), window_(window) {
-  SettingsRecord settings = window_->CurrentSettings();
-  std::string server;
-  {
-    std::lock_guard<std::mutex> lock(window_->SettingsMutex);
-    server = NewsServer;
-  }
+  const SettingsRecord settings = window_->Session().settings.Get();
+  const std::string& server = settings.NewsServer;
   authAtOpening_ = settings.AuthNeeded;
   placeholder_ = settings.Password.empty() ? "" : kPasswordPlaceholder;
 
@@ -94,18 +90,13 @@ void OrvikConfig::MessageReceived(BMessage* message) {
   switch (message->what) {
     case kMsat: {
       bool on = auth_->Value() == B_CONTROL_ON;
-      {
-        std::lock_guard<std::mutex> lock(window_->SettingsMutex);
-        window_->Settings.AuthNeeded = on;
-      }
+      window_->Session().settings.Update([&](SettingsRecord& record) { record.AuthNeeded = on; });
       ShowAuthFields(on);
       break;
     }
     case kMcan: {
-      {
-        std::lock_guard<std::mutex> lock(window_->SettingsMutex);
-        window_->Settings.AuthNeeded = authAtOpening_;
-      }
+      window_->Session().settings.Update(
+          [&](SettingsRecord& record) { record.AuthNeeded = authAtOpening_; });
       Quit();
       break;
     }
@@ -120,9 +111,9 @@ void OrvikConfig::MessageReceived(BMessage* message) {
 
 void OrvikConfig::Apply() {
   MainWindowLink link(window_);
-  const ServerApplyResult result = ApplyServerFields(
-      {server_->Text(), userName_->Text(), password_->Text(), placeholder_},
-      {window_->SettingsMutex, window_->Settings, NewsServer}, OrvikWin::DataDirectory(), link);
+  const ServerApplyResult result =
+      ApplyServerFields({server_->Text(), userName_->Text(), password_->Text(), placeholder_},
+                        window_->Session().settings, window_->Session().data.Root(), link);
   if (!result.notice.empty()) window_->StatusPanel->NSStat(kStatusInfo, result.notice.c_str());
   if (result.outcome == ServerApply::kNotWritten) window_->ReportSettingsNotWritten(result.writeError);
   if (result.outcome == ServerApply::kServerRefused) {

@@ -22,7 +22,7 @@ bool SaveSettingsInto(const std::string& dataDir, const SettingsRecord& record, 
   return SaveSettingsFile(SettingsFilePath(dataDir), record, err);
 }
 
-ServerApplyResult ApplyServerFields(const ServerFields& fields, ServerSettings settings,
+ServerApplyResult ApplyServerFields(const ServerFields& fields, SettingsStore& settings,
                                     const std::string& dataDir, ServerLink& link) {
   ServerApplyResult result;
   // A field that can name no server is refused before anything is taken from the dialog.
@@ -32,12 +32,9 @@ ServerApplyResult ApplyServerFields(const ServerFields& fields, ServerSettings s
     return result;
   }
   SettingsRecord written;
-  {
-    std::lock_guard<std::mutex> lock(settings.lock);
-    result.serverChanged = !SameServer(settings.server, fields.server);
-    std::strncpy(settings.server, fields.server.c_str(), kNewsServerMax);
-    settings.server[kNewsServerMax] = '\0';
-    SettingsRecord& record = settings.record;
+  settings.Update([&](SettingsRecord& record) {
+    result.serverChanged = !SameServer(record.NewsServer, fields.server);
+    record.NewsServer = fields.server.substr(0, kNewsServerMax);
     if (record.AuthNeeded) {
       record.UserName = fields.userName.substr(0, kUserNameMax);
       // The placeholder left as it is keeps the stored password; anything else replaces it.
@@ -47,8 +44,7 @@ ServerApplyResult ApplyServerFields(const ServerFields& fields, ServerSettings s
       if (record.UserName.empty()) result.outcome = ServerApply::kUserNameMissing;
     }
     written = record;
-    written.NewsServer = settings.server;
-  }
+  });
   if (result.outcome == ServerApply::kUserNameMissing) return result;
   if (result.serverChanged) {
     // The group list is the old server's: without it the next start-up job fetches the new

@@ -4,18 +4,10 @@
 // tries to make one.
 #pragma once
 
-#include <mutex>
 #include <string>
 
 #include "config/SettingsFile.h"
-
-// The settings as the session keeps them: the record, the server's name beside it, and the lock
-// both are read and changed under (workers read them on their own threads).
-struct ServerSettings {
-  std::mutex& lock;
-  SettingsRecord& record;  // its NewsServer member is not used
-  char (&server)[kNewsServerMax + 1];
-};
+#include "session/SettingsStore.h"
 
 // The one connection to the news server as a change of server needs it.
 class ServerLink {
@@ -60,9 +52,9 @@ struct ServerApplyResult {
 
 // Applies `fields` to `settings`, writes them into `dataDir` and, when the server changed, drops
 // the old server's NewsGroups and LatestGroups and closes `link`'s connection unless a job
-// holds it. When there is no connection afterwards, `link` is asked to make one. The lock is not
-// held while `link` is called.
-ServerApplyResult ApplyServerFields(const ServerFields& fields, ServerSettings settings,
+// holds it. When there is no connection afterwards, `link` is asked to make one. The store's lock
+// is not held while `link` is called.
+ServerApplyResult ApplyServerFields(const ServerFields& fields, SettingsStore& settings,
                                     const std::string& dataDir, ServerLink& link);
 
 // Writes `record` as the settings file of `dataDir`, making the directory when it is missing.

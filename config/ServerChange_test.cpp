@@ -46,17 +46,19 @@ class ServerChangeTest : public ::testing::Test {
   // Back to the settings, the lists and the connection of the start, for the next case.
   void Reset() {
     link_ = FakeLink();
-    std::strcpy(server_, "news.example.com");
-    record_.AuthNeeded = true;
-    record_.UserName = "reader";
-    record_.Password = "old-secret";
+    SettingsRecord record;
+    record.NewsServer = "news.example.com";
+    record.AuthNeeded = true;
+    record.UserName = "reader";
+    record.Password = "old-secret";
+    settings_.Set(record);
     ASSERT_TRUE(data_.Write("NewsGroups", kGroups));
     ASSERT_TRUE(data_.Write("LatestGroups", kLatest));
     ASSERT_TRUE(data_.Write(".orvikConfig", "old file\n"));
   }
 
   ServerApplyResult Apply(const ServerFields& fields) {
-    return ApplyServerFields(fields, {lock_, record_, server_}, data_.Path(), link_);
+    return ApplyServerFields(fields, settings_, data_.Path(), link_);
   }
   bool ListsKept() const {
     return data_.Read("NewsGroups") == kGroups && data_.Read("LatestGroups") == kLatest;
@@ -65,9 +67,7 @@ class ServerChangeTest : public ::testing::Test {
   SettingsRecord Saved() const { return ParseSettingsFile(data_.Read(".orvikConfig")); }
 
   ScratchDirectory data_;
-  std::mutex lock_;
-  SettingsRecord record_;
-  char server_[kNewsServerMax + 1] = "";
+  SettingsStore settings_;
   FakeLink link_;
 };
 
@@ -109,7 +109,7 @@ TEST_F(ServerChangeTest, AnotherServerDropsItsListsAndItsConnection) {
     EXPECT_EQ(result.notice, c.notice);
     EXPECT_EQ(link_.calls, c.calls);
     EXPECT_TRUE(c.changed ? ListsGone() : ListsKept());
-    EXPECT_STREQ(server_, c.field);
+    EXPECT_EQ(settings_.ServerName(), c.field);
     EXPECT_EQ(Saved().NewsServer, c.field);
     EXPECT_EQ(Saved().Password, "old-secret");
   }
@@ -135,15 +135,15 @@ TEST_F(ServerChangeTest, ALoginChangeKeepsTheServersListsAndConnection) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fields.userName + " " + c.fields.password);
     Reset();
-    record_.AuthNeeded = c.authNeeded;
+    settings_.Update([&](SettingsRecord& record) { record.AuthNeeded = c.authNeeded; });
 
     const ServerApplyResult result = Apply(c.fields);
     EXPECT_EQ(result.outcome, ServerApply::kApplied);
     EXPECT_FALSE(result.serverChanged);
     EXPECT_EQ(link_.calls, "");
     EXPECT_TRUE(ListsKept());
-    EXPECT_EQ(record_.UserName, c.userName);
-    EXPECT_EQ(record_.Password, c.password);
+    EXPECT_EQ(settings_.Get().UserName, c.userName);
+    EXPECT_EQ(settings_.Get().Password, c.password);
     const SettingsRecord saved = Saved();
     EXPECT_EQ(saved.AuthNeeded, c.authNeeded);
     EXPECT_EQ(saved.UserName, c.userName);
@@ -157,15 +157,15 @@ TEST_F(ServerChangeTest, RefusalsStopBeforeTheListsAndTheConnection) {
   ServerApplyResult result = Apply({":99999", "someone", "new", "********"});
   EXPECT_EQ(result.outcome, ServerApply::kServerRefused);
   EXPECT_EQ(result.notice, "Enter the news server's name before the port.");
-  EXPECT_STREQ(server_, "news.example.com");
-  EXPECT_EQ(record_.UserName, "reader");
+  EXPECT_EQ(settings_.ServerName(), "news.example.com");
+  EXPECT_EQ(settings_.Get().UserName, "reader");
 
   // Authentication on without a user name: the values are taken, nothing is written.
   result = Apply({"other.example.com", "", "new", "********"});
   EXPECT_EQ(result.outcome, ServerApply::kUserNameMissing);
   EXPECT_EQ(result.notice, "");
-  EXPECT_STREQ(server_, "other.example.com");
-  EXPECT_EQ(record_.Password, "new");
+  EXPECT_EQ(settings_.ServerName(), "other.example.com");
+  EXPECT_EQ(settings_.Get().Password, "new");
   EXPECT_EQ(data_.Read(".orvikConfig"), "old file\n");
   EXPECT_TRUE(ListsKept());
   EXPECT_EQ(link_.calls, "");
@@ -183,14 +183,14 @@ TEST_F(ServerChangeTest, AFailedWriteIsSaidAndTheRunGoesOnWithTheNewServer) {
   EXPECT_NE(result.writeError, "");
   EXPECT_TRUE(ListsGone());
   EXPECT_EQ(link_.calls, "drop reconnect ");
-  EXPECT_STREQ(server_, "other.example.com");  // taken for this run
+  EXPECT_EQ(settings_.ServerName(), "other.example.com");  // taken for this run
 
   // A data directory that cannot be made: the same server, so only the missing connection is
   // tried again.
   link_ = FakeLink();
   link_.connected = false;
-  EXPECT_EQ(ApplyServerFields({"other.example.com", "reader", "********", "********"},
-                              {lock_, record_, server_}, data_.Sub("missing/deeper"), link_)
+  EXPECT_EQ(ApplyServerFields({"other.example.com", "reader", "********", "********"}, settings_,
+                              data_.Sub("missing/deeper"), link_)
                 .outcome,
             ServerApply::kNotWritten);
   EXPECT_EQ(link_.calls, "reconnect ");
@@ -215,9 +215,9 @@ TEST_F(ServerChangeTest, AWorkerReadingUnderTheLockSeesOldOrNew) {
   std::atomic<int> mixed{0};
   std::thread worker([&] {
     for (int i = 0; i < 100000 && !done.load(); ++i) {
-      std::lock_guard<std::mutex> lock(lock_);
-      const bool oldServer = std::strcmp(server_, "news.example.com") == 0;
-      const bool oldUser = record_.UserName == "reader";
+      const SettingsRecord seen = settings_.Get();
+      const bool oldServer = seen.NewsServer == "news.example.com";
+      const bool oldUser = seen.UserName == "reader";
       if (oldServer != oldUser) mixed.fetch_add(1);
     }
   });

@@ -191,7 +191,7 @@ void GroupControl::SetButtonsEnabled(bool enabled) {
 
 bool GroupControl::GSavesubd() {
   // Deleting group files under a running header fetch would lose the records it appends.
-  if (window_->Lockout || window_->Connecting) {
+  if (window_->Session().jobs.Lockout || window_->Session().jobs.Connecting) {
     window_->StatusPanel->NSStat(kStatusInfo, "Function locked out");
     return false;
   }
@@ -202,7 +202,7 @@ bool GroupControl::GSavesubd() {
     return false;
   }
   // Checked again under the main window's lock, which a job takes to start.
-  bool saved = !window_->Lockout && !window_->Connecting &&
+  bool saved = !window_->Session().jobs.Lockout && !window_->Session().jobs.Connecting &&
                SaveSubscriptions(OrvikWin::DataDirectory(), lines);
   if (saved) {
     const std::string current = window_->CurrentGroupName();

@@ -25,7 +25,7 @@ class GroupListFetchTest : public SessionFixture {
   void SetUp() override {
     SessionFixture::SetUp();
     mkdir(env_.DataDir().c_str(), 0700);
-    window_->TimeSource = &clock_;
+    window_->Session().clock = &clock_;
   }
   void Connect(const ScriptedServer& server) {
     ASSERT_TRUE(server.Listening());

@@ -40,15 +40,14 @@ class HeaderFetchTest : public SessionFixture {
   void SetUp() override {
     SessionFixture::SetUp();
     mkdir(env_.DataDir().c_str(), 0700);
-    std::strcpy(window_->CurrentGroupFile, "QX00.ngf");
-    std::strcpy(window_->CurrentGroup, "local.test");
-    window_->TimeSource = &clock_;
+    window_->SetCurrentGroup("local.test", "QX00.ngf");
+    window_->Session().clock = &clock_;
     window_->UseXover = true;
     SetNewGroupFetch(3);
   }
   void SetNewGroupFetch(int choice) {
-    std::lock_guard<std::mutex> lock(window_->SettingsMutex);
-    window_->Settings.NewGroupFetch = choice;
+    window_->Session().settings.Update(
+        [choice](SettingsRecord& settings) { settings.NewGroupFetch = choice; });
   }
   void Connect(const ScriptedServer& server) {
     ASSERT_TRUE(server.Listening());
@@ -73,7 +72,7 @@ TEST_F(HeaderFetchTest, NewGroupByXoverWritesEveryRecordByteForByte) {
                 Over(2, "Re: Kernel panic", "bob@example.com (Bob)", "<1@x>") +
                 Over(4, "Re: Kernel panic", "\"Cy\" <cy@example.com>", "<1@x> <2@x>"))});
   Connect(server);
-  window_->GetGroup(window_->CurrentGroup);
+  window_->GetGroup(window_->CurrentGroupName().c_str());
   Finish(server);
   EXPECT_EQ(GroupFile(), "260307 090500\n" + Record(1, "Kernel panic", "Ann Lee ") +
                              Record(2, "Re: Kernel panic", "Bob", "<1@x>") +
@@ -96,7 +95,7 @@ TEST_F(HeaderFetchTest, RefusedBatchMovesOnByOneNumber) {
        script::Expect("XOVER 103-203"), Overview(Over(150, "mid", "a@x")),
        script::Expect("XOVER 204-304"), Overview(Over(251, "last", "a@x"))});
   Connect(server);
-  window_->GetGroup(window_->CurrentGroup);
+  window_->GetGroup(window_->CurrentGroupName().c_str());
   Finish(server);
   EXPECT_EQ(GroupFile(), "260307 090500\n" + Record(1, "one", "a@x") +
                              Record(3, "three", "a@x") + Record(150, "mid", "a@x") +
@@ -123,7 +122,7 @@ TEST_F(HeaderFetchTest, LargeAnswerIsReadWholeAndLeavesNothingBehind) {
        Overview("")});
   ASSERT_GT(big.size(), 184000u * 2);
   Connect(server);
-  window_->GetGroup(window_->CurrentGroup);
+  window_->GetGroup(window_->CurrentGroupName().c_str());
   Finish(server);
   std::string file = GroupFile();
   EXPECT_EQ(file.size(), expected.size());
@@ -144,7 +143,7 @@ TEST_F(HeaderFetchTest, ExpiredNewestArticlesWalkBackOverTheRecentIDs) {
        script::Expect("STAT <38@x>"), script::SendLine("223 38 <38@x> status"),
        script::Expect("XOVER 41-60"), Overview(Over(41, "d", "a@x"))});
   Connect(server);
-  window_->GetGroup(window_->CurrentGroup);
+  window_->GetGroup(window_->CurrentGroupName().c_str());
   Finish(server);
   EXPECT_EQ(server.Lines(),
             (Lines{"GROUP local.test", "STAT <40@x>", "STAT <39@x>", "STAT <38@x>", "XOVER 41-60"}));
@@ -165,7 +164,7 @@ TEST_F(HeaderFetchTest, RecordTornByACrashIsCutBeforeTheNextOnesAreAppended) {
        script::Expect("STAT <40@x>"), script::SendLine("223 40 <40@x> status"),
        script::Expect("XOVER 41-42"), Overview(Over(41, "d", "a@x"))});
   Connect(server);
-  window_->GetGroup(window_->CurrentGroup);
+  window_->GetGroup(window_->CurrentGroupName().c_str());
   Finish(server);
   EXPECT_EQ(GroupFile(),
             "260101 120000\n" + Record(40, "c", "a@x", "0", '0') + Record(41, "d", "a@x"));
@@ -186,7 +185,7 @@ TEST_F(HeaderFetchTest, StatWithoutArticleNumberLooksTheNumberUp) {
        script::Expect("XOVER 243-343"), Overview(Over(41, "d", "a@x")), Overview(""),
        Overview("")});
   Connect(server);
-  window_->GetGroup(window_->CurrentGroup);
+  window_->GetGroup(window_->CurrentGroupName().c_str());
   Finish(server);
   EXPECT_EQ(GroupFile(),
             "260101 120000\n" + Record(40, "c", "a@x", "0", '0') + Record(41, "d", "a@x"));
@@ -200,7 +199,7 @@ TEST_F(HeaderFetchTest, NoRecentIDOnTheServerContinuesFromABareStat) {
        script::Expect("STAT"), script::SendLine("223 20 <20@x> first article"),
        script::Expect("XOVER 20-22"), Overview(Over(21, "x", "a@x"))});
   Connect(server);
-  window_->GetGroup(window_->CurrentGroup);
+  window_->GetGroup(window_->CurrentGroupName().c_str());
   Finish(server);
   EXPECT_EQ(GroupFile(), "260101 120000\n" + Record(5, "a", "a@x", "0", '0') +
                              Record(21, "x", "a@x"));
@@ -221,7 +220,7 @@ TEST_F(HeaderFetchTest, ModeReaderRefusedFetchesOneHeadPerArticle) {
   UseServer(server.Address());
   ASSERT_TRUE(window_->ReIntConnect());
   ASSERT_FALSE(window_->UseXover.load());
-  window_->GetGroup(window_->CurrentGroup);
+  window_->GetGroup(window_->CurrentGroupName().c_str());
   Finish(server);
   EXPECT_EQ(GroupFile(), "260307 090500\n" + Record(10, "Hello", "Ann Lee ", "<0@x><9@x>") +
                              Record(12, "Re: Hello", "bob@x"));
@@ -238,7 +237,7 @@ TEST_F(HeaderFetchTest, AnswerEndingMidRecordEndsTheFetch) {
        script::Send("224 Overview follows\r\n" + Over(1, "whole", "a@x") + "2\tcut in the mid"),
        script::Close()});
   Connect(server);
-  window_->GetGroup(window_->CurrentGroup);
+  window_->GetGroup(window_->CurrentGroupName().c_str());
   Finish(server);
   EXPECT_EQ(GroupFile(), "260307 090500\n");
   EXPECT_EQ(Socket, -1);
@@ -264,7 +263,7 @@ TEST_P(NewGroupChoiceTest, LastFiveHundredOrAll) {
        script::Close()});
   Connect(server);
   // Only the first command matters here; the server then hangs up, which ends the fetch.
-  window_->GetGroup(window_->CurrentGroup);
+  window_->GetGroup(window_->CurrentGroupName().c_str());
   EXPECT_TRUE(server.WaitDone(5s));
   EXPECT_TRUE(server.Errors().empty()) << server.Errors().front();
   bool asked = !env_.Display().Alerts().empty();
@@ -285,7 +284,7 @@ TEST_F(HeaderFetchTest, BadStampLineFetchesNothing) {
   env_.WriteDataFile("QX00.ngf", "not a group file\n");
   ScriptedServer server({script::Silence(200ms)});
   Connect(server);
-  window_->GetGroup(window_->CurrentGroup);
+  window_->GetGroup(window_->CurrentGroupName().c_str());
   EXPECT_TRUE(server.WaitDone(5s));
   EXPECT_TRUE(server.Lines().empty());
   EXPECT_EQ(GroupFile(), "not a group file\n");
@@ -304,7 +303,7 @@ class HostileGroupReplyTest : public HeaderFetchTest,
 TEST_P(HostileGroupReplyTest, IsRefusedBeforeAnyHeaderIsAskedFor) {
   ScriptedServer server({script::Expect("GROUP local.test"), script::SendLine(GetParam())});
   Connect(server);
-  window_->GetGroup(window_->CurrentGroup);
+  window_->GetGroup(window_->CurrentGroupName().c_str());
   Finish(server);
   EXPECT_EQ(server.Lines(), (Lines{"GROUP local.test"}));
   EXPECT_EQ(GroupFile(), "990101 010000\n");
@@ -332,7 +331,7 @@ TEST_F(HeaderFetchTest, SearchForTheNewestIndexedArticleIsBounded) {
   steps.push_back(script::SendLine("412 no group selected"));
   ScriptedServer server(steps);
   Connect(server);
-  window_->GetGroup(window_->CurrentGroup);
+  window_->GetGroup(window_->CurrentGroupName().c_str());
   Finish(server);
   Lines lines = server.Lines();
   ASSERT_EQ(lines.size(), 35u);
@@ -356,7 +355,7 @@ TEST_F(HeaderFetchTest, SearchForTheNewestIndexedArticleSendsWindowsOfBatches) {
        script::Expect("XOVER 501-601"), script::Expect("XOVER 602-702"),
        script::Expect("XOVER 703-803"), Overview(""), Overview(""), Overview("")});
   Connect(server);
-  window_->GetGroup(window_->CurrentGroup);
+  window_->GetGroup(window_->CurrentGroupName().c_str());
   Finish(server);
   EXPECT_EQ(GroupFile(), "260101 120000\n" + Record(500, "c", "a@x", "0", '0'));
 }

@@ -65,7 +65,7 @@ void SetFetchingFile(OrvikWin* window, std::string fileName) {
 
 FetchResult OrvikWin::FetchGroup(const std::string& group, const std::string& fileName) {
   FetchOptions options;
-  options.newGroupFetch = CurrentSettings().NewGroupFetch;
+  options.newGroupFetch = Session().settings.Get().NewGroupFetch;
   options.fetch500Once = Fetch500Once.exchange(false);
   options.useXover = UseXover;
   options.now = GetTimeDate(false);
@@ -73,7 +73,7 @@ FetchResult OrvikWin::FetchGroup(const std::string& group, const std::string& fi
   StatusPanelReport report(this, fileName);
   SetFetchingFile(this, fileName);
   FetchedThreadsMicros = 0;
-  FetchResult result = HeaderFetch(Session(), store, report).Run(group, fileName, options);
+  FetchResult result = HeaderFetch(Session().Server(), store, report).Run(group, fileName, options);
   // Notes of rows fetched that are still on their way are old news now: the list is built once
   // more when the job ends.
   SetFetchingFile(this, std::string());
@@ -116,5 +116,5 @@ unsigned long OrvikWin::FindArticleNumber(const std::string& messageID, unsigned
                                           unsigned long high) {
   GroupFileStore store(DataDirectory());
   StatusPanelReport report(this, std::string());
-  return HeaderFetch(Session(), store, report).FindArticleNumber(messageID, low, high);
+  return HeaderFetch(Session().Server(), store, report).FindArticleNumber(messageID, low, high);
 }

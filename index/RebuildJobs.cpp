@@ -60,7 +60,7 @@ void OrvikWin::FixGroup(int kind) {
   if (kind < 0 || kind > 2) return;
   const std::string group = CurrentGroupName();
   if (group.size() < 2) return;
-  if (Lockout || RunningJobs.load() > 0) {
+  if (Session().jobs.Lockout || Session().jobs.RunningJobs.load() > 0) {
     StatusPanel->NSStat(kStatusInfo, "Function locked out");
     return;
   }
@@ -85,7 +85,7 @@ void OrvikWin::PurgeNewsFiles() {
   bool currentRewritten = false;
   if (std::optional<SubscribedGroups> subscribed = SubscribedGroups::Load(DataDirectory())) {
     GroupFileStore store(DataDirectory());
-    GroupPurge purge(Session(), store);
+    GroupPurge purge(Session().Server(), store);
     for (const SubscribedEntry& entry : subscribed->Entries()) {
       std::string err;
       GroupPurge::Outcome outcome = purge.Purge(entry.groupName, entry.fileName, &err);

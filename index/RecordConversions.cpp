@@ -11,7 +11,7 @@
 #include "index/ServerRecords.h"
 
 char* OrvikWin::GetTimeDate(bool back) {
-  const LocalClock& clock = TimeSource ? *TimeSource : SystemLocalClock();
+  const LocalClock& clock = Session().clock ? *Session().clock : SystemLocalClock();
   std::string stamp = FormatDateStamp(clock.Now(), back);
   std::snprintf(DateStamp, sizeof DateStamp, "%s", stamp.c_str());
   return DateStamp;
@@ -19,7 +19,8 @@ char* OrvikWin::GetTimeDate(bool back) {
 
 bool OrvikWin::Header2mini(Miniheader* out, long article, char* email) {
   NewsConnection::Exchange exchange(News);
-  HeadResult result = ReadHeadRecord(Session(), static_cast<unsigned long>(article), out, email);
+  HeadResult result =
+      ReadHeadRecord(Session().Server(), static_cast<unsigned long>(article), out, email);
   if (result == HeadResult::kBroken) {
     // The header lines stopped in the middle: what is still to come would be taken for the
     // answer to the next command.

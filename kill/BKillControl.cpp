@@ -139,7 +139,8 @@ BKillControl::~BKillControl() {
 }
 
 const LocalClock& BKillControl::Clock() const {
-  return window_ != nullptr && window_->TimeSource ? *window_->TimeSource : SystemLocalClock();
+  return window_ != nullptr && window_->Session().clock ? *window_->Session().clock
+                                                        : SystemLocalClock();
 }
 
 long BKillControl::Today() const {

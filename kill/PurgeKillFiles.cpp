@@ -8,7 +8,7 @@
 #include "kill/KillFile.h"
 
 void OrvikWin::PurgeKillFiles() {
-  const LocalClock& clock = TimeSource ? *TimeSource : SystemLocalClock();
+  const LocalClock& clock = Session().clock ? *Session().clock : SystemLocalClock();
   KillFilePurge purge = PurgeKillFile(DataPath(kKillFileName), clock.Now());
   if (!purge.fileFound) return;
   if (!purge.error.empty()) {

@@ -13,7 +13,7 @@ class PurgeKillFilesTest : public SessionFixture {
  protected:
   void SetUp() override {
     SessionFixture::SetUp();
-    window_->TimeSource = &clock_;
+    window_->Session().clock = &clock_;
   }
   FixedClock clock_{2026, 2, 11};
 };

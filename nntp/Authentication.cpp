@@ -33,7 +33,7 @@ bool OrvikWin::Authentication() {
   if (!NCommand("AUTHINFO") || LastResponse != 501) return false;
   StatusPanel->NSStat(kStatusInfo, "Indicates support.");
 
-  const SettingsRecord settings = CurrentSettings();
+  const SettingsRecord settings = Session().settings.Get();
   // Keyword, blank and up to 255 characters of name or password.
   char command[15 + 256];
   std::snprintf(command, sizeof command, "AUTHINFO USER %.255s", settings.UserName.c_str());

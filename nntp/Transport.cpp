@@ -33,11 +33,8 @@ constexpr std::chrono::milliseconds kQuitReplyLimit{2000};
 }  // namespace
 
 bool OrvikWin::GetaSocket() {
-  ServerAddress server;
-  {
-    std::lock_guard<std::mutex> settings(SettingsMutex);
-    server = SplitServerAddress(NewsServer, NewsPort);
-  }
+  const ServerAddress server =
+      SplitServerAddress(Session().settings.ServerName().c_str(), NewsPort);
   News.SetCertificatePolicy(DataPath("TrustedCertificates"), AskAboutCertificate);
   if (News.Open(server)) {
     const std::string notKept = News.LastError();
@@ -110,7 +107,7 @@ bool OrvikWin::ReIntConnect() {
     News.Close();
     hadConnection = true;
   }
-  const SettingsRecord settings = CurrentSettings();
+  const SettingsRecord settings = Session().settings.Get();
   // A connection that logs in asks the server for STARTTLS first, so that the password crosses
   // encrypted where the server allows; a failed handshake there is made again without it.
   bool startTls = settings.AuthNeeded;

@@ -88,7 +88,7 @@ TEST_F(TransportTest, SilenceResendsOnceThenReconnectsAndSelectsTheGroup) {
                          script::SendLine("200 ok"), script::Expect("GROUP misc.test"),
                          script::SendLine("211 5 1 5 misc.test")});
   ConnectTo(server);
-  std::strcpy(window_->CurrentGroup, "misc.test");
+  window_->SetCurrentGroup("misc.test", "");
 
   EXPECT_TRUE(window_->NCommand("XOVER 1-5"));
   EXPECT_TRUE(server.WaitDone(5s));

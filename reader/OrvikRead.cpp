@@ -188,7 +188,7 @@ int OrvikRead::ReadMessage() {
   GroupFileStore store(OrvikWin::DataDirectory());
   ReaderReport report(window_, subjectField_, authorField_, header_, body_);
   ArticleText text;
-  ArticleResult result = ArticleFetch(window_->Session(), store, report)
+  ArticleResult result = ArticleFetch(window_->Session().Server(), store, report)
                              .Fetch(group_, groupFile_, rows_[ArticleIndex], &text);
   subject_ = text.subject;
   author_ = text.author;

@@ -120,7 +120,8 @@ TEST_F(GroupsControlScenario, ApplyRefusedWhileANetworkJobRunsOrTheStartUpJobCon
   ASSERT_NE(main, nullptr);
   Out("menu Orvik Config \"Groups control\"\n" + WaitLine(30) +
       "select Config \"Sub'd Groups\" 0\nclick Config UButton\n");
-  for (std::atomic<bool>* flag : {&main->Lockout, &main->Connecting}) {
+  for (std::atomic<bool>* flag :
+       {&main->Session().jobs.Lockout, &main->Session().jobs.Connecting}) {
     *flag = true;
     std::string out = Out("click Config AButton\nprint Config\n");
     *flag = false;

@@ -43,7 +43,7 @@ TEST_F(KillControlScenario, ListsAddsAndRemovesKillsAndExpressions) {
   program_.WriteDataFile("Filterfile", "MAKE MONEY\nRe: spam\n");
   ASSERT_TRUE(program_.Start());
   ASSERT_NE(FindMainWindow(), nullptr);
-  FindMainWindow()->TimeSource = &clock_;
+  FindMainWindow()->Session().clock = &clock_;
   std::string out = Out("menu Orvik Pest-Control \"Killfile Control\"\nprint Config\n");
   EXPECT_NE(out.find("textcontrol \"Troll\" label=\"Offender\" text=\"\""), std::string::npos)
       << out;

@@ -81,11 +81,7 @@ void OrvikWin::ThreadViewWin() {
     }
     return;
   }
-  bool noCount;
-  {
-    std::lock_guard<std::mutex> lock(SettingsMutex);
-    noCount = Settings.NoCount;
-  }
+  const bool noCount = Session().settings.Get().NoCount;
   // The file is read in passes that give back the pages they have read, so that a big group's
   // file is never held whole. The rows' items read their subjects and authors from the group
   // file when they are drawn, through the file the view holds open; they are made while the

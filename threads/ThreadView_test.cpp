@@ -130,8 +130,8 @@ TEST_F(ThreadViewTest, SelectingAGroupListsItsThreadsWithCounts) {
                                             {"D", "1", "Author D", "6", "root"}}));
   EXPECT_TRUE(status_.Contains("i: News list view 7 articles")) << status_.Text();
   Locked lock(main_);
-  EXPECT_STREQ(main_->CurrentGroup, "local.test");
-  EXPECT_STREQ(main_->CurrentGroupFile, "QX00.ngf");
+  EXPECT_EQ(main_->CurrentGroupName(), "local.test");
+  EXPECT_EQ(main_->CurrentGroupFileName(), "QX00.ngf");
   EXPECT_FALSE(main_->ArticleListShown);
   EXPECT_FALSE(main_->MessagesButton->IsEnabled());
   float min = -1, max = -1;
@@ -171,10 +171,7 @@ TEST_F(ThreadViewTest, UnreadOnlyAndNoCount) {
                                             {"D", "1", "Author D", "6", "root"}}));
   {
     Locked lock(main_);
-    {
-      std::lock_guard<std::mutex> settings(main_->SettingsMutex);
-      main_->Settings.NoCount = true;
-    }
+    main_->Session().settings.Update([](SettingsRecord& settings) { settings.NoCount = true; });
     main_->UnreadOnly = false;
     main_->ThreadViewWin();
   }
@@ -261,7 +258,7 @@ TEST_F(ThreadViewTest, AMissingGroupFileOrAFileNameOutsideTheDataDirectoryListsN
   ASSERT_TRUE(platform::WaitUntilIdle(kSettle));
   EXPECT_TRUE(ThreadRows().empty());
   Locked lock(main_);
-  EXPECT_STREQ(main_->CurrentGroupFile, "");
+  EXPECT_EQ(main_->CurrentGroupFileName(), "");
 }
 
 // The window makes its items' strings itself, so the rows are checked where the user sees them:

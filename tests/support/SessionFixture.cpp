@@ -12,7 +12,6 @@ void SessionFixture::SetUp() {
   status_ = std::make_unique<StatusHistory>(env_.Display());
   Socket = -1;
   LastResponse = 0;
-  NewsServer[0] = '\0';
   window_ = new OrvikWin();
   window_->News.SetTimeLimit(kLineLimit);
   window_->News.SetConnectTimeLimit(std::chrono::milliseconds(2000));
@@ -31,17 +30,17 @@ void SessionFixture::TearDown() {
 }
 
 void SessionFixture::UseServer(const std::string& address) {
-  std::lock_guard<std::mutex> lock(window_->SettingsMutex);
-  std::strncpy(NewsServer, address.c_str(), sizeof NewsServer - 1);
-  NewsServer[sizeof NewsServer - 1] = '\0';
+  window_->Session().settings.Update(
+      [&](SettingsRecord& settings) { settings.NewsServer = address.substr(0, kNewsServerMax); });
 }
 
 void SessionFixture::UseLogin(bool authNeeded, const std::string& user,
                               const std::string& password) {
-  std::lock_guard<std::mutex> lock(window_->SettingsMutex);
-  window_->Settings.AuthNeeded = authNeeded;
-  window_->Settings.UserName = user;
-  window_->Settings.Password = password;
+  window_->Session().settings.Update([&](SettingsRecord& settings) {
+    settings.AuthNeeded = authNeeded;
+    settings.UserName = user;
+    settings.Password = password;
+  });
 }
 
 void SessionFixture::AllowPlainLogin(int port) {
