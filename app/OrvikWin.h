@@ -18,6 +18,7 @@
 #include "platform/interface/Window.h"
 #include "platform/kernel/OS.h"
 #include "platform/storage/FindDirectory.h"
+#include "session/MainView.h"
 #include "session/ReaderSession.h"
 
 class BButton;
@@ -40,7 +41,7 @@ class OrvikWin;
 // The main window's NCommand rules as a NewsSession (nntp/Transport.cpp).
 std::unique_ptr<NewsSession> MakeMainWindowSession(OrvikWin* window);
 
-class OrvikWin : public BWindow {
+class OrvikWin : public BWindow, public MainView {
  public:
   OrvikWin();
   ~OrvikWin() override;

@@ -16,6 +16,7 @@
 #include "session/StatusOutlet.h"
 
 class LocalClock;
+class MainView;
 class OrvikWin;
 
 struct ReaderSession {
@@ -38,6 +39,8 @@ struct ReaderSession {
   ArchiveStore sent;
   ArchiveStore kept;
   std::unique_ptr<NewsSession> server;
+  // The main window's views and commands, for the windows and jobs that need them.
+  MainView* view = nullptr;
   // Where dates come from; null means the system's local time. Tests set a fixed clock.
   const LocalClock* clock = nullptr;
 };
