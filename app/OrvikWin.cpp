@@ -17,10 +17,8 @@
 
 OrvikWin::OrvikWin()
     : BWindow(BRect(40, 50, 630, 460), "Orvik", B_TITLED_WINDOW, 0) {
-  session_.server = MakeMainWindowSession(this);
   session_.view = this;
   QuitAsker = std::make_unique<QuitQuestion>(this);
-  EchoCommands = true;
   GroupViewEnabled = true;
   Fetch500Once = false;
   ViewMode = 0;

@@ -1,7 +1,7 @@
 // The main window and the session: settings, the state of the connection and of the group shown,
 // the lockout flags that keep network jobs apart, the widgets and the status panel. Its methods
-// are defined in the folder of the subsystem they belong to (nntp/Transport.cpp for the
-// connection, config/ConfigFile.cpp for the settings file, and so on).
+// are defined in the folder of the subsystem they belong to, or are delegations in app/ to the
+// session's code (app/ServerDelegation.cpp for the connection and the settings file, and so on).
 #pragma once
 
 #include <atomic>
@@ -37,11 +37,10 @@ enum class FetchResult;
 enum class OverviewResult;
 struct Miniheader;
 
-class OrvikWin;
-// The main window's NCommand rules as a NewsSession (nntp/Transport.cpp).
-std::unique_ptr<NewsSession> MakeMainWindowSession(OrvikWin* window);
-
 class OrvikWin : public BWindow, public MainView {
+  // First of the members: the connection's names below refer into it.
+  ReaderSession session_{OrvikDataDirectory()};
+
  public:
   OrvikWin();
   ~OrvikWin() override;
@@ -50,7 +49,7 @@ class OrvikWin : public BWindow, public MainView {
   void Quit() override;
   bool QuitRequested() override;
 
-  // Settings file (config/ConfigFile.cpp).
+  // Settings file (config/ConfigFile.h, by way of app/ServerDelegation.cpp).
   void ConfigRead();
   // Writes the settings; false when the data directory could not be made or the file not
   // written (the status panel says why). Retries the connection when there is none.
@@ -60,7 +59,8 @@ class OrvikWin : public BWindow, public MainView {
   // Says on the status panel that the settings file was not written, and `why`.
   void ReportSettingsNotWritten(const std::string& why);
 
-  // Connection and command transport (nntp/Transport.cpp).
+  // Connection and command transport: the session's ServerSession (nntp/ServerSession.h), by
+  // their names of old (app/ServerDelegation.cpp).
   bool GetaSocket();
   int NLineReturn();
   bool NCommand(const char* command);
@@ -70,15 +70,22 @@ class OrvikWin : public BWindow, public MainView {
   // The one connection to the server (nntp/NewsConnection.h). Windows that talk to the server
   // from their own threads hold a NewsConnection::Exchange on it for each command and its
   // answer, so that they never interleave with a worker.
-  NewsConnection News{&Socket};
+  NewsConnection& News = session_.server.Connection();
   // The last line read from the server, the status line of the last answer.
   char (&ResponseLine)[LineReader::kLineBufferSize] = News.StatusLine();
   // The session of this window: settings, data directory, group files, jobs, status panel.
   ReaderSession& Session() { return session_; }
 
-  // The text shown for a status code (nntp/ResponseCodes.cpp).
+  // What the session's windows and jobs ask of this one (session/MainView.h;
+  // app/ServerDelegation.cpp).
+  void RestartStartupJob() override;
+  int SelectedThreadRow() override;
+  bool DecodeArticleBinaries(const std::string& path, std::string* failure) override;
+  void AddToArchiveIndex(int which, const std::string& subject, const std::string& author,
+                         const std::string& fileName) override;
+
+  // The text shown for a status code, and the AUTHINFO exchange.
   const char* NTTP_resp(int code);
-  // AUTHINFO exchange (nntp/Authentication.cpp).
   bool Authentication();
 
   // Main window layout (app/MainWindowLayout.cpp, app/MainMenus.cpp).
@@ -95,7 +102,7 @@ class OrvikWin : public BWindow, public MainView {
 
   // Group lists and subscriptions (groups/).
   // Loads "NewsGroups" when it is valid, else fetches it with LIST; true when a valid group list
-  // file exists at the end (groups/GroupListFetch.cpp).
+  // file exists at the end (groups/GroupListFetch.h).
   bool GetGroups();
   // Asks for the groups created since the stamp of "NewsGroups", writes them to "LatestGroups"
   // and merges them into "NewsGroups"; true when new groups were merged.
@@ -117,7 +124,7 @@ class OrvikWin : public BWindow, public MainView {
   bool INNHeader2miniPart2(Miniheader* out, char* email, const OverviewAnswer& response,
                            unsigned long article);
   // Brings the current group's file (CurrentGroupFile) up to date with the server
-  // (index/MainWindowFetch.cpp over index/HeaderFetch.h); true when every new article was
+  // (app/MainWindowFetch.cpp over index/HeaderFetch.h); true when every new article was
   // dealt with.
   bool GetGroup(const char* group);
   // The same for the group file `fileName`, given as a value.
@@ -220,8 +227,8 @@ class OrvikWin : public BWindow, public MainView {
   // is then false. Call with the window locked.
   bool StartJob(const NetworkJob& job, int kind = 0);
   std::atomic<bool> UnreadOnly{true};
-  std::atomic<bool> EchoCommands{true};
-  std::atomic<bool> UseXover{false};
+  std::atomic<bool>& EchoCommands = session_.server.EchoCommands;
+  std::atomic<bool>& UseXover = session_.server.UseXover;
   std::atomic<bool> ArticleListShown{false};
   Nstat* StatusPanel = nullptr;
 
@@ -253,7 +260,4 @@ class OrvikWin : public BWindow, public MainView {
   void DataFileLeftAlone(const std::string& name) {
     session_.status.Echo(kStatusInfo, NotPlainFileText(name));
   }
-
- private:
-  ReaderSession session_{OrvikDataDirectory()};
 };

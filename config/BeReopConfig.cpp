@@ -1,13 +1,14 @@
 #include "config/BeReopConfig.h"
 
 #include "app/CommandCodes.h"
-#include "app/OrvikWin.h"
+#include "config/ConfigFile.h"
 #include "platform/interface/Box.h"
 #include "platform/interface/Button.h"
 #include "platform/interface/CheckBox.h"
 #include "platform/interface/Font.h"
 #include "platform/interface/RadioButton.h"
 #include "platform/interface/StringView.h"
+#include "session/ReaderSession.h"
 
 namespace {
 
@@ -36,9 +37,10 @@ Control* AddTo(BView* box, Control* control, bool on) {
 }  // namespace
 
 BeReopConfig::BeReopConfig(BRect frame, OrvikWin* window)
-    : BWindow(frame, "User", B_MODAL_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE), window_(window) {
+    : BWindow(frame, "User", B_MODAL_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE),
+      session_(SessionOf(window)) {
   SettingsRecord s;
-  window_->Session().settings.Update([&](SettingsRecord& record) {
+  session_.settings.Update([&](SettingsRecord& record) {
     if (record.EmailAddress.empty()) record.MungeAddress = false;
     s = record;
   });
@@ -108,14 +110,14 @@ void BeReopConfig::MessageReceived(BMessage* message) {
       const bool viewAll = viewAll_->Value() == B_CONTROL_ON;
       const bool saveSent = dontSave_->Value() != B_CONTROL_ON;
       const bool keepDecoded = deleteDecoded_->Value() != B_CONTROL_ON;
-      window_->Session().settings.Update([&](SettingsRecord& s) {
+      session_.settings.Update([&](SettingsRecord& s) {
         s.NoCount = noCount;
         s.StartViewAll = viewAll;
         s.SaveSent = saveSent;
         s.KeepDecoded = keepDecoded;
         s.NewGroupFetch = choice_;
       });
-      window_->ConfigWrite();
+      WriteSessionSettings(session_);
       Quit();
       break;
     }

@@ -7,6 +7,7 @@
 class BCheckBox;
 class BRadioButton;
 class OrvikWin;
+struct ReaderSession;
 
 class BeReopConfig : public BWindow {
  public:
@@ -15,7 +16,7 @@ class BeReopConfig : public BWindow {
   void MessageReceived(BMessage* message) override;
 
  private:
-  OrvikWin* window_;
+  ReaderSession& session_;
   BCheckBox* noCount_;
   BCheckBox* viewAll_;
   BCheckBox* dontSave_;

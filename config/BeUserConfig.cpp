@@ -2,12 +2,13 @@
 
 #include "app/CommandCodes.h"
 #include "app/Globals.h"
-#include "app/OrvikWin.h"
 #include "compose/NewArticle.h"
+#include "config/ConfigFile.h"
 #include "platform/interface/Button.h"
 #include "platform/interface/CheckBox.h"
 #include "platform/interface/StringView.h"
 #include "platform/interface/TextControl.h"
+#include "session/ReaderSession.h"
 
 namespace {
 
@@ -64,9 +65,10 @@ bool AcceptOrganization(std::string_view organization, std::string* reason) {
 }
 
 BeUserConfig::BeUserConfig(BRect frame, OrvikWin* window)
-    : BWindow(frame, "User", B_MODAL_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE), window_(window) {
+    : BWindow(frame, "User", B_MODAL_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE),
+      session_(SessionOf(window)) {
   SettingsRecord settings;
-  window_->Session().settings.Update([&](SettingsRecord& record) {
+  session_.settings.Update([&](SettingsRecord& record) {
     if (record.EmailAddress.empty()) record.MungeAddress = false;
     settings = record;
   });
@@ -101,13 +103,12 @@ void BeUserConfig::MessageReceived(BMessage* message) {
   switch (message->what) {
     case kMsat: {
       const bool munge = munge_->Value() == B_CONTROL_ON;
-      window_->Session().settings.Update(
-          [&](SettingsRecord& record) { record.MungeAddress = munge; });
+      session_.settings.Update([&](SettingsRecord& record) { record.MungeAddress = munge; });
       break;
     }
     case kMcan: {
       {
-        window_->Session().settings.Update(
+        session_.settings.Update(
             [&](SettingsRecord& record) { record.MungeAddress = mungeAtOpening_; });
       }
       Quit();
@@ -139,13 +140,13 @@ void BeUserConfig::Apply() {
     organization_->MakeFocus(true);
     return;
   }
-  window_->Session().settings.Update([&](SettingsRecord& settings) {
+  session_.settings.Update([&](SettingsRecord& settings) {
     settings.RealName = name;
     settings.EmailAddress = address;
     settings.MungeAddress = munge;
     settings.FromLine = fromLine;
     settings.Organization = organization;
   });
-  window_->ConfigWrite();
+  WriteSessionSettings(session_);
   Quit();
 }

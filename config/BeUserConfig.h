@@ -12,6 +12,7 @@ class BCheckBox;
 class BTextControl;
 class BStringView;
 class OrvikWin;
+struct ReaderSession;
 
 // The From line for `name` and `address`: "name <address>", or "name <address.invalid>" when
 // spoiled. False, with the reason for the user in `*reason`, when it is not accepted: a field
@@ -31,7 +32,7 @@ class BeUserConfig : public BWindow {
  private:
   void Apply();
 
-  OrvikWin* window_;
+  ReaderSession& session_;
   // MungeAddress when the dialog opened; Cancel puts it back.
   bool mungeAtOpening_;
   BTextControl* name_;

@@ -2,13 +2,14 @@
 
 #include "app/CommandCodes.h"
 #include "app/Globals.h"
-#include "app/Nstat.h"
-#include "app/OrvikWin.h"
+#include "app/StatusLines.h"
+#include "config/ConfigFile.h"
 #include "config/ServerChange.h"
 #include "platform/interface/Button.h"
 #include "platform/interface/CheckBox.h"
 #include "platform/interface/StringView.h"
 #include "platform/interface/TextControl.h"
+#include "session/ReaderSession.h"
 
 namespace {
 
@@ -28,26 +29,12 @@ BTextControl* AddField(BView* parent, BRect frame, const char* name, const char*
   return field;
 }
 
-// The main window's connection, as applying another server closes and re-makes it.
-class MainWindowLink : public ServerLink {
- public:
-  explicit MainWindowLink(OrvikWin* window) : window_(window) {}
-  bool Connected() override { return Socket != -1; }
-  bool JobRunning() override {
-    return window_->Session().jobs.Lockout.load() || window_->Session().jobs.RunningJobs.load() > 0;
-  }
-  void Drop() override { window_->DropConnection(); }
-  void Reconnect() override { window_->RecheckNetwork(); }
-
- private:
-  OrvikWin* window_;
-};
-
 }  // namespace
 
 OrvikConfig::OrvikConfig(BRect frame, OrvikWin* window)
-    : BWindow(frame, "Config", B_MODAL_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE), window_(window) {
-  const SettingsRecord settings = window_->Session().settings.Get();
+    : BWindow(frame, "Config", B_MODAL_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE),
+      session_(SessionOf(window)) {
+  const SettingsRecord settings = session_.settings.Get();
   const std::string& server = settings.NewsServer;
   authAtOpening_ = settings.AuthNeeded;
   placeholder_ = settings.Password.empty() ? "" : kPasswordPlaceholder;
@@ -90,13 +77,12 @@ void OrvikConfig::MessageReceived(BMessage* message) {
   switch (message->what) {
     case kMsat: {
       bool on = auth_->Value() == B_CONTROL_ON;
-      window_->Session().settings.Update([&](SettingsRecord& record) { record.AuthNeeded = on; });
+      session_.settings.Update([&](SettingsRecord& record) { record.AuthNeeded = on; });
       ShowAuthFields(on);
       break;
     }
     case kMcan: {
-      window_->Session().settings.Update(
-          [&](SettingsRecord& record) { record.AuthNeeded = authAtOpening_; });
+      session_.settings.Update([&](SettingsRecord& record) { record.AuthNeeded = authAtOpening_; });
       Quit();
       break;
     }
@@ -110,12 +96,14 @@ void OrvikConfig::MessageReceived(BMessage* message) {
 }
 
 void OrvikConfig::Apply() {
-  MainWindowLink link(window_);
+  SessionServerLink link(session_);
   const ServerApplyResult result =
       ApplyServerFields({server_->Text(), userName_->Text(), password_->Text(), placeholder_},
-                        window_->Session().settings, window_->Session().data.Root(), link);
-  if (!result.notice.empty()) window_->StatusPanel->NSStat(kStatusInfo, result.notice.c_str());
-  if (result.outcome == ServerApply::kNotWritten) window_->ReportSettingsNotWritten(result.writeError);
+                        session_.settings, session_.data.Root(), link);
+  if (!result.notice.empty()) session_.status.Echo(kStatusInfo, result.notice);
+  if (result.outcome == ServerApply::kNotWritten) {
+    ReportSettingsNotWritten(session_, result.writeError);
+  }
   if (result.outcome == ServerApply::kServerRefused) {
     server_->MakeFocus(true);
   } else if (result.outcome == ServerApply::kUserNameMissing) {

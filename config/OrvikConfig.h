@@ -10,6 +10,7 @@
 class BCheckBox;
 class BTextControl;
 class OrvikWin;
+struct ReaderSession;
 
 class OrvikConfig : public BWindow {
  public:
@@ -21,7 +22,7 @@ class OrvikConfig : public BWindow {
   void ShowAuthFields(bool enabled);
   void Apply();
 
-  OrvikWin* window_;
+  ReaderSession& session_;
   // Shown in the password field instead of a stored password; typing replaces it.
   std::string placeholder_;
   // AuthNeeded as it was when the dialog opened; Cancel puts it back.

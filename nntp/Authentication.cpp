@@ -2,13 +2,15 @@
 // password never reaches the status panel: the command that carries it and the reply to it are
 // sent with the echo switched off.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <iterator>
 #include <string>
 
-#include "app/Nstat.h"
-#include "app/OrvikWin.h"
+#include "app/Globals.h"
 #include "app/StatusLines.h"
+#include "nntp/ServerSession.h"
+#include "session/SettingsStore.h"
 
 namespace {
 
@@ -26,17 +28,17 @@ class EchoOff {
 
 }  // namespace
 
-bool OrvikWin::Authentication() {
-  NewsConnection::Exchange exchange(News);
+bool ServerSession::Authentication() {
+  NewsConnection::Exchange exchange(Connection());
   // A server that knows AUTHINFO calls the bare command a syntax error; anything else means it
   // does not offer it.
   if (!NCommand("AUTHINFO") || LastResponse != 501) return false;
-  StatusPanel->NSStat(kStatusInfo, "Indicates support.");
+  Inform("Indicates support.");
 
-  const SettingsRecord settings = Session().settings.Get();
+  const SettingsRecord record = settings.Get();
   // Keyword, blank and up to 255 characters of name or password.
   char command[15 + 256];
-  std::snprintf(command, sizeof command, "AUTHINFO USER %.255s", settings.UserName.c_str());
+  std::snprintf(command, sizeof command, "AUTHINFO USER %.255s", record.UserName.c_str());
   if (!NCommand(command)) return false;
   if (LastResponse == 281) return true;
   if (LastResponse != 381) return false;
@@ -44,8 +46,8 @@ bool OrvikWin::Authentication() {
   bool sent = false;
   {
     EchoOff quiet(&EchoCommands);
-    StatusPanel->NSStat(kStatusInfo, "Sending Password.");
-    std::snprintf(command, sizeof command, "AUTHINFO PASS %.255s", settings.Password.c_str());
+    Inform("Sending Password.");
+    std::snprintf(command, sizeof command, "AUTHINFO PASS %.255s", record.Password.c_str());
     sent = NCommand(command);
     std::fill(std::begin(command), std::end(command), '\0');
   }

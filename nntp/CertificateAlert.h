@@ -6,6 +6,7 @@
 #include <string>
 
 #include "nntp/NewsConnection.h"
+#include "nntp/ServerSession.h"
 
 // The alert's text for `problem`: the host, the reason and the SHA-256 fingerprint.
 std::string CertificateAlertText(const CertificateProblem& problem);
@@ -19,3 +20,15 @@ CertificateAnswer AskAboutCertificate(const CertificateProblem& problem);
 // and "Send this once".
 bool AskToLogInWithoutTls(const std::string& host, int port, const std::string& why,
                           bool tlsBefore);
+
+// The two questions as alerts, for a session with a display.
+class AlertQuestions : public ServerQuestions {
+ public:
+  CertificateAnswer AboutCertificate(const CertificateProblem& problem) override {
+    return AskAboutCertificate(problem);
+  }
+  bool LogInWithoutTls(const std::string& host, int port, const std::string& why,
+                       bool tlsBefore) override {
+    return AskToLogInWithoutTls(host, port, why, tlsBefore);
+  }
+};

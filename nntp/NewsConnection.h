@@ -242,8 +242,8 @@ class NewsConnection {
 };
 
 // A conversation on the connection: commands with the session's rules for what is shown, for
-// silence and for reconnecting. The main window is one; PlainSession is the one that needs no
-// window.
+// silence and for reconnecting. ServerSession (nntp/ServerSession.h) is the reading session's;
+// PlainSession is the one that shows nothing.
 class NewsSession {
  public:
   virtual ~NewsSession() = default;

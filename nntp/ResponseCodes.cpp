@@ -2,8 +2,9 @@
 // is out of step, and looking them up puts it right first: a line without a status number (a
 // left-over data line) is skipped for the line after it, and a stray 224 re-makes the
 // connection.
-#include "app/OrvikWin.h"
+#include "app/Globals.h"
 #include "nntp/ResponseText.h"
+#include "nntp/ServerSession.h"
 #include "nntp/StatusLine.h"
 
 namespace {
@@ -13,23 +14,23 @@ constexpr int kMaxSkippedLines = 10000;
 
 }  // namespace
 
-const char* OrvikWin::NTTP_resp(int code) {
-  NewsConnection::Exchange exchange(News);
+const char* ServerSession::NTTP_resp(int code) {
+  NewsConnection::Exchange exchange(connection_);
   for (int skipped = 0;; ++skipped) {
     switch (ActionForCode(code)) {
       case ResponseAction::kReadNextLine:
         if (skipped < kMaxSkippedLines && NLineReturn() > 2) {
-          code = LeadingNumber(ResponseLine);
+          code = LeadingNumber(connection_.StatusLine());
           LastResponse = code;
           continue;
         }
         // Inside a reconnection the connection being made is what went quiet; re-making it
         // from here would only start over.
-        if (News.Reconnecting()) return ResponseText(kNoStatusCode, General, sizeof General);
+        if (connection_.Reconnecting()) return ResponseText(kNoStatusCode, General, sizeof General);
         ReIntConnect();
         return kReconnectedAfterNoStatus;
       case ResponseAction::kReconnect:
-        if (News.Reconnecting()) return ResponseText(code, General, sizeof General);
+        if (connection_.Reconnecting()) return ResponseText(code, General, sizeof General);
         ReIntConnect();
         return kReconnectedAfter224;
       case ResponseAction::kLookUp:

@@ -1,15 +1,15 @@
 // The steps of the connection procedure that put TLS and compression on a connection the
 // server offers them on: CAPABILITIES, STARTTLS before the login, COMPRESS DEFLATE after it.
-// They run inside the procedure's exchange, through the session's NCommand, so that the status
-// panel shows each command and answer.
+// They run inside the procedure's exchange, through the session's NCommand, so that the echo
+// shows each command and answer.
 #pragma once
 
 #include "nntp/Capabilities.h"
 
-class OrvikWin;
+class ServerSession;
 
 // Asks CAPABILITIES and reads the answer; nothing offered when the server does not know it.
-ServerCapabilities AskCapabilities(OrvikWin* window);
+ServerCapabilities AskCapabilities(ServerSession& session);
 
 // How a STARTTLS attempt ended.
 enum class TlsUpgrade {
@@ -24,7 +24,7 @@ enum class TlsUpgrade {
 // it goes on without TLS only when the user allowed it for this server, now or before (the
 // file PlainLogins); a server that did STARTTLS before is a warning every time. kStop when the
 // user would not, with nothing of the login sent.
-TlsUpgrade UpgradeToTls(OrvikWin* window, bool passwordToSend);
+TlsUpgrade UpgradeToTls(ServerSession& session, bool passwordToSend);
 
 // Puts COMPRESS DEFLATE on when the server lists it; true when the connection is compressed.
-bool CompressIfOffered(OrvikWin* window);
+bool CompressIfOffered(ServerSession& session);

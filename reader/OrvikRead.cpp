@@ -11,25 +11,23 @@
 
 #include "app/CommandCodes.h"
 #include "app/Globals.h"
-#include "app/Nstat.h"
-#include "app/OrvikWin.h"
 #include "app/StatusLines.h"
 #include "archive/ArchiveFolder.h"
 #include "archive/ArchiveIndex.h"
 #include "compose/BeNewMail.h"
 #include "compose/BeNewPost.h"
-#include "index/GroupFileStore.h"
 #include "kill/BKillControl.h"
-#include "nntp/ResponseText.h"
+#include "nntp/ServerSession.h"
 #include "platform/interface/Button.h"
 #include "platform/interface/Font.h"
-#include "platform/interface/ListView.h"
 #include "platform/interface/ScrollView.h"
 #include "platform/interface/TextControl.h"
 #include "platform/interface/TextView.h"
 #include "reader/ArticleFetch.h"
 #include "reader/ArticleView.h"
 #include "reader/MimeText.h"
+#include "session/MainView.h"
+#include "session/ReaderSession.h"
 #include "tools/BeRot13.h"
 
 namespace {
@@ -49,28 +47,20 @@ constexpr rgb_color kHeaderColour = {20, 20, 150, 255};
 constexpr rgb_color kBodyColour = {0, 0, 0, 255};
 
 // What the fetch shows while it runs: the record in the fields, the stage in the views, and
-// the conversation on the status panel as every command of the main window's shows it.
+// the conversation on the session's echo as every command of the session's shows it.
 class ReaderReport : public ArticleReport {
  public:
-  ReaderReport(OrvikWin* window, BTextControl* subject, BTextControl* author, BTextView* header,
-               BTextView* body)
-      : window_(window), subject_(subject), author_(author), header_(header), body_(body) {}
+  ReaderReport(ServerSession& server, BTextControl* subject, BTextControl* author,
+               BTextView* header, BTextView* body)
+      : server_(server), subject_(subject), author_(author), header_(header), body_(body) {}
 
   void Record(const std::string& subject, const std::string& author) override {
     subject_->SetText(DecodeHeaderText(subject).c_str());
     author_->SetText(DecodeHeaderText(author).c_str());
   }
-  void Sent(const char* command) override {
-    if (window_->EchoCommands) window_->StatusPanel->NSStat(kStatusCommand, command);
-  }
-  void Answered(int code) override {
-    LastResponse = code;
-    if (window_->EchoCommands) {
-      char general[256];
-      window_->StatusPanel->NSStat(kStatusReply, ResponseText(code, general, sizeof general));
-    }
-  }
-  void ConnectionLost() override { window_->StatusPanel->NSStat(kStatusReply, "Lost Connection!"); }
+  void Sent(const char* command) override { server_.EchoSent(command); }
+  void Answered(int code) override { server_.EchoStatus(code); }
+  void ConnectionLost() override { server_.ConnectionLost(); }
   void Fetching(bool body) override {
     if (body) {
       body_->SetText("Fetching Message Body...");
@@ -79,12 +69,11 @@ class ReaderReport : public ArticleReport {
     }
   }
   void NotStored(const std::string& reason) override {
-    window_->StatusPanel->NSStat(
-        kStatusInfo, NotWrittenText(kCurrentArticleName, reason).c_str());
+    server_.Inform(NotWrittenText(kCurrentArticleName, reason));
   }
 
  private:
-  OrvikWin* window_;
+  ServerSession& server_;
   BTextControl* subject_;
   BTextControl* author_;
   BTextView* header_;
@@ -107,13 +96,14 @@ OrvikRead::OrvikRead(OrvikWin* window)
     : BWindow(BRect(25, 60, 25 + kWidth, 60 + kHeight), "Orvik-Reader", B_MODAL_WINDOW,
               B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS),
       window_(window),
-      group_(window->CurrentGroupName()),
-      groupFile_(window->CurrentGroupFileName()) {
+      session_(SessionOf(window)),
+      group_(session_.current.Name()),
+      groupFile_(session_.current.FileName()) {
   // The article list as the main window last built it (its thread, under its lock).
   posEnd_ = std::max(0, std::min<int32_t>(PosEnd, static_cast<int32_t>(PosIndex.size()) - 1));
   rows_.assign(PosIndex.begin(), PosIndex.begin() + posEnd_ + 1);
-  if (window->ThreadList != nullptr) {
-    ArticleIndex = std::clamp<int32_t>(window->ThreadList->CurrentSelection(), 0, posEnd_);
+  if (session_.view != nullptr) {
+    ArticleIndex = std::clamp<int32_t>(session_.view->SelectedThreadRow(), 0, posEnd_);
   }
 
   BView* view = new BView(Bounds(), "view", B_FOLLOW_ALL, B_WILL_DRAW);
@@ -185,10 +175,9 @@ int OrvikRead::ReadMessage() {
   SetArticleShown(false);
   if (ArticleIndex < 0 || ArticleIndex > posEnd_) return 0;
 
-  GroupFileStore store(OrvikWin::DataDirectory());
-  ReaderReport report(window_, subjectField_, authorField_, header_, body_);
+  ReaderReport report(session_.server, subjectField_, authorField_, header_, body_);
   ArticleText text;
-  ArticleResult result = ArticleFetch(window_->Session().Server(), store, report)
+  ArticleResult result = ArticleFetch(session_.Server(), session_.groupFiles, report)
                              .Fetch(group_, groupFile_, rows_[ArticleIndex], &text);
   subject_ = text.subject;
   author_ = text.author;
@@ -214,15 +203,14 @@ void OrvikRead::ShowBody(const std::string& bodyText) { ShowBodyText(body_, body
 bool OrvikRead::KeepMessage() {
   if (!articleShown_) return false;
   // Never through a link at "kept": the article stays where it is and the status panel says why.
-  ArchiveFolder kept(OrvikWin::DataDirectory(), kKeptArchive, true);
+  ArchiveFolder kept(session_.data.Root(), kKeptArchive, true);
   std::string name;
-  if (!kept.MoveIn(OrvikWin::DataPath(kCurrentArticleName), "qxKept-", &name, nullptr)) {
-    if (!kept.IsOpen() && window_->StatusPanel != nullptr) {
-      window_->StatusPanel->NSStat(kStatusInfo, kept.Refusal().c_str());
-    }
+  if (!kept.MoveIn(session_.data.Path(kCurrentArticleName), "qxKept-", &name, nullptr)) {
+    if (!kept.IsOpen()) session_.status.Echo(kStatusInfo, kept.Refusal());
     return false;
   }
-  window_->SKAdd(kKeptArchive, subject_.c_str(), author_.c_str(), name.c_str());
+  if (session_.view != nullptr)
+    session_.view->AddToArchiveIndex(kKeptArchive, subject_, author_, name);
   return true;
 }
 
@@ -256,7 +244,9 @@ void OrvikRead::MessageReceived(BMessage* message) {
 
     case kMuud:
       // Whatever the decoder found, this article's file has been looked at.
-      if (articleShown_) window_->BinaryDecode(OrvikWin::DataPath(kCurrentArticleName).c_str());
+      if (articleShown_ && session_.view != nullptr) {
+        session_.view->DecodeArticleBinaries(session_.data.Path(kCurrentArticleName), nullptr);
+      }
       decode_->SetEnabled(false);
       break;
 

@@ -17,6 +17,7 @@ class BButton;
 class BTextControl;
 class BTextView;
 class OrvikWin;
+struct ReaderSession;
 
 class OrvikRead : public BWindow {
  public:
@@ -46,7 +47,9 @@ class OrvikRead : public BWindow {
   // are enabled only then.
   void SetArticleShown(bool shown);
 
+  // The main window, for the windows opened from this one, and its session.
   OrvikWin* window_;
+  ReaderSession& session_;
   const std::string group_;
   const std::string groupFile_;
   std::vector<int32_t> rows_;  // the record offset of each row of the article list

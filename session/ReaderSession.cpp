@@ -1,5 +1,6 @@
 #include "session/ReaderSession.h"
 
+#include "app/Globals.h"
 #include "app/StatusLines.h"
 #include "platform/storage/AtomicFile.h"
 
@@ -7,7 +8,8 @@ ReaderSession::ReaderSession(const std::string& dataDirectory)
     : data(dataDirectory),
       groupFiles(dataDirectory),
       sent(dataDirectory, 1),
-      kept(dataDirectory, 2) {}
+      kept(dataDirectory, 2),
+      server(settings, data, current, status, questions, &Socket) {}
 
 bool ReadSessionFile(ReaderSession& session, const char* name, size_t maxBytes, std::string* out) {
   DataFileRead read = ReadDataFile(session.data.Path(name), maxBytes, out);

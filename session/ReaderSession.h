@@ -8,7 +8,8 @@
 
 #include "archive/ArchiveIndex.h"
 #include "index/GroupFileStore.h"
-#include "nntp/NewsConnection.h"
+#include "nntp/CertificateAlert.h"
+#include "nntp/ServerSession.h"
 #include "session/CurrentGroup.h"
 #include "session/DataDirectory.h"
 #include "session/JobRunner.h"
@@ -26,7 +27,7 @@ struct ReaderSession {
 
   // The session's rules for commands over the one connection: what is echoed, when a command is
   // sent again and when the connection is made anew.
-  NewsSession& Server() { return *server; }
+  NewsSession& Server() { return server; }
   // The sent (which 1) or kept (2) archive.
   ArchiveStore& Archive(int which) { return which == 1 ? sent : kept; }
 
@@ -38,7 +39,11 @@ struct ReaderSession {
   GroupFileStore groupFiles;
   ArchiveStore sent;
   ArchiveStore kept;
-  std::unique_ptr<NewsSession> server;
+  // Who is asked about the connection: alerts on the display.
+  AlertQuestions questions;
+  // The conversation over the one connection, echoed on `status`; its descriptor is published
+  // in Socket.
+  ServerSession server;
   // The main window's views and commands, for the windows and jobs that need them.
   MainView* view = nullptr;
   // Where dates come from; null means the system's local time. Tests set a fixed clock.

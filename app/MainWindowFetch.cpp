@@ -1,4 +1,4 @@
-// The main window's side of the header fetch: the status panel and the new-group alert as the
+// The main window's side of the header fetch: the session's echo and the new-group alert as the
 // fetch's report, and the settings and session state it is started with.
 #include <algorithm>
 #include <chrono>
@@ -6,9 +6,7 @@
 #include <utility>
 
 #include "app/CommandCodes.h"
-#include "app/Nstat.h"
 #include "app/OrvikWin.h"
-#include "app/StatusLines.h"
 #include "index/GroupFileStore.h"
 #include "index/HeaderFetch.h"
 #include "platform/app/Message.h"
@@ -23,16 +21,16 @@ constexpr std::chrono::milliseconds kFetchedRowsInterval{250};
 class StatusPanelReport : public FetchReport {
  public:
   StatusPanelReport(OrvikWin* window, std::string fileName)
-      : window_(window), fileName_(std::move(fileName)) {}
-  void Info(const char* text) override { window_->StatusPanel->NSStat(kStatusInfo, text); }
-  void ConnectionLost() override { window_->StatusPanel->NSStat(kStatusReply, "Lost Connection!"); }
-  void Progress(int step) override { window_->StatusPanel->NSPer(step); }
+      : window_(window), server_(window->Session().server), fileName_(std::move(fileName)) {}
+  void Info(const char* text) override { server_.Inform(text); }
+  void ConnectionLost() override { server_.ConnectionLost(); }
+  void Progress(int step) override { server_.Progress(step); }
   bool AskForLast500() override {
-    BAlert* question = new BAlert("Warning", "Get ALL articles or just the last 500?", "Get All.",
-                                  "Get 500");
+    BAlert* question =
+        new BAlert("Warning", "Get ALL articles or just the last 500?", "Get All.", "Get 500");
     return question->Go() == 1;
   }
-  void SetEcho(bool on) override { window_->EchoCommands = on; }
+  void SetEcho(bool on) override { server_.EchoCommands = on; }
   void RecordsAppended(bool muchToCome) override {
     // The last rows come with the list the end of the job builds.
     if (!muchToCome) return;
@@ -51,6 +49,7 @@ class StatusPanelReport : public FetchReport {
 
  private:
   OrvikWin* window_;
+  ServerSession& server_;
   std::string fileName_;
   bool shown_ = false;
   std::chrono::steady_clock::time_point lastShown_;
@@ -67,13 +66,13 @@ FetchResult OrvikWin::FetchGroup(const std::string& group, const std::string& fi
   FetchOptions options;
   options.newGroupFetch = Session().settings.Get().NewGroupFetch;
   options.fetch500Once = Fetch500Once.exchange(false);
-  options.useXover = UseXover;
+  options.useXover = Session().server.UseXover;
   options.now = GetTimeDate(false);
-  GroupFileStore store(DataDirectory());
   StatusPanelReport report(this, fileName);
   SetFetchingFile(this, fileName);
   FetchedThreadsMicros = 0;
-  FetchResult result = HeaderFetch(Session().Server(), store, report).Run(group, fileName, options);
+  FetchResult result =
+      HeaderFetch(Session().Server(), Session().groupFiles, report).Run(group, fileName, options);
   // Notes of rows fetched that are still on their way are old news now: the list is built once
   // more when the job ends.
   SetFetchingFile(this, std::string());
@@ -114,7 +113,7 @@ bool OrvikWin::GetGroup(const char* group) {
 
 unsigned long OrvikWin::FindArticleNumber(const std::string& messageID, unsigned long low,
                                           unsigned long high) {
-  GroupFileStore store(DataDirectory());
   StatusPanelReport report(this, std::string());
-  return HeaderFetch(Session().Server(), store, report).FindArticleNumber(messageID, low, high);
+  return HeaderFetch(Session().Server(), Session().groupFiles, report)
+      .FindArticleNumber(messageID, low, high);
 }
