@@ -30,7 +30,7 @@ void RunRebuild(OrvikWin* window, const JobStart& start, RebuildKind kind) {
     window->StatusPanel->NSStat(kStatusInfo, "Not connected: group file left as it was");
     return;
   }
-  GroupFileStore store(OrvikWin::DataDirectory());
+  GroupFileStore& store = window->Session().groupFiles;
   const std::string stamp = window->GetTimeDate(true);
   std::string err;
   const bool rebuilt = RebuildGroupFile(store, start.groupFile, kind, stamp, &err);
@@ -84,7 +84,7 @@ void OrvikWin::PurgeNewsFiles() {
   Unlock();
   bool currentRewritten = false;
   if (std::optional<SubscribedGroups> subscribed = SubscribedGroups::Load(DataDirectory())) {
-    GroupFileStore store(DataDirectory());
+    GroupFileStore& store = Session().groupFiles;
     GroupPurge purge(Session().Server(), store);
     for (const SubscribedEntry& entry : subscribed->Entries()) {
       std::string err;

@@ -70,7 +70,7 @@ void OrvikWin::ThreadViewWin() {
   if (entry == nullptr) return;
   SetCurrentGroup(entry->groupName, entry->fileName);
 
-  GroupFileStore store(DataDirectory());
+  GroupFileStore& store = Session().groupFiles;
   // Mapped, not copied: the list only reads the file, and a big group's file would otherwise be
   // copied into fresh memory that the system must clear first.
   GroupFileView file;
@@ -110,7 +110,7 @@ void OrvikWin::MakeThread() {
   SetEnabledIfPresent(MessagesButton, true);
 
   const std::string fileName = CurrentGroupFileName();
-  GroupFileStore store(DataDirectory());
+  GroupFileStore& store = Session().groupFiles;
   GroupFileCopy copy;
   if (!store.Exists(fileName) || !store.Read(fileName, &copy)) return;
   if (IndexToID(copy.Area(), static_cast<int64_t>(copy.AreaSize()))) return;
