@@ -41,13 +41,21 @@ TEST_F(GroupFileStoreTest, PrepareMarksEveryRecordReadAndFindsTheNewestIDs) {
   ASSERT_TRUE(store_.PrepareForAppend("QX00.ngf", 10, &prepared));
   std::string expected = kStamp;
   for (int n = 1; n <= 12; ++n) expected += Record(n, '0');
-  EXPECT_EQ(env_.ReadDataFile("QX00.ngf"), expected);
+  const std::string marked = env_.ReadDataFile("QX00.ngf");
+  EXPECT_EQ(marked, expected);
+  // The six unread flags changed, nothing else.
+  size_t changed = 0;
+  for (size_t i = 0; i < file.size() && i < marked.size(); ++i) changed += file[i] != marked[i];
+  EXPECT_EQ(changed, 6u);
   EXPECT_EQ(prepared.stamp, "260101 120000");
   EXPECT_EQ(prepared.size, expected.size());
   ASSERT_EQ(prepared.newestIDs.size(), 10u);
   EXPECT_EQ(prepared.newestIDs.front(), "<12@x>");
   EXPECT_EQ(prepared.newestIDs.back(), "<3@x>");
   EXPECT_FALSE(prepared.cutTorn);
+  // Getting it ready again changes nothing.
+  ASSERT_TRUE(store_.PrepareForAppend("QX00.ngf", 10, &prepared));
+  EXPECT_EQ(env_.ReadDataFile("QX00.ngf"), expected);
 }
 
 // A crash in the middle of an append leaves a record cut short: it goes, so that the next
