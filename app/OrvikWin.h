@@ -20,6 +20,7 @@
 #include "platform/storage/FindDirectory.h"
 #include "session/MainView.h"
 #include "session/ReaderSession.h"
+#include "threads/ThreadListView.h"
 
 class BButton;
 class BCheckBox;
@@ -113,7 +114,7 @@ class OrvikWin : public BWindow, public MainView {
 
   // Group index: records, header fetch, rebuild, lookups (index/).
   // The 13-character stamp YYMMDD HHMMSS of local time now, or three days back, in DateStamp;
-  // overwritten by the next call (index/RecordConversions.cpp).
+  // overwritten by the next call (app/ThreadListLinks.cpp over index/RecordConversions.h).
   char* GetTimeDate(bool back);
   // Fills `out` from the HEAD answer for `article`, and `email` (128 bytes) with the author's
   // address; false when filled, true when the article could not be had.
@@ -145,7 +146,7 @@ class OrvikWin : public BWindow, public MainView {
   // Rebuilds the current group's file in one of three ways (0 from the last read record, 1 with
   // the last 500 articles, 2 the whole group) after asking, then fetches its headers as a job;
   // refused while a network job runs, and kinds 1 and 2 while disconnected
-  // (index/RebuildJobs.cpp).
+  // (app/ThreadListLinks.cpp over index/RebuildJobs.h).
   void FixGroup(int kind);
   // Drops from every subscribed group's file the records of articles the server no longer
   // holds; run by the start-up job.
@@ -155,14 +156,14 @@ class OrvikWin : public BWindow, public MainView {
   void DropConnection() { News.Close(); }
   char DateStamp[20] = "";
 
-  // Thread view (threads/).
+  // Thread view (app/ThreadListLinks.cpp over threads/ThreadListView.h).
   // Empties the thread list and fills it with the threads of the group selected in the
-  // subscribed list, which becomes the current group (threads/ThreadView.cpp).
+  // subscribed list, which becomes the current group.
   void ThreadViewWin();
   // Replaces the thread list's rows by the articles of the thread of the selected row, and fills
-  // PosIndex and PosEnd (threads/ThreadView.cpp).
+  // PosIndex and PosEnd.
   void MakeThread();
-  // Removes every row of the thread list and deletes it (threads/ThreadView.cpp).
+  // Removes every row of the thread list and deletes it.
   void EmptyThreadList();
   // The same, and gives the memory of a big list back to the system, so that the list built
   // next does not take fresh memory beside it: before each list built while a fetch goes on and
@@ -171,8 +172,16 @@ class OrvikWin : public BWindow, public MainView {
   // Sets ThreadRootID and SelectedMessageID from the record SelectedRow and empties the thread
   // list; true (and both empty) when there is no such record or nothing is selected.
   bool IndexToID(char* area, int64_t size);
-  char ThreadRootID[256] = "";
-  char SelectedMessageID[256] = "";
+  char ThreadRootID[ThreadListView::kIDBytes] = "";
+  char SelectedMessageID[ThreadListView::kIDBytes] = "";
+  // The thread list over this window's widgets and flags and the session.
+  ThreadListView ThreadListOf();
+  // The main view's side of the thread list, the rebuild and the purge (session/MainView.h).
+  void SetSelectedRow(int row) override;
+  void RedrawThreadList() override;
+  void FetchRebuiltGroup(const std::string& group, const std::string& fileName,
+                         bool last500) override;
+  void QuietenLists(bool quiet, bool redrawThreads) override;
 
   // Archives (archive/): the sent (which 1) and kept (2) archives and their index files
   // (archive/MainWindowArchive.cpp).

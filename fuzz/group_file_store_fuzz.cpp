@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Miniheader record;
   ResetMiniheader(&record);
   {
-    GroupFileStore::Appender appender(path, prepared.size);
+    GroupFileStore::Appender appender(store, "QX00.ngf", prepared.size);
     FUZZ_CHECK(appender.Ok());
     appender.Add(record, false);
     FUZZ_CHECK(appender.Flush());

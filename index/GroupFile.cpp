@@ -33,17 +33,6 @@ void AppendRecord(std::string* out, const Miniheader& record, bool read) {
   out->append(record.references).push_back('\n');
 }
 
-size_t MarkAllRead(std::string* file) {
-  size_t changed = 0;
-  ForEachRecordLine(*file, [&](size_t index, size_t begin, size_t end) {
-    if (index % kRecordLines == kReadFlagLine && end > begin && (*file)[begin] != kReadFlag) {
-      (*file)[begin] = kReadFlag;
-      ++changed;
-    }
-  });
-  return changed;
-}
-
 std::vector<std::string> NewestMessageIDs(std::string_view file, size_t count) {
   std::vector<std::string_view> ids;
   size_t lines = 0;

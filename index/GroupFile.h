@@ -37,10 +37,6 @@ bool HasStampLine(std::string_view file);
 // (kUnreadFlag, kReadFlag).
 void AppendRecord(std::string* out, const Miniheader& record, bool read);
 
-// Sets the read flag of every record of `file` (a whole group file, stamp line included) to
-// "0"; returns how many flags changed.
-size_t MarkAllRead(std::string* file);
-
 // The Message-IDs (line 4) of the newest `count` records of `file`, newest first. Lines after
 // the last whole record are not a record.
 std::vector<std::string> NewestMessageIDs(std::string_view file, size_t count);

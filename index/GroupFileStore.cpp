@@ -7,14 +7,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <mutex>
 #include <new>
 
 #include "index/GroupFile.h"
+#include "index/GroupFileMappings.h"
 #include "index/HeldMessageIDs.h"
 #include "index/Miniheader.h"
 #include "platform/storage/AtomicFile.h"
@@ -37,43 +36,6 @@ constexpr size_t kMaxNewestFileBytes = 2048;
 // start checked for whole records (more than that is a file to go through whole).
 constexpr size_t kMaxRecordBytes = size_t{1} << 20;
 constexpr size_t kMaxCheckedBytes = size_t{64} << 20;
-
-// The group files mapped now, and the lock of cutting one shorter in place: a mapping whose file
-// shrank under it would fault on the bytes that went, so a cut waits until none is mapped, and
-// no mapping begins during one.
-struct Mappings {
-  std::mutex lock;
-  std::condition_variable none;
-  int count = 0;
-};
-
-Mappings& GroupFileMappings() {
-  static auto* mappings = new Mappings;
-  return *mappings;
-}
-
-void BeginMapping() {
-  Mappings& m = GroupFileMappings();
-  std::lock_guard<std::mutex> hold(m.lock);
-  ++m.count;
-}
-
-void EndMapping() {
-  Mappings& m = GroupFileMappings();
-  std::lock_guard<std::mutex> hold(m.lock);
-  if (--m.count == 0) m.none.notify_all();
-}
-
-// Held while a group file is cut shorter in place.
-class CutGuard {
- public:
-  CutGuard() : hold_(GroupFileMappings().lock) {
-    GroupFileMappings().none.wait(hold_, [] { return GroupFileMappings().count == 0; });
-  }
-
- private:
-  std::unique_lock<std::mutex> hold_;
-};
 
 // Below this a file is copied: a mapping costs more than it saves.
 constexpr size_t kMappedFileBytes = size_t{1} << 20;
@@ -138,7 +100,8 @@ std::string GroupFileStore::NotAFileText(std::string_view name) {
   return std::string(name) + " is not a plain file: left alone";
 }
 
-GroupFileStore::GroupFileStore(std::string dataDirectory) : dir_(std::move(dataDirectory)) {}
+GroupFileStore::GroupFileStore(std::string dataDirectory)
+    : dir_(std::move(dataDirectory)), mappings_(std::make_shared<GroupFileMappings>()) {}
 
 bool GroupFileStore::IsGroupFileName(std::string_view name) {
   // "QX" digits ".ngf": nothing else of the data directory (the settings, the group lists) is
@@ -171,7 +134,7 @@ void GroupFileBytesRelease::operator()(char* bytes) const {
   if (bytes == nullptr) return;
   if (mappedBytes > 0) {
     munmap(bytes, mappedBytes);
-    EndMapping();
+    mappings->End();
   } else {
     delete[] bytes;
   }
@@ -188,13 +151,13 @@ bool GroupFileStore::Map(std::string_view name, GroupFileView* view) const {
   view->reader_ = std::make_shared<const GroupFileReader>(fd);
   // A file that is not mapped is copied, from the same open file.
   auto copyInstead = [&] {
-    EndMapping();
+    mappings_->End();
     if (ReadOpened(fd, copy)) return true;
     view->reader_.reset();
     return false;
   };
   // Counted before the size is taken, so that the file cannot be cut shorter than it.
-  BeginMapping();
+  mappings_->Begin();
   struct stat info;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
       static_cast<size_t>(info.st_size) < kMappedFileBytes) {
@@ -217,8 +180,8 @@ bool GroupFileStore::Map(std::string_view name, GroupFileView* view) const {
     if (room != MAP_FAILED) munmap(room, mapped);
     return copyInstead();
   }
-  copy->bytes_ =
-      std::unique_ptr<char[], GroupFileBytesRelease>(bytes, GroupFileBytesRelease{mapped});
+  copy->bytes_ = std::unique_ptr<char[], GroupFileBytesRelease>(
+      bytes, GroupFileBytesRelease{mapped, mappings_});
   copy->recordOffsets_.clear();
   copy->indexed_ = false;
   copy->areaSize_ = size - kStampLineBytes;
@@ -363,7 +326,7 @@ bool GroupFileStore::PrepareForAppend(std::string_view name, size_t newest, Prep
   if (got < 0) out->markFailed = true;
   // A record that a crash cut short would shift every record appended after it by some lines.
   if (at > wholeEnd && got >= 0) {
-    CutGuard cutting;
+    GroupFileMappings::Cut cutting(*mappings_);
     if (ftruncate(fd, static_cast<off_t>(wholeEnd)) == 0) {
       out->cutTorn = true;
       at = wholeEnd;
@@ -375,8 +338,11 @@ bool GroupFileStore::PrepareForAppend(std::string_view name, size_t newest, Prep
   return true;
 }
 
-GroupFileStore::Appender::Appender(const std::string& path, uint64_t size)
-    : fd_(OpenGroupFile(path)), size_(static_cast<off_t>(size)) {}
+GroupFileStore::Appender::Appender(const GroupFileStore& store, std::string_view name,
+                                   uint64_t size)
+    : mappings_(store.mappings_),
+      fd_(IsGroupFileName(name) ? OpenGroupFile(store.PathOf(name)) : -1),
+      size_(static_cast<off_t>(size)) {}
 
 GroupFileStore::Appender::~Appender() {
   if (fd_ >= 0) close(fd_);
@@ -394,7 +360,7 @@ bool GroupFileStore::Appender::Flush() {
     size_ += static_cast<off_t>(pending_.size());
   } else {
     failed_ = true;
-    CutGuard cutting;
+    GroupFileMappings::Cut cutting(*mappings_);
     if (ftruncate(fd_, size_) != 0) {
       // Nothing more can be done about a file that can neither grow nor shrink.
     }
@@ -544,4 +510,56 @@ bool GroupFileStore::MarkReadAt(std::string_view name, uint64_t flagOffset) {
 bool GroupFileStore::Rewrite(std::string_view name, std::string_view bytes, std::string* err) {
   if (!IsGroupFileName(name)) return false;
   return WriteFileAtomically(PathOf(name), bytes, kGroupFileMode, err);
+}
+
+GroupFileStore::RecordRead GroupFileStore::ReadRecordHead(std::string_view name,
+                                                          uint64_t recordOffset, size_t maxBytes,
+                                                          RecordHead* out) const {
+  *out = RecordHead();
+  if (!IsGroupFileName(name)) return RecordRead::kNoFile;
+  int fd = OpenGroupFile(PathOf(name), O_RDONLY);
+  if (fd < 0) return RecordRead::kNoFile;
+  std::string bytes(maxBytes, '\0');
+  const uint64_t start = kStampLineBytes + recordOffset;
+  const ssize_t got = ReadAllAt(fd, bytes.data(), bytes.size(), static_cast<off_t>(start));
+  close(fd);
+  bytes.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  std::string_view lines[kReadFlagLine];
+  size_t pos = 0;
+  for (std::string_view& line : lines) {
+    const size_t lf = bytes.find('\n', pos);
+    if (lf == std::string::npos) return RecordRead::kNoRecord;
+    line = std::string_view(bytes).substr(pos, lf - pos);
+    pos = lf + 1;
+  }
+  out->subject.assign(lines[kSubjectLine]);
+  out->author.assign(lines[kAuthorLine]);
+  out->messageID.assign(lines[kMessageIDLine]);
+  out->flagOffset = start + pos;
+  return RecordRead::kRead;
+}
+
+bool GroupFileStore::LastRecord(std::string_view name, std::string* record,
+                                std::string* messageID) const {
+  GroupFileCopy copy;
+  if (!Read(name, &copy)) return false;
+  size_t records = 0;
+  while (copy.RecordOffset(records) < copy.AreaSize()) ++records;
+  if (records == 0) return false;
+  // The last whole record: its lines from its start.
+  const size_t start = copy.RecordOffset(records - 1);
+  std::string_view area(copy.Area(), copy.AreaSize());
+  size_t end = start;
+  for (int i = 0; i < kRecordLines; ++i) end = area.find('\n', end) + 1;
+  std::string_view last = area.substr(start, end - start);
+  size_t idStart = 0;
+  for (int i = 0; i < kMessageIDLine; ++i) idStart = last.find('\n', idStart) + 1;
+  record->assign(last);
+  messageID->assign(last.substr(idStart, last.find('\n', idStart) - idStart));
+  return true;
+}
+
+bool GroupFileStore::Remove(std::string_view name) {
+  if (!IsGroupFileName(name)) return false;
+  return unlink(PathOf(name).c_str()) == 0 || errno == ENOENT;
 }

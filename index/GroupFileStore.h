@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,13 +21,17 @@
 #include "index/GroupFile.h"
 #include "index/GroupFileReader.h"
 
+class GroupFileMappings;
 class HeldMessageIDs;
 struct Miniheader;
 
 // Frees the bytes of a GroupFileCopy: an allocation, or a private mapping of `mappedBytes` bytes
-// (after which group files may be cut shorter again).
+// (after which the store that made it may cut group files shorter again).
 struct GroupFileBytesRelease {
   size_t mappedBytes = 0;
+  // The mappings of the store that mapped the bytes; kept so that a view outliving its store
+  // still ends its mapping.
+  std::shared_ptr<GroupFileMappings> mappings;
   void operator()(char* bytes) const;
 };
 
@@ -93,8 +98,9 @@ class GroupFileStore {
   // Reads the whole file; false when it cannot be read or the memory cannot be had.
   bool Read(std::string_view name, GroupFileCopy* copy) const;
   // The same, to read only: a big file's bytes are mapped rather than copied. While the view
-  // lives, no store of this process cuts a group file shorter (a mapping faults on bytes its
-  // file lost): a thread holding one must not prepare a file for a fetch meanwhile.
+  // lives, this store cuts no group file shorter (a mapping faults on bytes its file lost): a
+  // thread holding one must not prepare a file for a fetch meanwhile. Another store's cuts do not
+  // wait for it, which is why the program has one store for its data directory (the session's).
   bool Map(std::string_view name, GroupFileView* view) const;
   // Whether the file begins with a stamp line (a look at its first line only).
   bool HasStamp(std::string_view name) const;
@@ -149,8 +155,9 @@ class GroupFileStore {
   // the last whole piece, so the file never ends in half a record. Never writes through a link.
   class Appender {
    public:
-    // Appends at `size` (the file's size as PrepareForAppend left it).
-    Appender(const std::string& path, uint64_t size);
+    // Appends to the group file `name` of `store` at `size` (the file's size as PrepareForAppend
+    // left it).
+    Appender(const GroupFileStore& store, std::string_view name, uint64_t size);
     ~Appender();
     Appender(const Appender&) = delete;
     Appender& operator=(const Appender&) = delete;
@@ -165,6 +172,7 @@ class GroupFileStore {
     void WriteStamp(const std::string& stamp);
 
    private:
+    std::shared_ptr<GroupFileMappings> mappings_;
     int fd_ = -1;
     off_t size_ = -1;
     bool failed_ = false;
@@ -176,12 +184,79 @@ class GroupFileStore {
   // where the byte there is "0" or "1" followed by LF. False when it is not, or the write fails.
   bool MarkReadAt(std::string_view name, uint64_t flagOffset);
 
+  // The first lines of a record, up to its read flag: what opening the record's article needs.
+  struct RecordHead {
+    std::string subject;
+    std::string author;
+    std::string messageID;
+    uint64_t flagOffset = 0;  // where the record's read flag is in the file (for MarkReadAt)
+  };
+  enum class RecordRead {
+    kRead,      // the lines are in the head
+    kNoFile,    // the file cannot be opened
+    kNoRecord,  // no whole lines up to the read flag within `maxBytes` at that offset
+  };
+  // Reads the record at `recordOffset` of the record area (counted from the end of the stamp
+  // line), looking at no more than `maxBytes` of the file.
+  RecordRead ReadRecordHead(std::string_view name, uint64_t recordOffset, size_t maxBytes,
+                            RecordHead* out) const;
+
+  // The last whole record of the file (its lines, each ended by LF; a torn one after it is left
+  // out) and its Message-ID line. False when the file cannot be read or holds no whole record.
+  bool LastRecord(std::string_view name, std::string* record, std::string* messageID) const;
+
   // Replaces the file with `bytes` by temporary file and rename.
   bool Rewrite(std::string_view name, std::string_view bytes, std::string* err);
+  // Removes the file; true when it is gone (or was never there).
+  bool Remove(std::string_view name);
+
+  // A group file held open to read while the purge walks it and puts its kept part in its place:
+  // it reads the file that was opened, whatever is renamed over it
+  // (index/GroupFileStorePurge.cpp).
+  class OpenedFile {
+   public:
+    OpenedFile() = default;
+    ~OpenedFile();
+    OpenedFile(const OpenedFile&) = delete;
+    OpenedFile& operator=(const OpenedFile&) = delete;
+    // The file's stamp line, its LF included.
+    const std::string& StampLine() const { return stampLine_; }
+
+   private:
+    friend class GroupFileStore;
+    int fd_ = -1;
+    std::string stampLine_;
+  };
+  // Opens a plain file with a stamp line and more than one byte after it (a file that could hold
+  // a record); false when it is missing, not a plain file, or holds no record.
+  bool OpenRecords(std::string_view name, OpenedFile* out) const;
+  // What a walk over a file's records found.
+  struct RecordSearch {
+    bool found = false;
+    size_t index = 0;                // records before the one found (all records when not found)
+    uint64_t offset = 0;             // the file offset of the record found
+    std::deque<std::string> newest;  // Message-IDs of the last records walked, newest last
+  };
+  // Walks the records of `file` from the front until the one whose Message-ID is `id`, keeping
+  // the Message-IDs of the last `keepNewest` records before it. False when the file could not
+  // be read.
+  static bool FindRecord(const OpenedFile& file, const std::string& id, size_t keepNewest,
+                         RecordSearch* out);
+  // Puts the stamp line of `file` and its bytes from `from` on in place of `name`, by temporary
+  // file and rename; `*copied` is the number of bytes copied after the stamp line. False when
+  // the replacement could not be written, with the reason in `*err`.
+  bool ReplaceWithTail(std::string_view name, const OpenedFile& file, uint64_t from,
+                       uint64_t* copied, std::string* err);
+  // Marks read in `name` (the replacement) every record marked read in `file` (the file it
+  // replaced, whose `copied` bytes from `from` on were copied to it) since the copy was made.
+  void CarryReadFlags(std::string_view name, const OpenedFile& file, uint64_t from,
+                      uint64_t copied);
 
  private:
   // Reads the opened file `fd` whole into `copy`.
   static bool ReadOpened(int fd, GroupFileCopy* copy);
 
   std::string dir_;
+  // This store's mappings, shared with the views it maps.
+  std::shared_ptr<GroupFileMappings> mappings_;
 };

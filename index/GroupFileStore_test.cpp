@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -40,13 +41,21 @@ TEST_F(GroupFileStoreTest, PrepareMarksEveryRecordReadAndFindsTheNewestIDs) {
   ASSERT_TRUE(store_.PrepareForAppend("QX00.ngf", 10, &prepared));
   std::string expected = kStamp;
   for (int n = 1; n <= 12; ++n) expected += Record(n, '0');
-  EXPECT_EQ(env_.ReadDataFile("QX00.ngf"), expected);
+  const std::string marked = env_.ReadDataFile("QX00.ngf");
+  EXPECT_EQ(marked, expected);
+  // The six unread flags changed, nothing else.
+  size_t changed = 0;
+  for (size_t i = 0; i < file.size() && i < marked.size(); ++i) changed += file[i] != marked[i];
+  EXPECT_EQ(changed, 6u);
   EXPECT_EQ(prepared.stamp, "260101 120000");
   EXPECT_EQ(prepared.size, expected.size());
   ASSERT_EQ(prepared.newestIDs.size(), 10u);
   EXPECT_EQ(prepared.newestIDs.front(), "<12@x>");
   EXPECT_EQ(prepared.newestIDs.back(), "<3@x>");
   EXPECT_FALSE(prepared.cutTorn);
+  // Getting it ready again changes nothing.
+  ASSERT_TRUE(store_.PrepareForAppend("QX00.ngf", 10, &prepared));
+  EXPECT_EQ(env_.ReadDataFile("QX00.ngf"), expected);
 }
 
 // A crash in the middle of an append leaves a record cut short: it goes, so that the next
@@ -127,7 +136,7 @@ TEST_F(GroupFileStoreTest, AppenderNeverWritesThroughALink) {
   const std::string outside = env_.DataDir() + "/../outside";
   env_.WriteDataFile("../outside", kStamp);
   ASSERT_EQ(symlink(outside.c_str(), store_.PathOf("QX00.ngf").c_str()), 0);
-  GroupFileStore::Appender appender(store_.PathOf("QX00.ngf"), kStamp.size());
+  GroupFileStore::Appender appender(store_, "QX00.ngf", kStamp.size());
   EXPECT_FALSE(appender.Ok());
   GroupFileStore::Prepared prepared;
   EXPECT_FALSE(store_.PrepareForAppend("QX00.ngf", 10, &prepared));
@@ -176,6 +185,36 @@ TEST_F(GroupFileStoreTest, MappedViewHoldsTheFileAndLeavesItAsItWas) {
   }
 }
 
+// A fetch getting a group file ready on a thread of its own, where a view may hold its cut back.
+class PreparingFetch {
+ public:
+  PreparingFetch(GroupFileStore& store, const std::string& name)
+      : thread_([this, &store, name] {
+          store.PrepareForAppend(name, 10, &result_);
+          done_ = true;
+        }) {}
+  ~PreparingFetch() { thread_.join(); }
+  // Whether it has finished within `wait`, time enough for the cut when nothing holds it back.
+  bool DoneWithin(std::chrono::milliseconds wait) {
+    const auto until = std::chrono::steady_clock::now() + wait;
+    while (!done_ && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done_;
+  }
+  const GroupFileStore::Prepared& Result() {
+    EXPECT_TRUE(DoneWithin(std::chrono::seconds(10)));
+    return result_;
+  }
+
+ private:
+  GroupFileStore::Prepared result_;
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+constexpr std::chrono::milliseconds kTimeForACut{200};
+
 // A torn record is cut away in place only once no view maps the file: the view never loses the
 // bytes under it.
 TEST_F(GroupFileStoreTest, TornRecordIsCutOnlyAfterTheMappedViewIsGone) {
@@ -183,23 +222,72 @@ TEST_F(GroupFileStoreTest, TornRecordIsCutOnlyAfterTheMappedViewIsGone) {
   env_.WriteDataFile("QX00.ngf", whole + Record(0).substr(0, 5));
   auto mapped = std::make_unique<GroupFileView>();
   ASSERT_TRUE(store_.Map("QX00.ngf", mapped.get()));
-  std::atomic<bool> prepared{false};
-  GroupFileStore::Prepared result;
-  std::thread fetch([&] {
-    GroupFileStore store(env_.DataDir());
-    store.PrepareForAppend("QX00.ngf", 10, &result);
-    prepared = true;
-  });
-  // Time enough for the cut, were it not held back; every byte of the view is still readable.
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  PreparingFetch fetch(store_, "QX00.ngf");
+  EXPECT_FALSE(fetch.DoneWithin(kTimeForACut));
+  // Every byte of the view is still readable.
   size_t lineFeeds = 0;
   for (size_t i = 0; i <= mapped->AreaSize(); ++i) lineFeeds += mapped->Area()[i] == '\n';
   EXPECT_GT(lineFeeds, 0u);
-  EXPECT_FALSE(prepared.load());
   mapped.reset();
-  fetch.join();
-  EXPECT_TRUE(result.cutTorn);
+  EXPECT_TRUE(fetch.Result().cutTorn);
   EXPECT_EQ(env_.ReadDataFile("QX00.ngf").size(), whole.size());
+}
+
+// A store's views hold back its own cuts only: two views of one store keep a cut waiting until
+// both are gone, and the views of another store (of another data directory here) hold back
+// nothing. The program has one store for its data directory, the session's, so every cut there
+// waits for every view.
+TEST_F(GroupFileStoreTest, CutWaitsForEveryViewOfItsOwnStoreOnly) {
+  const std::string whole = WholeRecords(size_t{2} << 20);
+  const std::string torn = whole + Record(0).substr(0, 5);
+  env_.WriteDataFile("QX00.ngf", whole);
+  env_.WriteDataFile("QX01.ngf", torn);
+  const std::string otherDir = env_.DataDir() + "/other";
+  ASSERT_EQ(mkdir(otherDir.c_str(), 0700), 0);
+  { std::ofstream(otherDir + "/QX00.ngf", std::ios::binary) << whole; }
+  { std::ofstream(otherDir + "/QX02.ngf", std::ios::binary) << torn; }
+  GroupFileStore other(otherDir);
+
+  auto first = std::make_unique<GroupFileView>();
+  auto second = std::make_unique<GroupFileView>();
+  GroupFileView otherView;
+  ASSERT_TRUE(store_.Map("QX00.ngf", first.get()));
+  ASSERT_TRUE(store_.Map("QX00.ngf", second.get()));
+  ASSERT_TRUE(other.Map("QX00.ngf", &otherView));
+  {
+    // The other store's view holds its own cut back; this store's two views do not.
+    PreparingFetch otherFetch(other, "QX02.ngf");
+    EXPECT_FALSE(otherFetch.DoneWithin(kTimeForACut));
+    otherView = GroupFileView();
+    const bool done = otherFetch.DoneWithin(std::chrono::seconds(10));
+    EXPECT_TRUE(done);
+    // Were it held back by this store's views, it could end only once they are gone.
+    if (!done) first.reset(), second.reset();
+    EXPECT_TRUE(otherFetch.Result().cutTorn);
+  }
+  ASSERT_TRUE(other.Map("QX00.ngf", &otherView));
+  PreparingFetch fetch(store_, "QX01.ngf");
+  EXPECT_FALSE(fetch.DoneWithin(kTimeForACut));
+  first.reset();
+  EXPECT_FALSE(fetch.DoneWithin(kTimeForACut));
+  second.reset();
+  EXPECT_TRUE(fetch.Result().cutTorn);
+  EXPECT_EQ(env_.ReadDataFile("QX01.ngf").size(), whole.size());
+}
+
+// A view that outlives its store still ends its mapping: its bytes stay readable, and letting it
+// go after the store is gone is safe.
+TEST_F(GroupFileStoreTest, ViewOutlivesItsStore) {
+  const std::string whole = WholeRecords(size_t{2} << 20);
+  env_.WriteDataFile("QX00.ngf", whole);
+  GroupFileView view;
+  {
+    GroupFileStore store(env_.DataDir());
+    ASSERT_TRUE(store.Map("QX00.ngf", &view));
+  }
+  EXPECT_EQ(std::string(view.Area(), view.AreaSize()), whole.substr(kStamp.size()));
+  view = GroupFileView();
+  EXPECT_EQ(view.AreaSize(), 0u);
 }
 
 }  // namespace
@@ -221,7 +309,7 @@ void ExpectEveryOpenRefused(GroupFileStore& store) {
   uint64_t lastRecordAt = 0;
   EXPECT_FALSE(store.ReadMessageIDs("QX00.ngf", 1000, &ids, &lastRecordAt));
   EXPECT_EQ(ids.Size(), 0u);
-  GroupFileStore::Appender appender(store.PathOf("QX00.ngf"), 14);
+  GroupFileStore::Appender appender(store, "QX00.ngf", 14);
   EXPECT_FALSE(appender.Ok());
   EXPECT_FALSE(store.IsRegularOrMissing("QX00.ngf"));
 }

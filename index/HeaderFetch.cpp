@@ -350,7 +350,7 @@ std::optional<FetchResult> HeaderFetch::PrepareGroupFile(Fetch& fetch) {
   }
   if (fetch.file.markFailed) report_.Info("Cannot Mark-As-Read!");
   if (fetch.file.size < kNewGroupFileBytes) fetch.newGroup = true;
-  fetch.records.emplace(store_.PathOf(fetch.fileName), fetch.file.size);
+  fetch.records.emplace(store_, fetch.fileName, fetch.file.size);
   if (!fetch.records->Ok()) {
     ReadEarlyAnswers(fetch);
     return FetchResult::kNoGroupFile;

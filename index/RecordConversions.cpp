@@ -1,41 +1,31 @@
-// The main window's side of the group file records: the date stamp, and turning the server's
-// answers to HEAD and XOVER into records (index/ServerRecords.h does the reading).
-#include <cstdio>
-#include <string>
+#include "index/RecordConversions.h"
 
-#include "app/Nstat.h"
-#include "app/OrvikWin.h"
 #include "app/StatusLines.h"
 #include "index/DateStamp.h"
 #include "index/Miniheader.h"
-#include "index/ServerRecords.h"
+#include "session/ReaderSession.h"
 
-char* OrvikWin::GetTimeDate(bool back) {
-  const LocalClock& clock = Session().clock ? *Session().clock : SystemLocalClock();
-  std::string stamp = FormatDateStamp(clock.Now(), back);
-  std::snprintf(DateStamp, sizeof DateStamp, "%s", stamp.c_str());
-  return DateStamp;
+std::string SessionDateStamp(const ReaderSession& session, bool back) {
+  const LocalClock& clock = session.clock ? *session.clock : SystemLocalClock();
+  return FormatDateStamp(clock.Now(), back);
 }
 
-bool OrvikWin::Header2mini(Miniheader* out, long article, char* email) {
-  NewsConnection::Exchange exchange(News);
-  HeadResult result =
-      ReadHeadRecord(Session().Server(), static_cast<unsigned long>(article), out, email);
+HeadResult ReadSessionHead(ReaderSession& session, unsigned long article, Miniheader* out,
+                           char* email) {
+  NewsConnection& connection = session.Server().Connection();
+  NewsConnection::Exchange exchange(connection);
+  const HeadResult result = ReadHeadRecord(session.Server(), article, out, email);
   if (result == HeadResult::kBroken) {
     // The header lines stopped in the middle: what is still to come would be taken for the
     // answer to the next command.
-    StatusPanel->NSStat(kStatusReply, "Lost Connection!");
-    DropConnection();
+    session.status.Echo(kStatusReply, "Lost Connection!");
+    connection.Close();
   }
-  return result != HeadResult::kFilled;
+  return result;
 }
 
-OverviewResult OrvikWin::INNHeader2mini(Miniheader* out, char* email, OverviewAnswer* response) {
-  NewsConnection::Exchange exchange(News);
+OverviewResult ReadSessionOverview(ReaderSession& session, Miniheader* out, char* email,
+                                   OverviewAnswer* response) {
+  NewsConnection::Exchange exchange(session.Server().Connection());
   return ReadOverviewAnswer(exchange, out, email, response);
-}
-
-bool OrvikWin::INNHeader2miniPart2(Miniheader* out, char* email, const OverviewAnswer& response,
-                                   unsigned long article) {
-  return !OverviewRecordOf(response, article, out, email);
 }

@@ -160,18 +160,12 @@ TEST(HeadLinesTest, MissingAndEmptyReferences) {
   EXPECT_STREQ(record.date, "");
 }
 
-TEST(GroupFileTest, MarksEveryRecordReadAndFindsTheNewestIDs) {
+TEST(GroupFileTest, FindsTheNewestIDs) {
   std::string file = "260101 120000\n";
   for (int i = 0; i < 12; ++i) {
     file += "s" + std::to_string(i) + "\na\nd\n<" + std::to_string(i) + "@x>\n" +
             (i % 2 ? "1" : "0") + "\n0\n";
   }
-  std::string marked = file;
-  EXPECT_EQ(MarkAllRead(&marked), 6u);
-  EXPECT_EQ(marked.size(), file.size());
-  EXPECT_EQ(marked.find("\n1\n"), std::string::npos);
-  EXPECT_EQ(MarkAllRead(&marked), 0u);
-
   std::vector<std::string> newest = NewestMessageIDs(file, 10);
   ASSERT_EQ(newest.size(), 10u);
   EXPECT_EQ(newest.front(), "<11@x>");

@@ -11,14 +11,12 @@
 // loop. The article file is written by temporary file and rename.
 #include "reader/ArticleFetch.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/types.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <string>
+#include <utility>
 
-#include "index/GroupFile.h"
 #include "index/GroupFileStore.h"
 #include "nntp/StatusLine.h"
 #include "platform/storage/AtomicFile.h"
@@ -31,21 +29,6 @@ constexpr size_t kMaxSenderBytes = 255;
 constexpr mode_t kArticleFileMode = 0644;
 // A block that only has to be got past (the answers after a failed one) is kept no larger.
 constexpr size_t kSkippedBlockBytes = 4096;
-
-// Reads up to `size` bytes of the file at `path` from `offset`; the count, or -1.
-ssize_t ReadFileAt(const std::string& path, char* into, size_t size, off_t offset) {
-  int fd = OpenPlainFile(path, O_RDONLY);
-  if (fd < 0) return -1;
-  size_t got = 0;
-  while (got < size) {
-    ssize_t n = pread(fd, into + got, size - got, offset + static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  close(fd);
-  return static_cast<ssize_t>(got);
-}
 
 // The status code of the status line just read, or kNoStatusCode when none came.
 int ReadAnswerStatus(NewsConnection::Exchange& exchange, ArticleReport& report) {
@@ -145,25 +128,22 @@ ArticleResult ArticleFetch::Fetch(const std::string& group, const std::string& g
   }
   if (recordOffset < 0) return ArticleResult::kNoRecord;
 
-  // The record's lines up to its read flag, each ended by LF.
-  char record[kRecordReadBytes];
-  const off_t start = static_cast<off_t>(kStampLineBytes) + static_cast<off_t>(recordOffset);
-  ssize_t got = ReadFileAt(store_.PathOf(groupFile), record, sizeof record, start);
-  if (got < 0) return ArticleResult::kNoGroupFile;
-  std::string_view bytes(record, static_cast<size_t>(got));
-  std::string_view lines[kReadFlagLine];
-  size_t pos = 0;
-  for (std::string_view& line : lines) {
-    size_t lf = bytes.find('\n', pos);
-    if (lf == std::string_view::npos) return ArticleResult::kNoRecord;
-    line = bytes.substr(pos, lf - pos);
-    pos = lf + 1;
+  // The record's lines up to its read flag.
+  GroupFileStore::RecordHead head;
+  switch (store_.ReadRecordHead(groupFile, static_cast<uint64_t>(recordOffset), kRecordReadBytes,
+                                &head)) {
+    case GroupFileStore::RecordRead::kNoFile:
+      return ArticleResult::kNoGroupFile;
+    case GroupFileStore::RecordRead::kNoRecord:
+      return ArticleResult::kNoRecord;
+    case GroupFileStore::RecordRead::kRead:
+      break;
   }
-  out->subject.assign(lines[kSubjectLine]);
-  out->author.assign(lines[kAuthorLine]);
-  out->messageID.assign(lines[kMessageIDLine]);
+  out->subject = std::move(head.subject);
+  out->author = std::move(head.author);
+  out->messageID = std::move(head.messageID);
   report_.Record(out->subject, out->author);
-  out->marked = store_.MarkReadAt(groupFile, static_cast<uint64_t>(start) + pos);
+  out->marked = store_.MarkReadAt(groupFile, head.flagOffset);
 
   if (!SendableMessageID(out->messageID)) return ArticleResult::kBadMessageID;
 

@@ -17,4 +17,17 @@ class MainView {
   // Lists the article file `fileName`, already moved into the archive `which`, in its index.
   virtual void AddToArchiveIndex(int which, const std::string& subject, const std::string& author,
                                  const std::string& fileName) = 0;
+
+  // Records which record the thread list's row drawn selected stands for; safe from any thread.
+  virtual void SetSelectedRow(int row) = 0;
+  // Draws the thread list of the current group again, locking the window for it.
+  virtual void RedrawThreadList() = 0;
+  // Fetches the headers of `group` into `fileName` after a rebuild; `last500` takes only the
+  // newest 500 articles.
+  virtual void FetchRebuiltGroup(const std::string& group, const std::string& fileName,
+                                 bool last500) = 0;
+  // While the purge rewrites group files, selecting a group or opening a row does nothing
+  // (`quiet`); after it they work again, and with `redrawThreads` the thread list is drawn again.
+  // Locks the window.
+  virtual void QuietenLists(bool quiet, bool redrawThreads) = 0;
 };

@@ -90,8 +90,6 @@ class ThreadIndex {
   char FirstCharacter(size_t record, int line) const {
     return firstChar_[Field(record, line == kReferences)];
   }
-  // True when some first reference was followed to another key.
-  bool Followed() const { return !corrected_.empty(); }
   // The thread `key` leads to: the key itself unless it is the Message-ID of a reply (the first
   // indexed record with it), whose key it then takes. Call before counting.
   std::string_view Lead(std::string_view key) const;

@@ -21,16 +21,16 @@ std::string_view View(const char* text) {
 }  // namespace
 
 ThreadItem::ThreadItem(const char* subject, const char* count, const char* author,
-                       const char* index, bool root, OrvikWin* owner)
+                       const char* index, bool root, MainView* owner)
     : ThreadItem(View(subject), View(count), View(author), View(index), root, owner) {}
 
 ThreadItem::ThreadItem(std::string_view subject, std::string_view count, std::string_view author,
-                       std::string_view index, bool root, OrvikWin* owner)
+                       std::string_view index, bool root, MainView* owner)
     : shown_(Copy(subject, count, author, index)), root_(root), owner_(owner) {}
 
 ThreadItem::ThreadItem(std::shared_ptr<const GroupFileReader> file, uint32_t at,
                        uint32_t subjectLength, uint32_t authorLength, uint32_t record, int count,
-                       bool root, OrvikWin* owner)
+                       bool root, MainView* owner)
     : file_(std::move(file)),
       at_(at),
       subjectLength_(subjectLength),

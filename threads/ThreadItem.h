@@ -18,18 +18,18 @@
 #include "platform/interface/ListItem.h"
 
 class GroupFileReader;
-class OrvikWin;
+class MainView;
 
 class ThreadItem : public BListItem {
  public:
   ThreadItem(const char* subject, const char* count, const char* author, const char* index,
-             bool root, OrvikWin* owner);
+             bool root, MainView* owner);
   ThreadItem(std::string_view subject, std::string_view count, std::string_view author,
-             std::string_view index, bool root, OrvikWin* owner);
+             std::string_view index, bool root, MainView* owner);
   // A row whose subject line is `subjectLength` bytes from `at` on in the record area of the
   // group file `file`, and whose author line (the next) is `authorLength` bytes.
   ThreadItem(std::shared_ptr<const GroupFileReader> file, uint32_t at, uint32_t subjectLength,
-             uint32_t authorLength, uint32_t record, int count, bool root, OrvikWin* owner);
+             uint32_t authorLength, uint32_t record, int count, bool root, MainView* owner);
   ~ThreadItem() override;
 
   void DrawItem(BView* owner, BRect frame, bool complete = false) override;
@@ -64,5 +64,5 @@ class ThreadItem : public BListItem {
   uint32_t record_ = 0;
   int count_ = 0;
   bool root_;
-  OrvikWin* owner_;
+  MainView* owner_;
 };

@@ -17,11 +17,11 @@ std::string_view View(const char* text) {
 }  // namespace
 
 ThreadMake::ThreadMake(const char* marker, const char* subject, const char* author,
-                       const char* date, const char* index, OrvikWin* owner)
+                       const char* date, const char* index, MainView* owner)
     : ThreadMake(View(marker), View(subject), View(author), View(date), View(index), owner) {}
 
 ThreadMake::ThreadMake(std::string_view marker, std::string_view subject, std::string_view author,
-                       std::string_view date, std::string_view index, OrvikWin* owner)
+                       std::string_view date, std::string_view index, MainView* owner)
     : owner_(owner) {
   char* copies[5];
   block_ = thread_rows::CopyTexts({marker, subject, author, date, index}, copies);

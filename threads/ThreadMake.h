@@ -8,14 +8,14 @@
 
 #include "platform/interface/ListItem.h"
 
-class OrvikWin;
+class MainView;
 
 class ThreadMake : public BListItem {
  public:
   ThreadMake(const char* marker, const char* subject, const char* author, const char* date,
-             const char* index, OrvikWin* owner);
+             const char* index, MainView* owner);
   ThreadMake(std::string_view marker, std::string_view subject, std::string_view author,
-             std::string_view date, std::string_view index, OrvikWin* owner);
+             std::string_view date, std::string_view index, MainView* owner);
   ~ThreadMake() override;
 
   void DrawItem(BView* owner, BRect frame, bool complete = false) override;
@@ -36,5 +36,5 @@ class ThreadMake : public BListItem {
   char* author_;
   char* date_;
   char* index_;
-  OrvikWin* owner_;
+  MainView* owner_;
 };

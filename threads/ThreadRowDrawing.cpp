@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstring>
 
-#include "app/OrvikWin.h"
+#include "session/MainView.h"
 
 namespace thread_rows {
 
@@ -22,7 +22,7 @@ std::unique_ptr<char[]> CopyTexts(std::initializer_list<std::string_view> texts,
   return block;
 }
 
-void ReportSelectedRow(OrvikWin* owner, const char* index) {
+void ReportSelectedRow(MainView* owner, const char* index) {
   if (owner == nullptr || index == nullptr) return;
   const char* p = index;
   while (std::isspace(static_cast<unsigned char>(*p))) ++p;
@@ -35,9 +35,9 @@ void ReportSelectedRow(OrvikWin* owner, const char* index) {
   if (negative) value = -value;
   if (value > INT_MAX) value = INT_MAX;
   if (value < INT_MIN) value = INT_MIN;
-  // SelectedRow is atomic: the row may be drawn in another window's thread (the archive views
-  // use these rows too), and the main window's lock is not taken from there.
-  owner->SelectedRow = static_cast<int>(value);
+  // The row may be drawn in another window's thread (the archive views use these rows too), and
+  // the main window's lock is not taken from there.
+  owner->SetSelectedRow(static_cast<int>(value));
 }
 
 }  // namespace thread_rows

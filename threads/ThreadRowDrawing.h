@@ -8,7 +8,7 @@
 
 #include "platform/interface/GraphicsDefs.h"
 
-class OrvikWin;
+class MainView;
 
 namespace thread_rows {
 
@@ -24,6 +24,6 @@ constexpr float kBaselineAboveBottom = 2;
 std::unique_ptr<char[]> CopyTexts(std::initializer_list<std::string_view> texts, char** copies);
 // Tells the main window which record the selected row stands for: the index text's decimal
 // value (0 for a blank or other text that is no number).
-void ReportSelectedRow(OrvikWin* owner, const char* index);
+void ReportSelectedRow(MainView* owner, const char* index);
 
 }  // namespace thread_rows

@@ -9,6 +9,13 @@
 
 namespace {
 
+// Whether the References line of `record` was followed to another key: the lookups then see a
+// line of the index's own rather than the file's.
+bool Followed(const ThreadIndex& index, size_t record) {
+  return index.Line(record, kReferencesLine).data() !=
+         index.FileLine(record, kReferencesLine).data();
+}
+
 bool SameKey(const ThreadIndex::Key& a, const ThreadIndex::Key& b) {
   return a.text == b.text && a.first == b.first && a.group == b.group && a.whole == b.whole;
 }
@@ -18,13 +25,13 @@ bool SameKey(const ThreadIndex::Key& a, const ThreadIndex::Key& b) {
 std::string IndexDifference(ThreadIndex& a, ThreadIndex& b, size_t first) {
   if (a.RecordCount() != b.RecordCount()) return "record counts";
   if (a.StartingRecords() != b.StartingRecords()) return "starting records";
-  if (a.Followed() != b.Followed()) return "followed references";
   for (size_t i = 0; i < a.RecordCount(); ++i) {
     const std::string record = "record " + std::to_string(i);
     for (int line = 0; line < kRecordLines; ++line) {
       if (a.FileLine(i, line) != b.FileLine(i, line)) return record + " line";
     }
     if (a.Unread(i) != b.Unread(i)) return record + " read flag";
+    if (Followed(a, i) != Followed(b, i)) return record + " followed reference";
   }
   for (size_t i = std::min(first, a.RecordCount()); i < a.RecordCount(); ++i) {
     const std::string record = "record " + std::to_string(i);
