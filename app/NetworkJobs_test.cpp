@@ -20,8 +20,8 @@ TEST_F(NetworkJobsTest, JobCommandsAreRefusedWhileOneRuns) {
     BMessage message(command);
     window_->MessageReceived(&message);
     window_->Unlock();
-    EXPECT_EQ(window_->Session().jobs.WorkerThread.load(), -1) << "command " << command;
-    EXPECT_TRUE(window_->Session().jobs.Lockout.load());
+    EXPECT_EQ(window_->Session().jobs.LastWorker(), -1) << "command " << command;
+    EXPECT_TRUE(window_->Session().jobs.LockedOut());
   }
   EXPECT_TRUE(status_->WaitFor("i: Function locked out", std::chrono::seconds(5)))
       << status_->Text();
