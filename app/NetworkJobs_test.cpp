@@ -14,8 +14,8 @@ class NetworkJobsTest : public SessionFixture {};
 // The Group menu's "Update Group" and "Update All" once started a second job beside a running
 // one; the two then freed the thread list's items twice when the program quit.
 TEST_F(NetworkJobsTest, JobCommandsAreRefusedWhileOneRuns) {
+  JobRunner::LockoutHold aJobRuns(window_->Session().jobs);
   for (uint32_t command : {kMugg, kMuga, kMget}) {
-    window_->Session().jobs.Lockout = true;  // a job runs
     ASSERT_TRUE(window_->Lock());
     BMessage message(command);
     window_->MessageReceived(&message);
