@@ -30,7 +30,7 @@ void OrvikWin::MessageReceived(BMessage* message) {
       break;
 
     case kMcrq:
-      if (Session().jobs.Lockout) {
+      if (Session().jobs.LockedOut()) {
         StatusPanel->NSStat(kStatusInfo, "Connect currently lockedout");
       } else {
         ReIntConnect();
@@ -78,14 +78,13 @@ void OrvikWin::MessageReceived(BMessage* message) {
         (new SKViewIt(this))->Show();
       } else if (!ArticleListShown) {
         MakeThread();
-      } else if (Session().jobs.Lockout) {
+      } else if (Session().jobs.LockedOut()) {
         // A job holds the connection: the reader would keep this window waiting until it ends.
         StatusPanel->NSStat(kStatusInfo, "Function locked out");
       } else if (News.Connected()) {
         // The reader fetches its first article while it is made, on this thread.
-        Session().jobs.Lockout = true;
+        JobRunner::LockoutHold hold(Session().jobs);
         (new OrvikRead(this))->Show();
-        Session().jobs.Lockout = false;
       }
       break;
 

@@ -14,14 +14,14 @@ class NetworkJobsTest : public SessionFixture {};
 // The Group menu's "Update Group" and "Update All" once started a second job beside a running
 // one; the two then freed the thread list's items twice when the program quit.
 TEST_F(NetworkJobsTest, JobCommandsAreRefusedWhileOneRuns) {
+  JobRunner::LockoutHold aJobRuns(window_->Session().jobs);
   for (uint32_t command : {kMugg, kMuga, kMget}) {
-    window_->Session().jobs.Lockout = true;  // a job runs
     ASSERT_TRUE(window_->Lock());
     BMessage message(command);
     window_->MessageReceived(&message);
     window_->Unlock();
-    EXPECT_EQ(window_->Session().jobs.WorkerThread.load(), -1) << "command " << command;
-    EXPECT_TRUE(window_->Session().jobs.Lockout.load());
+    EXPECT_EQ(window_->Session().jobs.LastWorker(), -1) << "command " << command;
+    EXPECT_TRUE(window_->Session().jobs.LockedOut());
   }
   EXPECT_TRUE(status_->WaitFor("i: Function locked out", std::chrono::seconds(5)))
       << status_->Text();

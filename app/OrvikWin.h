@@ -38,7 +38,7 @@ enum class FetchResult;
 enum class OverviewResult;
 struct Miniheader;
 
-class OrvikWin : public BWindow, public MainView {
+class OrvikWin : public BWindow, public MainView, public JobHost {
   // First of the members: the connection's names below refer into it.
   ReaderSession session_{OrvikDataDirectory()};
 
@@ -229,11 +229,9 @@ class OrvikWin : public BWindow, public MainView {
   std::atomic<int> ViewMode{0};
   // What closing while a job runs asks and does (app/QuitQuestion.h).
   std::unique_ptr<QuitQuestion> QuitAsker;
-  // Starts `job` on a worker thread (app/Workers.cpp): disables the job's controls and hands it
-  // the current group and `kind` (the rebuild's kind; 0 for the others); a network job sets
-  // Lockout and is refused ("Function locked out") while a job runs. When no thread can be
-  // started, the controls come back, Lockout is cleared and the status panel says so; the result
-  // is then false. Call with the window locked.
+  // Starts `job` through the session's job runner (JobRunner::Start), handing it the current
+  // group and `kind` (the rebuild's kind; 0 for the others); false when it was refused or no
+  // thread could be started. Call with the window locked.
   bool StartJob(const NetworkJob& job, int kind = 0);
   std::atomic<bool> UnreadOnly{true};
   std::atomic<bool>& EchoCommands = session_.server.EchoCommands;
@@ -269,4 +267,15 @@ class OrvikWin : public BWindow, public MainView {
   void DataFileLeftAlone(const std::string& name) {
     session_.status.Echo(kStatusInfo, NotPlainFileText(name));
   }
+
+ private:
+  // What the job runner needs of the window (app/JobLinks.cpp).
+  void LockWindow() override;
+  void UnlockWindow() override;
+  unsigned EnabledJobControls(unsigned controls) override;
+  void SetJobControlsEnabled(unsigned controls, bool enabled) override;
+  void RedrawThreadsAfterJob() override;
+  void RunJobBody(const NetworkJob& job, const JobStart& start) override;
+  void SayJobStatus(const char* text) override;
+  void RequestApplicationQuit() override;
 };

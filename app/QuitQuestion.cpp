@@ -25,7 +25,7 @@ QuitQuestion::~QuitQuestion() {
 }
 
 void QuitQuestion::CloseRequestedDuringJob() {
-  if (window_->Session().jobs.QuitWhenJobsEnd.load() || QuitWithoutAsking.load()) {
+  if (window_->Session().jobs.QuittingAfterJobs() || QuitWithoutAsking.load()) {
     StopJobsAndQuit();
     return;
   }
@@ -49,15 +49,15 @@ void QuitQuestion::MessageReceived(BMessage* message) {
   message->FindInt32("which", &which);
   if (which == kStopButton) {
     StopJobsAndQuit();
-  } else if (window_->Session().jobs.RunningJobs.load() > 0) {
+  } else if (window_->Session().jobs.JobsRunning()) {
     window_->StatusPanel->NSStat(kStatusInfo, "The fetch goes on.");
   }
 }
 
-// The job's finish posts the window's quit request once the last job has ended; a job that ended
-// while the question waited has posted none, so the request is made here.
+// The last job's finish asks for the quit once closing waits for the jobs; when every job ended
+// while the question waited, none will, so the request is made here.
 void QuitQuestion::StopJobsAndQuit() {
-  window_->Session().jobs.QuitWhenJobsEnd = true;
+  const bool noJobRuns = window_->Session().jobs.QuitAfterJobs();
   window_->News.ShutDown();
-  if (window_->Session().jobs.RunningJobs.load() == 0) window_->PostMessage(B_QUIT_REQUESTED);
+  if (noJobRuns) window_->PostMessage(B_QUIT_REQUESTED);
 }

@@ -1,12 +1,12 @@
 // The main window's network jobs, each stated once: its worker's name and priority, the controls
-// it disables while it runs, its body and what its finish does. OrvikWin::StartJob starts any of
-// them the same way, and the one worker entry runs the body and then the finish.
+// it disables while it runs, its body and what its finish does. OrvikWin::StartJob hands any of
+// them to the session's job runner (session/JobRunner.h), which runs the body and then the finish.
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "platform/kernel/OS.h"
+#include "session/JobRunner.h"
 
 class BControl;
 class OrvikWin;
@@ -17,37 +17,6 @@ inline constexpr int32_t kConnectPriority = 75;
 inline constexpr int32_t kHeaderFetchPriority = 76;
 inline constexpr int32_t kUpdateAllPriority = 75;
 inline constexpr int32_t kGroupListPriority = B_NORMAL_PRIORITY;
-
-// The main window's controls a job may disable, as flags.
-enum JobControls : unsigned {
-  kUpdateGroupControl = 1 << 0,
-  kUpdateAllControl = 1 << 1,
-  kNewArticleControl = 1 << 2,
-  kUnreadCheckControl = 1 << 3,
-};
-
-// What a job is given when it starts: the current group as it was then, as values, so that the
-// job never reads the members that the window's thread rewrites while it runs, and what the
-// command asked for when one job serves several commands (the kind of a rebuild, 0 to 2).
-struct JobStart {
-  std::string group;
-  std::string groupFile;
-  int kind = 0;
-};
-
-struct NetworkJob {
-  const char* workerName;
-  int32_t priority;
-  unsigned disables;            // JobControls
-  bool connects = false;        // Connecting is set while it runs (the start-up job)
-  bool redrawsThreads = false;  // the finish draws the thread list again
-  // The job itself, run on the worker thread without the window's lock.
-  void (*body)(OrvikWin* window, const JobStart& start) = nullptr;
-  // Whether it is a network job: refused while another job runs, Lockout set until it ends.
-  // A job that is not (building the groups control window) gives its controls back as they
-  // were when it started, and leaves them to a network job that runs when it ends.
-  bool exclusive = true;
-};
 
 // "GetGroups": the start-up and reconnect job. Connects and sets the session up, then purges.
 void newthread1(OrvikWin* window, const JobStart& start);
