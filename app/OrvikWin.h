@@ -80,10 +80,6 @@ class OrvikWin : public BWindow, public MainView, public JobHost {
   // What the session's windows and jobs ask of this one (session/MainView.h;
   // app/ServerDelegation.cpp).
   void RestartStartupJob() override;
-  int SelectedThreadRow() override;
-  bool DecodeArticleBinaries(const std::string& path, std::string* failure) override;
-  void AddToArchiveIndex(int which, const std::string& subject, const std::string& author,
-                         const std::string& fileName) override;
 
   // The text shown for a status code, and the AUTHINFO exchange.
   const char* NTTP_resp(int code);
@@ -109,7 +105,8 @@ class OrvikWin : public BWindow, public MainView, public JobHost {
   // and merges them into "NewsGroups"; true when new groups were merged.
   bool GetNewGroups();
   // Empties the subscribed list and the thread list and fills the subscribed list again from the
-  // Subscribed file (groups/SubscribedList.cpp). Call with the window locked.
+  // Subscribed file (app/WindowLinks.cpp over groups/SubscribedList.h). Call with the window
+  // locked.
   void RBGroupWin();
 
   // Group index: records, header fetch, rebuild, lookups (index/).
@@ -184,7 +181,7 @@ class OrvikWin : public BWindow, public MainView, public JobHost {
   void QuietenLists(bool quiet, bool redrawThreads) override;
 
   // Archives (archive/): the sent (which 1) and kept (2) archives and their index files
-  // (archive/MainWindowArchive.cpp).
+  // (app/WindowLinks.cpp over archive/MainWindowArchive.h).
   // Lists the article `fileName`, already moved into the archive, in its index (rebuilding the
   // index when there is none). Safe from any thread; touches no widget.
   void SKAdd(int which, const char* subject, const char* author, const char* fileName);
@@ -196,26 +193,28 @@ class OrvikWin : public BWindow, public MainView, public JobHost {
   void SKViewWin();
 
   // Binaries (reader/).
-  // Decodes the first uuencoded or yEnc file, or every attachment of a MIME article, in the file
-  // at `path` into the attached directory and asks whether to launch it (reader/BinaryDecode.cpp);
-  // true when a file was saved. A file found damaged or incomplete, or one that cannot be saved,
-  // is shown in an alert, or said in `*failure` instead when failure is given (also beside files
-  // that were saved); finding nothing says nothing.
+  // DecodeBinaryFile over the session (reader/BinaryDecode.h).
   bool BinaryDecode(const char* path, std::string* failure = nullptr);
   // Joins the bodies of the kept parts kept/k0 (or k1), k1, k2 ... into kept/knitted
-  // (reader/Knit.cpp).
+  // (KnitKeptArchive, reader/Knit.h).
   void Knit();
 
   // Composition and posting (compose/).
   // Offers to post again a NewArticle left unsent, with a fresh Message-ID; true when the
   // server took it, and it is then in the sent archive and its index
-  // (compose/RecoverResend.cpp). Start-up worker.
+  // (ResendUnsentArticle, compose/RecoverResend.h). Start-up worker.
   bool RecoverResend();
 
   // Kill and filter files (kill/).
   // Drops the expired records of the Killfile and says so on the status panel
-  // (kill/PurgeKillFiles.cpp).
+  // (PurgeExpiredKills, kill/PurgeKillFiles.h).
   void PurgeKillFiles();
+
+  // What the secondary windows ask of the main window's views (MainView, app/WindowLinks.cpp).
+  int ShownArchive() const override;
+  int SelectedThreadRow() const override;
+  void SelectThreadBySubject(const std::string& pattern, bool afterSelected) override;
+  bool ChangeSubscribedGroups(const std::function<bool()>& change) override;
 
   // The group shown and the state shared with the workers live in the session (Session()).
   std::string CurrentGroupName() const { return session_.current.Name(); }

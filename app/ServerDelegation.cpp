@@ -28,19 +28,6 @@ bool OrvikWin::GetNewGroups() { return FetchNewGroups(session_); }
 
 void OrvikWin::RestartStartupJob() { PostMessage(kMget); }
 
-int OrvikWin::SelectedThreadRow() {
-  return ThreadList != nullptr ? ThreadList->CurrentSelection() : -1;
-}
-
-bool OrvikWin::DecodeArticleBinaries(const std::string& path, std::string* failure) {
-  return BinaryDecode(path.c_str(), failure);
-}
-
-void OrvikWin::AddToArchiveIndex(int which, const std::string& subject, const std::string& author,
-                                 const std::string& fileName) {
-  SKAdd(which, subject.c_str(), author.c_str(), fileName.c_str());
-}
-
 void OrvikWin::AquireServer() {
   // While the session is set up, the lists may not start anything and the menus are off.
   if (Lock()) {

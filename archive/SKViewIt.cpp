@@ -4,17 +4,18 @@
 #include <string>
 
 #include "app/Globals.h"
-#include "app/OrvikWin.h"
 #include "archive/ArchiveIndex.h"
 #include "archive/ArchivedArticle.h"
 #include "platform/app/AppDefs.h"
 #include "platform/interface/Button.h"
 #include "platform/interface/Font.h"
-#include "platform/interface/ListView.h"
 #include "platform/interface/ScrollView.h"
 #include "platform/interface/TextControl.h"
 #include "platform/interface/TextView.h"
+#include "reader/BinaryDecode.h"
 #include "reader/MimeText.h"
+#include "session/MainView.h"
+#include "session/ReaderSession.h"
 #include "tools/BeRot13.h"
 
 namespace {
@@ -43,7 +44,7 @@ BTextControl* AddField(BView* parent, BRect frame, const char* name, const char*
 SKViewIt::SKViewIt(OrvikWin* window)
     : BWindow(BRect(25, 60, 25 + kWidth, 60 + kHeight), kArchiveViewerTitle, B_MODAL_WINDOW,
               B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS),
-      window_(window) {
+      session_(SessionOf(window)) {
   XOrigin = Bounds().Width() / 2;
   YOrigin = Bounds().Height() / 2;
 
@@ -74,13 +75,11 @@ SKViewIt::SKViewIt(OrvikWin* window)
   view->AddChild(new BButton(BRect(kWidth - 100, top, kWidth - 10, bottom), "QButton", "Close",
                              new BMessage(B_QUIT_REQUESTED)));
 
-  const int which = window->ViewMode == kSentArchive ? kSentArchive : kKeptArchive;
-  int row = window->ThreadList != nullptr ? window->ThreadList->CurrentSelection() : 0;
-  Load(which, std::max(row, 0));
+  Load(session_.view->ShownArchive(), std::max(session_.view->SelectedThreadRow(), 0));
 }
 
 void SKViewIt::Load(int which, int row) {
-  ArchiveStore store(OrvikWin::DataDirectory(), which);
+  const ArchiveStore& store = session_.Archive(which);
   std::string index, name, text;
   if (!store.ReadIndex(&index) || !ArchiveFileNameAt(index, static_cast<size_t>(row), &name)) {
     return;
@@ -103,7 +102,7 @@ void SKViewIt::Load(int which, int row) {
 void SKViewIt::MessageReceived(BMessage* message) {
   switch (message->what) {
     case kMuud:
-      if (!articlePath_.empty()) window_->BinaryDecode(articlePath_.c_str());
+      if (!articlePath_.empty()) DecodeBinaryFile(session_, articlePath_.c_str());
       decode_->SetEnabled(false);
       break;
     case kMr13:

@@ -11,6 +11,7 @@ class BButton;
 class BTextControl;
 class BTextView;
 class OrvikWin;
+struct ReaderSession;
 
 inline constexpr char kArchiveViewerTitle[] = "Orvik-Reader";
 
@@ -29,7 +30,7 @@ class SKViewIt : public BWindow {
  private:
   void Load(int which, int row);
 
-  OrvikWin* window_;
+  ReaderSession& session_;
   std::string articlePath_;
   BTextControl* date_;
   BTextControl* author_;

@@ -2,8 +2,6 @@
 
 #include "app/CommandCodes.h"
 #include "app/Globals.h"
-#include "app/Nstat.h"
-#include "app/OrvikWin.h"
 #include "app/StatusLines.h"
 #include "compose/MailService.h"
 #include "compose/MessageID.h"
@@ -19,6 +17,7 @@
 #include "platform/interface/TextView.h"
 #include "platform/storage/AtomicFile.h"
 #include "reader/ArticleFetch.h"
+#include "session/ReaderSession.h"
 #include "spell/BeSpellcheck.h"
 
 namespace {
@@ -36,9 +35,9 @@ bool Empty(const BTextControl* field) { return field->Text()[0] == '\0'; }
 
 BeNewMail::BeNewMail(OrvikWin* window, bool reply)
     : BWindow(BRect(25, 60, 615, 470), "Orvik-Mailer", B_MODAL_WINDOW, B_NOT_RESIZABLE),
-      window_(window),
+      session_(SessionOf(window)),
       connectedAtOpening_(Socket != -1) {
-  const SettingsRecord settings = window_->Session().settings.Get();
+  const SettingsRecord settings = session_.settings.Get();
   BView* view = new BView(Bounds(), "view", B_FOLLOW_ALL, B_WILL_DRAW);
   view->SetViewColor(200, 200, 200);
   AddChild(view);
@@ -69,9 +68,8 @@ BeNewMail::BeNewMail(OrvikWin* window, bool reply)
   sendNow_->SetEnabled(connectedAtOpening_);
 
   std::string article;
-  if (!reply ||
-      ReadDataFile(OrvikWin::DataPath(kCurrentArticleName), kMaxStoredArticle, &article) !=
-          DataFileRead::kRead) {
+  if (!reply || ReadDataFile(session_.data.Path(kCurrentArticleName), kMaxStoredArticle,
+                             &article) != DataFileRead::kRead) {
     return;
   }
   const ReplyValues v = ReadReplyValues(article);
@@ -88,7 +86,7 @@ void BeNewMail::EnableSendButtons() {
 }
 
 bool BeNewMail::SendMail() {
-  const SettingsRecord settings = window_->Session().settings.Get();
+  const SettingsRecord settings = session_.settings.Get();
   MailFields fields;
   fields.to = to_->WholeText();
   fields.subject = subject_->WholeText();
@@ -98,7 +96,7 @@ bool BeNewMail::SendMail() {
   }
   fields.date = FormatArticleDate(SystemPostingClock().Now().utc);
   SignatureBlock signature;
-  if (AddSignature) signature = LoadSignatureBlock(OrvikWin::DataPath(kSigfileName));
+  if (AddSignature) signature = LoadSignatureBlock(session_.data.Path(kSigfileName));
   fields.body = std::string(body_->Text(), static_cast<size_t>(body_->TextLength())) +
                 signature.text;
   // A value that cannot go out (a line break, a NUL, a word longer than a header line) is
@@ -117,7 +115,7 @@ bool BeNewMail::SendMail() {
     (new BAlert("Mail", text.c_str(), "Done"))->Go();
     return false;
   }
-  window_->StatusPanel->NSStat(kStatusInfo, SendNow ? "Mail Sent." : "Mail Queued.");
+  session_.status.Echo(kStatusInfo, SendNow ? "Mail Sent." : "Mail Queued.");
   return true;
 }
 

@@ -11,6 +11,7 @@ class BButton;
 class BTextControl;
 class BTextView;
 class OrvikWin;
+struct ReaderSession;
 
 class BeNewMail : public BWindow {
  public:
@@ -29,7 +30,7 @@ class BeNewMail : public BWindow {
  private:
   void EnableSendButtons();
 
-  OrvikWin* window_;
+  ReaderSession& session_;
   bool connectedAtOpening_;
   BTextControl* from_;
   BTextControl* to_;

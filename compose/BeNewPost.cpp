@@ -4,9 +4,10 @@
 #include <unistd.h>
 
 #include "app/CommandCodes.h"
-#include "app/Nstat.h"
-#include "app/OrvikWin.h"
+#include "app/Globals.h"
 #include "app/StatusLines.h"
+#include "archive/ArchiveIndex.h"
+#include "archive/MainWindowArchive.h"
 #include "compose/ArticlePost.h"
 #include "compose/BeNewMail.h"
 #include "compose/EditSig.h"
@@ -15,6 +16,7 @@
 #include "compose/NewArticle.h"
 #include "compose/Signature.h"
 #include "compose/UUEncode.h"
+#include "nntp/ResponseText.h"
 #include "platform/interface/Alert.h"
 #include "platform/interface/Button.h"
 #include "platform/interface/CheckBox.h"
@@ -24,11 +26,11 @@
 #include "platform/interface/TextControl.h"
 #include "platform/interface/TextView.h"
 #include "platform/storage/AtomicFile.h"
-#include "nntp/ResponseText.h"
 #include "reader/ArticleFetch.h"
 #include "reader/OrvikRead.h"
-#include "tools/BeRot13.h"
+#include "session/ReaderSession.h"
 #include "spell/BeSpellcheck.h"
+#include "tools/BeRot13.h"
 
 namespace {
 
@@ -59,8 +61,9 @@ BeNewPost::BeNewPost(OrvikRead* reader, OrvikWin* window, bool isNewPost)
               B_NOT_RESIZABLE | B_ASYNCHRONOUS_CONTROLS),
       IsNewPost(isNewPost),
       window_(window),
+      session_(SessionOf(window)),
       reader_(isNewPost ? nullptr : reader) {
-  const SettingsRecord settings = window_->Session().settings.Get();
+  const SettingsRecord settings = session_.settings.Get();
   BView* view = new BView(Bounds(), "view", B_FOLLOW_ALL, B_WILL_DRAW);
   view->SetViewColor(200, 200, 200);
   AddChild(view);
@@ -113,7 +116,7 @@ BeNewPost::BeNewPost(OrvikRead* reader, OrvikWin* window, bool isNewPost)
   }
 
   if (IsNewPost) {
-    const std::string group = window_->CurrentGroupName();
+    const std::string group = session_.current.Name();
     if (group.empty()) {
       PostMessage(B_QUIT_REQUESTED);
     } else {
@@ -123,7 +126,7 @@ BeNewPost::BeNewPost(OrvikRead* reader, OrvikWin* window, bool isNewPost)
   }
   subject_->SetEnabled(false);
   std::string article;
-  if (ReadDataFile(OrvikWin::DataPath(kCurrentArticleName), kMaxStoredArticle, &article) !=
+  if (ReadDataFile(session_.data.Path(kCurrentArticleName), kMaxStoredArticle, &article) !=
       DataFileRead::kRead) {
     reader_ = nullptr;  // the reader stays as it is
     PostMessage(B_QUIT_REQUESTED);
@@ -203,7 +206,7 @@ void BeNewPost::Post() {
 
 bool BeNewPost::PostNewArticle() {
   const PostingTime now = SystemPostingClock().Now();
-  const SettingsRecord settings = window_->Session().settings.Get();
+  const SettingsRecord settings = session_.settings.Get();
   ArticleFields f;
   f.from = from_->WholeText();
   f.subject = subject_->WholeText();
@@ -228,7 +231,7 @@ bool BeNewPost::PostNewArticle() {
     alert->Go();
     return false;
   }
-  const std::string path = OrvikWin::DataPath(kNewArticleName);
+  const std::string path = session_.data.Path(kNewArticleName);
   if (Exists(path) && !ownNewArticle_) {
     BAlert* ask = new BAlert("Unsent article",
                              "An article that was not sent is still waiting to be resent. "
@@ -238,9 +241,9 @@ bool BeNewPost::PostNewArticle() {
   }
 
   SignatureBlock signature;
-  if (AddSignature) signature = LoadSignatureBlock(OrvikWin::DataPath(kSigfileName));
+  if (AddSignature) signature = LoadSignatureBlock(session_.data.Path(kSigfileName));
   std::string binary;
-  const std::string binaryPath = OrvikWin::DataPath(kBinaryFileName);
+  const std::string binaryPath = session_.data.Path(kBinaryFileName);
   if (BinaryAttached &&
       ReadDataFile(binaryPath, size_t{64} << 20, &binary) != DataFileRead::kRead) {
     Tell("Posting", "Sorry, the encoded file could not be read back; nothing was sent.");
@@ -268,11 +271,11 @@ bool BeNewPost::PostNewArticle() {
   }
   ownNewArticle_ = true;
 
-  const PostOutcome outcome = PostArticle(window_->Session().Server(), article);
+  const PostOutcome outcome = PostArticle(session_.Server(), article);
   if (outcome.stage == PostOutcome::Stage::kAnswered) {
     LastResponse = outcome.code;
     char general[256];
-    window_->StatusPanel->NSStat(kStatusReply, ResponseText(outcome.code, general, sizeof general));
+    session_.status.Echo(kStatusReply, ResponseText(outcome.code, general, sizeof general));
   }
   if (!outcome.Posted()) {
     Tell("Posting", PostFailureText(outcome) + "\nThe article is kept in NewArticle.");
@@ -284,11 +287,11 @@ bool BeNewPost::PostNewArticle() {
     BinaryAttached = false;
   }
   std::string name, filing;
-  if (settings.SaveSent && MoveToSentArchive(OrvikWin::DataDirectory(), path, &name, &filing)) {
-    window_->SKAdd(1, f.subject.c_str(), f.from.c_str(), name.c_str());
+  if (settings.SaveSent && MoveToSentArchive(session_.data.Root(), path, &name, &filing)) {
+    FileInArchive(session_, kSentArchive, f.subject.c_str(), f.from.c_str(), name.c_str());
   } else {
     // The server has the article: a copy that cannot be filed must not be offered for resending.
-    if (!filing.empty()) window_->StatusPanel->NSStat(kStatusInfo, filing.c_str());
+    if (!filing.empty()) session_.status.Echo(kStatusInfo, filing);
     unlink(path.c_str());
   }
   return true;
@@ -296,7 +299,7 @@ bool BeNewPost::PostNewArticle() {
 
 bool BeNewPost::UUCode() {
   BinaryLines = 0;
-  const std::string binaryPath = OrvikWin::DataPath(kBinaryFileName);
+  const std::string binaryPath = session_.data.Path(kBinaryFileName);
   unlink(binaryPath.c_str());  // never post a stale encoding
   struct stat info;
   if (stat(chosen_.path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {

@@ -18,6 +18,7 @@ class BTextView;
 class ModalWait;
 class OrvikRead;
 class OrvikWin;
+struct ReaderSession;
 
 class BeNewPost : public BWindow {
  public:
@@ -50,7 +51,9 @@ class BeNewPost : public BWindow {
   // Shows an alert with `text` in this window's thread.
   void Tell(const char* title, const std::string& text);
 
+  // The main window, handed on to the mail window a follow-up to the poster opens.
   OrvikWin* window_;
+  ReaderSession& session_;
   OrvikRead* reader_;
   ReplyValues reply_;
   bool groupsEditable_ = false;

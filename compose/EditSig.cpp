@@ -1,7 +1,6 @@
 #include "compose/EditSig.h"
 
 #include "app/CommandCodes.h"
-#include "app/OrvikWin.h"
 #include "compose/Signature.h"
 #include "platform/interface/Alert.h"
 #include "platform/interface/Button.h"
@@ -9,10 +8,15 @@
 #include "platform/interface/ScrollView.h"
 #include "platform/interface/StringView.h"
 #include "platform/interface/TextView.h"
+#include "platform/storage/FindDirectory.h"
+#include "session/DataDirectory.h"
 
 namespace {
 
 constexpr uint32_t kMsig = FourCharCode("Msig");  // Save and Exit.
+
+// The signature file of the data directory, which is the same for every session.
+std::string SigfilePath() { return DataDirectory(OrvikDataDirectory()).Path(kSigfileName); }
 
 }  // namespace
 
@@ -31,7 +35,7 @@ EditSig::EditSig()
   text_->SetMaxBytes(static_cast<int32_t>(kSignatureMaxBytes));
   view->AddChild(new BScrollView("SigScroll", text_, B_FOLLOW_LEFT | B_FOLLOW_TOP, 0, false, true));
   std::string contents;
-  if (ReadSignatureFile(OrvikWin::DataPath(kSigfileName), &contents)) {
+  if (ReadSignatureFile(SigfilePath(), &contents)) {
     text_->SetText(CutSignature(contents).c_str());
   }
   view->AddChild(new BButton(BRect(10, 138, 200, 162), "NButton", "Save and Exit.",
@@ -41,7 +45,7 @@ EditSig::EditSig()
 }
 
 bool EditSig::SaveSig(std::string* err) {
-  return SaveSignatureFile(OrvikWin::DataPath(kSigfileName), text_->Text(), err);
+  return SaveSignatureFile(SigfilePath(), text_->Text(), err);
 }
 
 void EditSig::MessageReceived(BMessage* message) {

@@ -3,9 +3,12 @@
 // A posting stopped after the server took the article but before it was filed leaves the same
 // NewArticle behind, so the server is asked first whether it has the article's Message-ID: an
 // article it has is filed as sent, never posted a second time.
-#include "app/Nstat.h"
-#include "app/OrvikWin.h"
+#include "compose/RecoverResend.h"
+
+#include "app/Globals.h"
 #include "app/StatusLines.h"
+#include "archive/ArchiveIndex.h"
+#include "archive/MainWindowArchive.h"
 #include "compose/ArticlePost.h"
 #include "compose/MessageID.h"
 #include "compose/NewArticle.h"
@@ -13,37 +16,38 @@
 #include "nntp/ResponseText.h"
 #include "platform/interface/Alert.h"
 #include "platform/storage/AtomicFile.h"
+#include "session/ReaderSession.h"
 
 namespace {
 
 constexpr size_t kMaxNewArticle = size_t{64} << 20;
 
 // Moves the posted article at `path` into the sent archive and lists it in its index.
-void FileAsSent(OrvikWin& window, const std::string& path, const std::string& article) {
+void FileAsSent(ReaderSession& session, const std::string& path, const std::string& article) {
   std::string name, err;
-  if (MoveToSentArchive(OrvikWin::DataDirectory(), path, &name, &err)) {
-    window.SKAdd(1, OutgoingHeaderValue(article, "Subject:").c_str(),
-                 OutgoingHeaderValue(article, "From:").c_str(), name.c_str());
+  if (MoveToSentArchive(session.data.Root(), path, &name, &err)) {
+    FileInArchive(session, kSentArchive, OutgoingHeaderValue(article, "Subject:").c_str(),
+                  OutgoingHeaderValue(article, "From:").c_str(), name.c_str());
   } else if (!err.empty()) {
     // NewArticle stays: the next start asks the server again and files it then.
-    window.StatusPanel->NSStat(kStatusInfo, err.c_str());
+    session.status.Echo(kStatusInfo, err);
   }
 }
 
 }  // namespace
 
-bool OrvikWin::RecoverResend() {
-  const std::string path = DataPath(kNewArticleName);
+bool ResendUnsentArticle(ReaderSession& session) {
+  const std::string path = session.data.Path(kNewArticleName);
   std::string article;
   switch (ReadUnsentArticle(path, kMaxNewArticle, &article)) {
     case UnsentRead::kMissing:
-      StatusPanel->NSStat(kStatusInfo, "Check - None Unsent.");
+      session.status.Echo(kStatusInfo, "Check - None Unsent.");
       return false;
     case UnsentRead::kNotPlainFile:
-      StatusPanel->NSStat(kStatusInfo, "NewArticle is not a plain file; it is not resent.");
+      session.status.Echo(kStatusInfo, "NewArticle is not a plain file; it is not resent.");
       return false;
     case UnsentRead::kUnreadable:
-      StatusPanel->NSStat(kStatusInfo, "NewArticle cannot be read; it is not resent.");
+      session.status.Echo(kStatusInfo, "NewArticle cannot be read; it is not resent.");
       return false;
     case UnsentRead::kRead:
       break;
@@ -51,11 +55,10 @@ bool OrvikWin::RecoverResend() {
   // Only 223 says the server has it; 430 that it has not; any other answer (a refusal, a login
   // wanted, no answer) tells nothing, and the user is asked as before.
   if (const std::string id = UnsentMessageID(article); !id.empty()) {
-    if (Session().Server().Command(("STAT " + id).c_str()) &&
-        Session().Server().LastStatus() == 223) {
-      StatusPanel->NSStat(kStatusInfo,
+    if (session.Server().Command(("STAT " + id).c_str()) && session.Server().LastStatus() == 223) {
+      session.status.Echo(kStatusInfo,
                           "The unsent article is on the server already: filed as sent.");
-      FileAsSent(*this, path, article);
+      FileAsSent(session, path, article);
       return true;
     }
   }
@@ -63,33 +66,33 @@ bool OrvikWin::RecoverResend() {
                            "Do you wish to attempt to resend the last article you tried to send?",
                            "Yes, Resend.", "No!");
   if (ask->Go() != 0) return false;
-  StatusPanel->NSStat(kStatusInfo, "Send. Unsent article.");
-  const SettingsRecord settings = Session().settings.Get();
+  session.status.Echo(kStatusInfo, "Send. Unsent article.");
+  const SettingsRecord settings = session.settings.Get();
   const PostingTime now = SystemPostingClock().Now();
   const std::string& server = settings.NewsServer;
   std::string rewritten;
   const ResendCheck check =
       PrepareResend(article, MakeMessageID(now.local, settings.FromLine, server), &rewritten);
   if (check != ResendCheck::kReady) {
-    StatusPanel->NSStat(kStatusInfo, ResendCheckText(check));
+    session.status.Echo(kStatusInfo, ResendCheckText(check));
     return false;
   }
   std::string err;
   if (!WriteFileAtomically(path, rewritten, 0600, &err)) {
-    StatusPanel->NSStat(kStatusInfo, "Re-send Failed");
+    session.status.Echo(kStatusInfo, "Re-send Failed");
     return false;
   }
-  const PostOutcome outcome = PostArticle(Session().Server(), rewritten);
+  const PostOutcome outcome = PostArticle(session.Server(), rewritten);
   if (outcome.stage == PostOutcome::Stage::kAnswered) {
     LastResponse = outcome.code;
     char general[256];
-    StatusPanel->NSStat(kStatusReply, ResponseText(outcome.code, general, sizeof general));
+    session.status.Echo(kStatusReply, ResponseText(outcome.code, general, sizeof general));
   }
   if (!outcome.Posted()) {
-    StatusPanel->NSStat(kStatusInfo, "Re-send Failed");
+    session.status.Echo(kStatusInfo, "Re-send Failed");
     return false;
   }
-  StatusPanel->NSStat(kStatusInfo, "Article Sent.");
-  FileAsSent(*this, path, rewritten);
+  session.status.Echo(kStatusInfo, "Article Sent.");
+  FileAsSent(session, path, rewritten);
   return true;
 }

@@ -85,7 +85,7 @@ TEST(UUEncodeTest, TheBeginLineAlwaysHasTheNameDecodersReadBack) {
     EXPECT_EQ(BeginLineName(c.name), c.onBeginLine);
     const std::string encoded = UUEncode(c.name, "bytes");
     EXPECT_EQ(Lines(encoded)[1], "begin 664 " + c.onBeginLine);
-    const DecodeResult decoded = Uudecode(encoded);
+    const DecodeResult decoded = DecodeBinary(encoded);
     ASSERT_EQ(decoded.status, DecodeStatus::kDecoded) << decoded.problem;
     EXPECT_EQ(decoded.name, c.onBeginLine);
     EXPECT_EQ(decoded.bytes, "bytes");
@@ -101,7 +101,7 @@ TEST(UUEncodeTest, DecoderGivesTheBytesBack) {
   for (size_t size : {1u, 2u, 3u, 47u, 48u, 49u, 95u, 1000u}) {
     std::string bytes;
     for (size_t i = 0; i < size; ++i) bytes += static_cast<char>((i * 37 + size) & 0xFF);
-    const DecodeResult decoded = Uudecode("Subject: x\n" + UUEncode("data.bin", bytes));
+    const DecodeResult decoded = DecodeBinary("Subject: x\n" + UUEncode("data.bin", bytes));
     ASSERT_EQ(decoded.status, DecodeStatus::kDecoded) << size << " " << decoded.problem;
     EXPECT_EQ(decoded.name, "data.bin");
     EXPECT_EQ(decoded.bytes, bytes) << size;

@@ -22,8 +22,10 @@ void CheckName(const std::string& name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const DecodeResult result = Uudecode(input);
+  const std::string_view raw(reinterpret_cast<const char*>(data), size);
+  // Only a uuencoded file can begin in what is decoded.
+  const std::string input = WithoutLinesBeginning(raw, "=ybegin");
+  const DecodeResult result = DecodeBinary(input);
   // A line gives 63 bytes at most (characters it lacks at its end count as blanks).
   size_t lines = 1;
   for (char c : input) lines += c == '\n';
@@ -39,12 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (input.find('\r') == std::string_view::npos) {
     for (std::string_view end : {"\r\n", " \n"}) {
-      const DecodeResult other = Uudecode(ReplaceLineEnds(input, end));
+      const DecodeResult other = DecodeBinary(ReplaceLineEnds(input, end));
       FUZZ_CHECK(other.status == result.status);
       FUZZ_CHECK(other.bytes == result.bytes);
       FUZZ_CHECK(other.name == result.name);
     }
   }
-  DecodeBinary(input);
+  DecodeBinary(raw);
   return 0;
 }

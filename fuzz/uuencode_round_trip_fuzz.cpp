@@ -28,11 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(encoded.starts_with("\nbegin 664 " + cleaned + "\n"));
   for (std::string_view end : {"\n", "\r\n", " \n"}) {
     const std::string text = ReplaceLineEnds(encoded, end);
-    for (const DecodeResult& back : {Uudecode(text), DecodeBinary(text)}) {
-      FUZZ_CHECK(back.status == (bytes.empty() ? DecodeStatus::kNoData : DecodeStatus::kDecoded));
-      FUZZ_CHECK(back.bytes == bytes);
-      FUZZ_CHECK(back.name == cleaned);
-    }
+    const DecodeResult back = DecodeBinary(text);
+    FUZZ_CHECK(back.status == (bytes.empty() ? DecodeStatus::kNoData : DecodeStatus::kDecoded));
+    FUZZ_CHECK(back.bytes == bytes);
+    FUZZ_CHECK(back.name == cleaned);
   }
   return 0;
 }

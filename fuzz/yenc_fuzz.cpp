@@ -37,8 +37,10 @@ std::string Encode(std::string_view bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const DecodeResult result = Ydecode(input);
+  const std::string_view raw(reinterpret_cast<const char*>(data), size);
+  // Only a yEnc file can begin in what is decoded.
+  const std::string input = WithoutLinesBeginning(raw, "begin");
+  const DecodeResult result = DecodeBinary(input);
   FUZZ_CHECK(result.bytes.size() <= size);
   if (result.status == DecodeStatus::kDecoded) {
     FUZZ_CHECK(result.problem.empty());
@@ -50,14 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (input.find('\r') == std::string_view::npos &&
       input.find(" \n") == std::string_view::npos && !input.ends_with(' ')) {
     for (std::string_view end : {"\r\n", " \n"}) {
-      const DecodeResult other = Ydecode(ReplaceLineEnds(input, end));
+      const DecodeResult other = DecodeBinary(ReplaceLineEnds(input, end));
       FUZZ_CHECK(other.status == result.status);
       FUZZ_CHECK(other.bytes == result.bytes);
     }
   }
 
-  const DecodeResult back = Ydecode(Encode(input));
+  // The encoded file begins on the first line: no line of its data comes before it.
+  const DecodeResult back = DecodeBinary(Encode(raw));
   FUZZ_CHECK(back.status == (size == 0 ? DecodeStatus::kNoData : DecodeStatus::kDecoded));
-  FUZZ_CHECK(back.bytes == input);
+  FUZZ_CHECK(back.bytes == raw);
   return 0;
 }

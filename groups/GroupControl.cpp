@@ -5,8 +5,7 @@
 #include <algorithm>
 
 #include "app/CommandCodes.h"
-#include "app/Nstat.h"
-#include "app/OrvikWin.h"
+#include "app/Globals.h"
 #include "app/StatusLines.h"
 #include "app/Workers.h"
 #include "groups/GroupControlModel.h"
@@ -20,6 +19,8 @@
 #include "platform/interface/StringView.h"
 #include "platform/interface/TextControl.h"
 #include "platform/storage/AtomicFile.h"
+#include "session/MainView.h"
+#include "session/ReaderSession.h"
 
 namespace {
 
@@ -34,6 +35,12 @@ constexpr uint32_t kMuns = FourCharCode("Muns");  // Unsubscribe
 constexpr size_t kMaxListBytes = size_t{512} << 20;
 constexpr size_t kMaxSubscribedBytes = size_t{16} << 20;
 
+// Whether one of the Subscribed file's `lines` is the group `group`.
+bool IsSubscribedLine(const std::vector<std::string>& lines, const std::string& group) {
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& line) { return GroupNameOf(line) == group; });
+}
+
 std::vector<int32_t> SelectedRows(const BListView* list) {
   std::vector<int32_t> rows;
   for (int32_t i = 0, row; (row = list->CurrentSelection(i)) >= 0; ++i) rows.push_back(row);
@@ -43,7 +50,7 @@ std::vector<int32_t> SelectedRows(const BListView* list) {
 }  // namespace
 
 GroupControl::GroupControl(BRect frame, OrvikWin* window)
-    : BWindow(frame, "Config", B_TITLED_WINDOW, B_NOT_ZOOMABLE), window_(window) {}
+    : BWindow(frame, "Config", B_TITLED_WINDOW, B_NOT_ZOOMABLE), session_(SessionOf(window)) {}
 
 GroupControl::~GroupControl() {
   if (all_ != nullptr) all_->DeleteAllItems();
@@ -51,22 +58,22 @@ GroupControl::~GroupControl() {
 }
 
 void GroupControl::Open(BRect frame, OrvikWin* window) {
+  ReaderSession& session = SessionOf(window);
   std::string list;
-  if (!window->ReadDataFileOf(kNewsGroupsFileName, kMaxListBytes, &list)) return;
-  const std::string subscribedPath = OrvikWin::DataPath(kSubscribedFileName);
+  if (!ReadSessionFile(session, kNewsGroupsFileName, kMaxListBytes, &list)) return;
+  const std::string subscribedPath = session.data.Path(kSubscribedFileName);
   std::vector<std::string> subscribed;
   struct stat info;
   if (lstat(subscribedPath.c_str(), &info) != 0) {
     // An empty list for Apply to save into; without it the window's subscriptions go nowhere.
     std::string err;
     if (!WriteFileAtomically(subscribedPath, "0\n", 0644, &err)) {
-      window->StatusPanel->NSStat(
-          kStatusInfo, NotWrittenText(kSubscribedFileName, err).c_str());
+      session.status.Echo(kStatusInfo, NotWrittenText(kSubscribedFileName, err));
     }
   } else {
     std::string text;
     // Not a plain file: the window opens with nothing subscribed, and Apply refuses to save.
-    window->ReadDataFileOf(kSubscribedFileName, kMaxSubscribedBytes, &text);
+    ReadSessionFile(session, kSubscribedFileName, kMaxSubscribedBytes, &text);
     for (const SubscribedEntry& entry : ParseSubscribed(text)) subscribed.push_back(entry.groupLine);
   }
   GroupControl* control = new GroupControl(frame, window);
@@ -190,38 +197,31 @@ void GroupControl::SetButtonsEnabled(bool enabled) {
 }
 
 bool GroupControl::GSavesubd() {
+  JobRunner& jobs = session_.jobs;
   // Deleting group files under a running header fetch would lose the records it appends.
-  if (window_->Session().jobs.Lockout || window_->Session().jobs.Connecting) {
-    window_->StatusPanel->NSStat(kStatusInfo, "Function locked out");
+  if (jobs.Lockout || jobs.Connecting) {
+    session_.status.Echo(kStatusInfo, "Function locked out");
     return false;
   }
   SetButtonsEnabled(false);
   const std::vector<std::string> lines = SubscribedLines();
-  if (!window_->Lock()) {
-    SetButtonsEnabled(true);
-    return false;
-  }
-  // Checked again under the main window's lock, which a job takes to start.
-  bool saved = !window_->Session().jobs.Lockout && !window_->Session().jobs.Connecting &&
-               SaveSubscriptions(OrvikWin::DataDirectory(), lines);
-  if (saved) {
-    const std::string current = window_->CurrentGroupName();
-    bool stillSubscribed = false;
-    for (const std::string& line : lines) {
-      if (GroupNameOf(line) == current) stillSubscribed = true;
-    }
-    if (!stillSubscribed) window_->SetCurrentGroup("", "");
-    window_->RBGroupWin();
-  }
-  window_->Unlock();
+  bool saved = false;
+  const bool locked = session_.view->ChangeSubscribedGroups([&] {
+    // Checked again under the main window's lock, which a job takes to start.
+    saved = !jobs.Lockout && !jobs.Connecting && SaveSubscriptions(session_.data.Root(), lines);
+    if (saved && !IsSubscribedLine(lines, session_.current.Name())) session_.current.Set("", "");
+    return saved;
+  });
   SetButtonsEnabled(true);
-  if (!saved) window_->StatusPanel->NSStat(kStatusInfo, "Subscriptions not saved");
+  if (!locked) return false;
+  if (!saved) session_.status.Echo(kStatusInfo, "Subscriptions not saved");
   return saved;
 }
 
 void newthread2(OrvikWin* window, const JobStart&) {
-  window->StatusPanel->NSStat(kStatusInfo, "Building Groups List");
+  ReaderSession& session = SessionOf(window);
+  session.status.Echo(kStatusInfo, "Building Groups List");
   const float x = XOrigin, y = YOrigin;
   GroupControl::Open(BRect(x - 200, y - 100, x + 200, y + 200), window);
-  window->StatusPanel->NSStat(kStatusInfo, "Group List Control Exited");
+  session.status.Echo(kStatusInfo, "Group List Control Exited");
 }

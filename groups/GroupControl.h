@@ -14,6 +14,7 @@ class BListView;
 class BTextControl;
 class GroupSearch;
 class OrvikWin;
+struct ReaderSession;
 
 class GroupControl : public BWindow {
  public:
@@ -42,7 +43,7 @@ class GroupControl : public BWindow {
   std::vector<std::string> SubscribedLines() const;
   void SetButtonsEnabled(bool enabled);
 
-  OrvikWin* window_;
+  ReaderSession& session_;
   std::vector<std::string> allLines_;
   std::unique_ptr<GroupSearch> search_;
   BTextControl* find_ = nullptr;

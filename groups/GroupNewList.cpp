@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "app/OrvikWin.h"
 #include "groups/GroupItem.h"
 #include "groups/GroupList.h"
 #include "platform/app/AppDefs.h"
@@ -11,6 +10,7 @@
 #include "platform/interface/ScrollView.h"
 #include "platform/interface/StringView.h"
 #include "platform/storage/AtomicFile.h"
+#include "session/ReaderSession.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ GroupNewList::~GroupNewList() {
 
 void GroupNewList::Open(BRect frame, OrvikWin* window) {
   std::string file;
-  if (!window->ReadDataFileOf(kLatestGroupsFileName, kMaxFileBytes, &file)) return;
+  if (!ReadSessionFile(SessionOf(window), kLatestGroupsFileName, kMaxFileBytes, &file)) return;
   GroupNewList* view = new GroupNewList(frame);
   view->Fill(file);
   view->Show();

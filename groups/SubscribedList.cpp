@@ -1,21 +1,21 @@
-// The main window's list of subscribed groups, filled from the Subscribed file.
-#include <string>
+#include "groups/SubscribedList.h"
 
-#include "app/OrvikWin.h"
-#include "groups/GroupItem.h"
-#include "groups/Subscriptions.h"
-#include "platform/interface/ListView.h"
+#include <optional>
 
-void OrvikWin::RBGroupWin() {
-  if (SubscribedList != nullptr) SubscribedList->DeleteAllItems();
-  EmptyThreadList();
-  if (SubscribedList == nullptr) return;
+#include "app/StatusLines.h"
+#include "groups/SubscribedGroups.h"
+#include "session/ReaderSession.h"
+
+std::vector<SubscribedItemText> SubscribedListRows(ReaderSession& session) {
   DataFileRead read = DataFileRead::kMissing;
-  std::optional<SubscribedGroups> subscribed = SubscribedGroups::Load(DataDirectory(), &read);
-  if (read == DataFileRead::kNotPlain) DataFileLeftAlone(kSubscribedFileName);
-  if (!subscribed) return;
-  for (const SubscribedEntry& entry : subscribed->Entries()) {
-    SubscribedItemText item = ItemTextForGroupLine(entry.groupLine);
-    SubscribedList->AddItem(new GroupItem(item.text.c_str(), item.marker.c_str()));
+  std::optional<SubscribedGroups> subscribed = SubscribedGroups::Load(session.data.Root(), &read);
+  if (read == DataFileRead::kNotPlain) {
+    session.status.Echo(kStatusInfo, NotPlainFileText(kSubscribedFileName));
   }
+  std::vector<SubscribedItemText> rows;
+  if (!subscribed) return rows;
+  for (const SubscribedEntry& entry : subscribed->Entries()) {
+    rows.push_back(ItemTextForGroupLine(entry.groupLine));
+  }
+  return rows;
 }

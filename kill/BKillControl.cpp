@@ -3,8 +3,6 @@
 #include <cstdlib>
 
 #include "app/Globals.h"
-#include "app/Nstat.h"
-#include "app/OrvikWin.h"
 #include "app/StatusLines.h"
 #include "groups/GroupItem.h"
 #include "index/DateStamp.h"
@@ -18,6 +16,7 @@
 #include "platform/interface/ScrollView.h"
 #include "platform/interface/StringView.h"
 #include "platform/interface/TextControl.h"
+#include "session/ReaderSession.h"
 
 namespace {
 
@@ -61,11 +60,11 @@ BView* RadioPair(BRect frame, const char* name, Choice on, Choice off) {
   return pair;
 }
 
-// Says on the main window's status panel why the file `name` was not written (nothing for a
+// Says on the session's status panel why the file `name` was not written (nothing for a
 // record refused before any write).
-void SayNotWritten(OrvikWin* window, const char* name, const std::string& err) {
-  if (err.empty() || window == nullptr || window->StatusPanel == nullptr) return;
-  window->StatusPanel->NSStat(kStatusInfo, NotWrittenText(name, err).c_str());
+void SayNotWritten(ReaderSession& session, const char* name, const std::string& err) {
+  if (err.empty()) return;
+  session.status.Echo(kStatusInfo, NotWrittenText(name, err));
 }
 
 }  // namespace
@@ -73,7 +72,7 @@ void SayNotWritten(OrvikWin* window, const char* name, const std::string& err) {
 BKillControl::BKillControl(const char* offender, OrvikWin* window)
     : BWindow(BRect(XOrigin, YOrigin, XOrigin + kWidth, YOrigin + kHeight), kKillControlTitle,
               B_MODAL_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE),
-      window_(window),
+      session_(SessionOf(window)),
       preset_(offender != nullptr ? std::string(offender).substr(0, kOffenderMax) : "") {
   BView* view = new BView(Bounds(), "view", B_FOLLOW_ALL, B_WILL_DRAW);
   view->SetViewColor(190, 190, 190);
@@ -139,8 +138,7 @@ BKillControl::~BKillControl() {
 }
 
 const LocalClock& BKillControl::Clock() const {
-  return window_ != nullptr && window_->Session().clock ? *window_->Session().clock
-                                                        : SystemLocalClock();
+  return session_.clock != nullptr ? *session_.clock : SystemLocalClock();
 }
 
 long BKillControl::Today() const {
@@ -149,12 +147,12 @@ long BKillControl::Today() const {
 
 void BKillControl::MakeKillScreen() {
   const long today = Today();
-  if (auto text = ReadKillRules(OrvikWin::DataPath(kKillFileName), kMaxListedFileBytes)) {
+  if (auto text = ReadKillRules(session_.data.Path(kKillFileName), kMaxListedFileBytes)) {
     for (const KillListEntry& entry : ReadKillList(*text, today)) {
       kills_->AddItem(new KillItem(entry.offender, entry.days, entry.type));
     }
   }
-  if (auto text = ReadKillRules(OrvikWin::DataPath(kFilterFileName), kMaxListedFileBytes)) {
+  if (auto text = ReadKillRules(session_.data.Path(kFilterFileName), kMaxListedFileBytes)) {
     for (const std::string& line : ReadFilterList(*text)) {
       filters_->AddItem(new GroupItem(line.c_str(), " "));
     }
@@ -192,11 +190,11 @@ void BKillControl::MessageReceived(BMessage* message) {
 void BKillControl::AddKillfile() {
   std::string err;
   auto added =
-      AddKillRecord(OrvikWin::DataPath(kKillFileName), offender_->Text(),
+      AddKillRecord(session_.data.Path(kKillFileName), offender_->Text(),
                     oneMonth_ ? KillDuration::kOneMonth : KillDuration::kForever,
                     dontIndex_ ? KillType::kDontIndex : KillType::kMarkAsRead, Clock().Now(), &err);
   if (!added) {
-    SayNotWritten(window_, kKillFileName, err);
+    SayNotWritten(session_, kKillFileName, err);
     return;
   }
   kills_->AddItem(new KillItem(added->offender, added->days, added->type));
@@ -206,8 +204,8 @@ void BKillControl::AddKillfile() {
 void BKillControl::AddFilterfile() {
   const std::string expression = expression_->Text();
   std::string err;
-  if (!AddFilterExpression(OrvikWin::DataPath(kFilterFileName), expression, &err)) {
-    SayNotWritten(window_, kFilterFileName, err);
+  if (!AddFilterExpression(session_.data.Path(kFilterFileName), expression, &err)) {
+    SayNotWritten(session_, kFilterFileName, err);
     return;
   }
   filters_->AddItem(new GroupItem(expression.c_str(), " "));
@@ -218,8 +216,8 @@ void BKillControl::RemKillfile() {
   const int32_t row = kills_->CurrentSelection();
   if (row < 0) return;
   const std::string offender = static_cast<KillItem*>(kills_->ItemAt(row))->Text();
-  Removal removal = RemoveKillRecord(OrvikWin::DataPath(kKillFileName),
-                                     OrvikWin::DataPath(kKillTempFileName), offender);
+  Removal removal = RemoveKillRecord(session_.data.Path(kKillFileName),
+                                     session_.data.Path(kKillTempFileName), offender);
   if (removal == Removal::kNoFile || removal == Removal::kUnreadable) return;
   delete kills_->RemoveItem(row);
 }
@@ -228,8 +226,8 @@ void BKillControl::RemFilterfile() {
   const int32_t row = filters_->CurrentSelection();
   if (row < 0) return;
   const std::string expression = static_cast<GroupItem*>(filters_->ItemAt(row))->Text();
-  Removal removal = RemoveFilterExpression(OrvikWin::DataPath(kFilterFileName),
-                                           OrvikWin::DataPath(kKillTempFileName), expression);
+  Removal removal = RemoveFilterExpression(session_.data.Path(kFilterFileName),
+                                           session_.data.Path(kKillTempFileName), expression);
   if (removal == Removal::kNoFile || removal == Removal::kUnreadable) return;
   delete filters_->RemoveItem(row);
 }

@@ -11,6 +11,7 @@ class BListView;
 class BTextControl;
 class LocalClock;
 class OrvikWin;
+struct ReaderSession;
 
 inline constexpr char kKillControlTitle[] = "Config";
 
@@ -32,11 +33,11 @@ class BKillControl : public BWindow {
   void RemFilterfile();
 
  private:
-  // The main window's clock, and today as YYMMDD by it.
+  // The session's clock, and today as YYMMDD by it.
   const LocalClock& Clock() const;
   long Today() const;
 
-  OrvikWin* window_;
+  ReaderSession& session_;
   std::string preset_;
   bool oneMonth_ = true;    // "1 Month", else "Forever"
   bool dontIndex_ = false;  // "Don't Index", else "Mark As Read"

@@ -1,24 +1,24 @@
-// The start-up purge of expired kill records.
+#include "kill/PurgeKillFiles.h"
+
 #include <string>
 
-#include "app/Nstat.h"
-#include "app/OrvikWin.h"
 #include "app/StatusLines.h"
 #include "index/DateStamp.h"
 #include "kill/KillFile.h"
+#include "nntp/SessionEcho.h"
+#include "session/DataDirectory.h"
 
-void OrvikWin::PurgeKillFiles() {
-  const LocalClock& clock = Session().clock ? *Session().clock : SystemLocalClock();
-  KillFilePurge purge = PurgeKillFile(DataPath(kKillFileName), clock.Now());
+void PurgeExpiredKills(const DataDirectory& data, const LocalClock* clock, SessionEcho& status) {
+  const LocalClock& now = clock != nullptr ? *clock : SystemLocalClock();
+  KillFilePurge purge = PurgeKillFile(data.Path(kKillFileName), now.Now());
   if (!purge.fileFound) return;
   if (!purge.error.empty()) {
-    StatusPanel->NSStat(kStatusInfo, ("Killfile not purged: " + purge.error).c_str());
+    status.Echo(kStatusInfo, "Killfile not purged: " + purge.error);
     return;
   }
   if (purge.expired == 0) {
-    StatusPanel->NSStat(kStatusInfo, "Killfile Checked.");
+    status.Echo(kStatusInfo, "Killfile Checked.");
     return;
   }
-  std::string text = std::to_string(purge.expired) + " Kills expired";
-  StatusPanel->NSStat(kStatusInfo, text.c_str());
+  status.Echo(kStatusInfo, std::to_string(purge.expired) + " Kills expired");
 }

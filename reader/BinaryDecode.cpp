@@ -1,18 +1,17 @@
-// The main window's decoder: from an article file (Currentarticle, a kept or sent article) or a
-// file the user picked, to new files in the attached directory (a uuencoded or yEnc file, or every
-// attachment of a MIME article) and the question whether to launch them.
+#include "reader/BinaryDecode.h"
+
 #include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
-#include "app/OrvikWin.h"
 #include "platform/app/Roster.h"
 #include "platform/interface/Alert.h"
 #include "platform/storage/AtomicFile.h"
 #include "reader/HiddenControls.h"
 #include "reader/MimeAttachment.h"
 #include "reader/UUDecode.h"
+#include "session/ReaderSession.h"
 
 namespace {
 
@@ -33,7 +32,7 @@ void ShowFailure(const std::string& problem) {
 
 }  // namespace
 
-bool OrvikWin::BinaryDecode(const char* path, std::string* failure) {
+bool DecodeBinaryFile(ReaderSession& session, const char* path, std::string* failure) {
   auto report = [failure](const std::string& problem) {
     if (failure) {
       *failure = problem;
@@ -54,7 +53,7 @@ bool OrvikWin::BinaryDecode(const char* path, std::string* failure) {
   if (found.empty()) found.push_back(DecodeBinary(text));
   text.clear();
   text.shrink_to_fit();
-  const std::string directory = DataPath("attached");
+  const std::string directory = session.data.Path("attached");
   std::vector<std::string> saved;
   std::string problems;
   auto addProblem = [&problems](const std::string& problem) {
@@ -63,7 +62,7 @@ bool OrvikWin::BinaryDecode(const char* path, std::string* failure) {
   for (const DecodeResult& file : found) {
     switch (file.status) {
       case DecodeStatus::kDecoded: {
-        mkdir(DataDirectory().c_str(), 0700);
+        mkdir(session.data.Root().c_str(), 0700);
         std::string savedName, why;
         if (SaveDecodedFile(directory, file.name, file.bytes, &savedName, &why)) {
           saved.push_back(std::move(savedName));

@@ -2,13 +2,13 @@
 
 #include <sys/stat.h>
 
-#include "app/Nstat.h"
-#include "app/OrvikWin.h"
 #include "app/StatusLines.h"
 #include "archive/ArchiveFolder.h"
 #include "archive/ArchiveIndex.h"
+#include "nntp/SessionEcho.h"
 #include "platform/storage/AtomicFile.h"
 #include "reader/StoredArticle.h"
+#include "session/DataDirectory.h"
 
 namespace {
 
@@ -104,15 +104,15 @@ int KnitKeptParts(const std::string& keptDir, std::string* err) {
   return joined;
 }
 
-void OrvikWin::Knit() {
-  mkdir(DataDirectory().c_str(), 0700);
-  ArchiveFolder kept(DataDirectory(), kKeptArchive, true);
+void KnitKeptArchive(const DataDirectory& data, SessionEcho& status) {
+  mkdir(data.Root().c_str(), 0700);
+  ArchiveFolder kept(data.Root(), kKeptArchive, true);
   if (!kept.IsOpen()) {
-    if (StatusPanel != nullptr) StatusPanel->NSStat(kStatusInfo, kept.Refusal().c_str());
+    status.Echo(kStatusInfo, kept.Refusal());
     return;
   }
   std::string err;
-  if (KnitKeptParts(kept.Path(), &err) < 0 && StatusPanel != nullptr) {
-    StatusPanel->NSStat(kStatusInfo, NotWrittenText("knitted", err).c_str());
+  if (KnitKeptParts(kept.Path(), &err) < 0) {
+    status.Echo(kStatusInfo, NotWrittenText("knitted", err));
   }
 }

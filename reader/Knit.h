@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+class DataDirectory;
+class SessionEcho;
+
 // The bytes a stored article adds to the knitted file. From the body lines (those after the
 // header block's end line, as reader/StoredArticle.h splits them, or the whole text without one), the lines up to the first line after the first one that does
 // not begin with a printable character other than a blank (in a stored article, the first
@@ -18,3 +21,7 @@ std::string_view KnitSlice(std::string_view article);
 // and are not empty into `keptDir`/knitted, which is replaced by temporary file and rename.
 // Returns the number of parts joined, or -1 when knitted could not be written (`*err` says why).
 int KnitKeptParts(const std::string& keptDir, std::string* err);
+
+// Knits the kept archive of `data` (made when missing): joins the bodies of kept/k0 (or k1), k1,
+// k2 ... into kept/knitted. A kept folder refused, or knitted not written, is said on `status`.
+void KnitKeptArchive(const DataDirectory& data, SessionEcho& status);

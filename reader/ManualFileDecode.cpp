@@ -1,19 +1,20 @@
 #include "reader/ManualFileDecode.h"
 
 #include "app/Globals.h"
-#include "app/OrvikWin.h"
 #include "platform/app/Messenger.h"
 #include "platform/interface/Button.h"
 #include "platform/interface/FilePanel.h"
 #include "platform/interface/Font.h"
 #include "platform/interface/StringView.h"
 #include "platform/kernel/OS.h"
+#include "reader/BinaryDecode.h"
+#include "session/ReaderSession.h"
 
 namespace {
 
-// What the thread "Decoder" is handed: its own copies, nothing of the window.
+// What the thread "Decoder" is handed: its own copies and the session, nothing of the window.
 struct DecodeJob {
-  OrvikWin* window;
+  ReaderSession* session;
   BMessenger reply;
   std::string path;
 };
@@ -23,9 +24,9 @@ constexpr int32_t kDecoderPriority = 75;
 }  // namespace
 
 ManualFileDecode::ManualFileDecode(OrvikWin* window)
-    : BWindow(BRect(XOrigin, YOrigin, XOrigin + 300, YOrigin + 50), "Orvik-wait",
-              B_MODAL_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE),
-      window_(window) {
+    : BWindow(BRect(XOrigin, YOrigin, XOrigin + 300, YOrigin + 50), "Orvik-wait", B_MODAL_WINDOW,
+              B_NOT_RESIZABLE | B_NOT_ZOOMABLE),
+      session_(SessionOf(window)) {
   BView* view = new BView(Bounds(), "mwview", B_FOLLOW_ALL, B_WILL_DRAW);
   view->SetViewColor(200, 200, 200);
   AddChild(view);
@@ -98,7 +99,7 @@ void ManualFileDecode::MessageReceived(BMessage* message) {
 }
 
 void ManualFileDecode::StartDecoder(const std::string& path) {
-  auto* job = new DecodeJob{window_, BMessenger(this), path};
+  auto* job = new DecodeJob{&session_, BMessenger(this), path};
   thread_id thread = spawn_thread(newthreadN1, "Decoder", kDecoderPriority, job);
   if (thread < 0) {
     delete job;
@@ -112,7 +113,7 @@ void ManualFileDecode::StartDecoder(const std::string& path) {
 int32_t newthreadN1(void* data) {
   std::unique_ptr<DecodeJob> job(static_cast<DecodeJob*>(data));
   std::string problem;
-  bool decoded = job->window->BinaryDecode(job->path.c_str(), &problem);
+  bool decoded = DecodeBinaryFile(*job->session, job->path.c_str(), &problem);
   BMessage outcome(kMdcd);
   outcome.AddBool("decoded", decoded);
   outcome.AddString("problem", problem.c_str());

@@ -12,6 +12,7 @@ class BButton;
 class BFilePanel;
 class BStringView;
 class OrvikWin;
+struct ReaderSession;
 
 constexpr uint32_t kMofm = FourCharCode("Mofm");  // show the open-file panel
 constexpr uint32_t kMdcd = FourCharCode("Mdcd");  // the decoder has finished
@@ -26,7 +27,7 @@ class ManualFileDecode : public BWindow {
  private:
   void StartDecoder(const std::string& path);
 
-  OrvikWin* window_;
+  ReaderSession& session_;
   std::unique_ptr<BFilePanel> panel_;
   bool fileChosen_ = false;
   BStringView* status_;

@@ -14,6 +14,7 @@
 #include "app/StatusLines.h"
 #include "archive/ArchiveFolder.h"
 #include "archive/ArchiveIndex.h"
+#include "archive/MainWindowArchive.h"
 #include "compose/BeNewMail.h"
 #include "compose/BeNewPost.h"
 #include "kill/BKillControl.h"
@@ -25,6 +26,7 @@
 #include "platform/interface/TextView.h"
 #include "reader/ArticleFetch.h"
 #include "reader/ArticleView.h"
+#include "reader/BinaryDecode.h"
 #include "reader/MimeText.h"
 #include "session/MainView.h"
 #include "session/ReaderSession.h"
@@ -210,7 +212,7 @@ bool OrvikRead::KeepMessage() {
     return false;
   }
   if (session_.view != nullptr)
-    session_.view->AddToArchiveIndex(kKeptArchive, subject_, author_, name);
+    FileInArchive(session_, kKeptArchive, subject_.c_str(), author_.c_str(), name.c_str());
   return true;
 }
 
@@ -245,7 +247,7 @@ void OrvikRead::MessageReceived(BMessage* message) {
     case kMuud:
       // Whatever the decoder found, this article's file has been looked at.
       if (articleShown_ && session_.view != nullptr) {
-        session_.view->DecodeArticleBinaries(session_.data.Path(kCurrentArticleName), nullptr);
+        DecodeBinaryFile(session_, session_.data.Path(kCurrentArticleName).c_str());
       }
       decode_->SetEnabled(false);
       break;

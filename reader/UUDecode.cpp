@@ -415,19 +415,6 @@ uint32_t Crc32(std::string_view bytes, uint32_t crc) {
   return ~crc;
 }
 
-DecodeResult Uudecode(std::string_view text) {
-  std::string name;
-  size_t data = 0;
-  if (!FindUuBegin(text, &name, &data)) return DecodeResult();
-  return UudecodeFrom(text, std::move(name), data);
-}
-
-DecodeResult Ydecode(std::string_view text) {
-  std::optional<size_t> start = FindYBegin(text, 0);
-  if (!start) return DecodeResult();
-  return YdecodeFrom(text, *start);
-}
-
 DecodeResult DecodeBinary(std::string_view text) {
   std::string name;
   size_t data = 0;

@@ -28,18 +28,16 @@ struct DecodeResult {
   std::string problem;  // what went wrong, for the user, when not kDecoded
 };
 
-// The first uuencoded file in `text`: a begin line counts only at the start of a line, with a
-// non-zero mode, a blank and a name (the rest of the line). Data ends at a zero-length line
-// (" " or "`"), at "end", at a line that cannot be data (a length character out of range, or
-// more characters than its count needs, one extra being a check character), or at the end of
-// the text; lines may end in LF, CR LF or space LF. The file is whole only when its "end" line
-// closes the data (after the zero-length line, if any); otherwise it is kIncomplete.
-DecodeResult Uudecode(std::string_view text);
-
-// The first yEnc file in `text`, with all of its parts that follow in the same text.
-DecodeResult Ydecode(std::string_view text);
-
-// Whichever of the two encodings begins first in `text`.
+// The first encoded file in `text`: a uuencoded or a yEnc file, whichever begins first.
+//
+// A uuencoded file's begin line counts only at the start of a line, with a non-zero mode, a blank
+// and a name (the rest of the line). Data ends at a zero-length line (" " or "`"), at "end", at a
+// line that cannot be data (a length character out of range, or more characters than its count
+// needs, one extra being a check character), or at the end of the text; lines may end in LF,
+// CR LF or space LF. The file is whole only when its "end" line closes the data (after the
+// zero-length line, if any); otherwise it is kIncomplete.
+//
+// A yEnc file comes with all of its parts that follow in the same text.
 DecodeResult DecodeBinary(std::string_view text);
 
 // The CRC-32 of ISO 3309 and ITU-T V.42, as yEnc and zlib use it.

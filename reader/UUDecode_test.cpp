@@ -23,7 +23,7 @@ TEST(Crc32, KnownValue) { EXPECT_EQ(Crc32("123456789"), 0xcbf43926u); }
 TEST(Uudecode, TheClassicExampleInEveryLineEnd) {
   for (Ends ends : {Ends::kLf, Ends::kCrLf, Ends::kSpaceLf}) {
     const std::string e = End(ends);
-    DecodeResult result = Uudecode("begin 644 cat.txt" + e + "#0V%T" + e + "`" + e + "end" + e);
+    DecodeResult result = DecodeBinary("begin 644 cat.txt" + e + "#0V%T" + e + "`" + e + "end" + e);
     ASSERT_EQ(result.status, DecodeStatus::kDecoded);
     EXPECT_EQ(result.bytes, "Cat");
     EXPECT_EQ(result.name, "cat.txt");
@@ -37,7 +37,7 @@ TEST(Uudecode, RoundTripsEveryLastLineLength) {
     for (Ends ends : {Ends::kLf, Ends::kCrLf, Ends::kSpaceLf}) {
       for (const char* last : {"`", " "}) {
         const std::string bytes = Bytes(size, static_cast<unsigned>(size));
-        DecodeResult result = Uudecode(Uuencode("file.bin", bytes, ends, last));
+        DecodeResult result = DecodeBinary(Uuencode("file.bin", bytes, ends, last));
         ASSERT_EQ(result.status, DecodeStatus::kDecoded) << size;
         EXPECT_EQ(result.bytes, bytes) << "size " << size << " ends " << static_cast<int>(ends);
       }
@@ -45,7 +45,7 @@ TEST(Uudecode, RoundTripsEveryLastLineLength) {
   }
   // Old encoders write a blank for the value 0, also at the end of a line, where a stored
   // article then has two blanks before the LF.
-  DecodeResult zeros = Uudecode("begin 644 z\n#    \n \nend\n");
+  DecodeResult zeros = DecodeBinary("begin 644 z\n#    \n \nend\n");
   ASSERT_EQ(zeros.status, DecodeStatus::kDecoded);
   EXPECT_EQ(zeros.bytes, std::string(3, '\0'));
 }
@@ -68,7 +68,7 @@ TEST(Uudecode, BeginCountsOnlyAtTheStartOfALineWithAModeAndAName) {
       {"begin 644 x.bin\nend\n", DecodeStatus::kNoData, "x.bin"},
   };
   for (const Case& c : cases) {
-    DecodeResult result = Uudecode(c.text);
+    DecodeResult result = DecodeBinary(c.text);
     EXPECT_EQ(result.status, c.status) << c.text;
     EXPECT_EQ(result.name, c.name) << c.text;
   }
@@ -113,7 +113,7 @@ TEST(Uudecode, DataEndsAtAZeroLengthLineEndOrTextLineAndIsWholeOnlyWithItsEndLin
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.data);
-    DecodeResult result = Uudecode("begin 644 c\n" + c.data);
+    DecodeResult result = DecodeBinary("begin 644 c\n" + c.data);
     EXPECT_EQ(result.status, c.status) << result.problem;
     EXPECT_EQ(result.bytes, c.bytes);
     EXPECT_EQ(result.name, "c");
@@ -130,7 +130,7 @@ TEST(Uudecode, NeverReadsPastTheEndOfTheText) {
       std::string text = std::string("begin 644 c\n") + tail + after;
       std::unique_ptr<char[]> exact(new char[text.size()]);
       std::memcpy(exact.get(), text.data(), text.size());
-      DecodeResult result = Uudecode(std::string_view(exact.get(), text.size()));
+      DecodeResult result = DecodeBinary(std::string_view(exact.get(), text.size()));
       if (after.empty()) {
         EXPECT_EQ(result.status, DecodeStatus::kIncomplete) << tail;
         EXPECT_TRUE(result.bytes.empty()) << tail;
@@ -152,13 +152,13 @@ TEST(Uudecode, OnePartOfABinaryInSeveralArticlesIsIncomplete) {
       SCOPED_TRACE(static_cast<int>(ends));
       const std::vector<std::string> parts = UuencodeParts("two.bmp", bytes, 2, ends, last);
       ASSERT_EQ(parts.size(), 2u);
-      DecodeResult first = Uudecode(parts[0]);
+      DecodeResult first = DecodeBinary(parts[0]);
       EXPECT_EQ(first.status, DecodeStatus::kIncomplete);
       EXPECT_EQ(first.name, "two.bmp");
       EXPECT_TRUE(first.bytes.empty());
       EXPECT_NE(first.problem.find("end line"), std::string::npos) << first.problem;
-      EXPECT_EQ(Uudecode(parts[1]).status, DecodeStatus::kNothing);
-      DecodeResult both = Uudecode(parts[0] + parts[1]);
+      EXPECT_EQ(DecodeBinary(parts[1]).status, DecodeStatus::kNothing);
+      DecodeResult both = DecodeBinary(parts[0] + parts[1]);
       ASSERT_EQ(both.status, DecodeStatus::kDecoded) << both.problem;
       EXPECT_EQ(both.bytes, bytes);
     }
@@ -173,7 +173,7 @@ TEST(Uudecode, OnePartOfABinaryInSeveralArticlesIsIncomplete) {
 
 TEST(Uudecode, OnlyTheFirstFileOfTwo) {
   DecodeResult result =
-      Uudecode(Uuencode("one", "first", Ends::kLf) + Uuencode("two", "second", Ends::kLf));
+      DecodeBinary(Uuencode("one", "first", Ends::kLf) + Uuencode("two", "second", Ends::kLf));
   EXPECT_EQ(result.name, "one");
   EXPECT_EQ(result.bytes, "first");
 }
@@ -184,8 +184,8 @@ TEST(Ydecode, SingleFileInEveryLineEnd) {
   // 214 + 42 is a blank: it ends lines unescaped here.
   bytes += std::string(130, static_cast<char>(214));
   for (Ends ends : {Ends::kLf, Ends::kCrLf, Ends::kSpaceLf}) {
-    DecodeResult result = Ydecode("Some text\n" + Yencode("all.bin", bytes, 0, bytes.size(), 0,
-                                                          0, ends));
+    DecodeResult result =
+        DecodeBinary("Some text\n" + Yencode("all.bin", bytes, 0, bytes.size(), 0, 0, ends));
     ASSERT_EQ(result.status, DecodeStatus::kDecoded) << result.problem;
     EXPECT_EQ(result.bytes, bytes) << static_cast<int>(ends);
     EXPECT_EQ(result.name, "all.bin");
@@ -218,17 +218,17 @@ TEST(Ydecode, AMismatchIsReportedNotDecoded) {
         replaced(std::string("crc32=") + crc, std::string("crc32=1100000000") + crc),
         replaced("size=3", "size=" + wrapped + "0000000000000000000000000000000000000000")}) {
     SCOPED_TRACE(text);
-    DecodeResult result = Ydecode(text);
+    DecodeResult result = DecodeBinary(text);
     EXPECT_EQ(result.status, DecodeStatus::kDamaged);
     EXPECT_TRUE(result.bytes.empty());
     EXPECT_FALSE(result.problem.empty());
   }
-  EXPECT_NE(Ydecode(replaced("size=3", "size=" + wrapped)).problem.find("too large"),
+  EXPECT_NE(DecodeBinary(replaced("size=3", "size=" + wrapped)).problem.find("too large"),
             std::string::npos);
   // Leading zeros are no overflow.
-  EXPECT_EQ(Ydecode(replaced("size=3", "size=000000000000000000000003")).status,
+  EXPECT_EQ(DecodeBinary(replaced("size=3", "size=000000000000000000000003")).status,
             DecodeStatus::kDecoded);
-  EXPECT_NE(Ydecode(flipped).problem.find("CRC32"), std::string::npos);
+  EXPECT_NE(DecodeBinary(flipped).problem.find("CRC32"), std::string::npos);
 }
 
 TEST(Ydecode, PartsAreJoinedInAnyOrderAndMissingOnesReported) {
@@ -239,19 +239,19 @@ TEST(Ydecode, PartsAreJoinedInAnyOrderAndMissingOnesReported) {
     std::string three = Yencode("p.bin", bytes, 4000, 5000, 3, 3, ends);
     for (const std::string& text : {one + two + three, three + "text\n" + one + two,
                                     one + one + two + three}) {
-      DecodeResult result = Ydecode(text);
+      DecodeResult result = DecodeBinary(text);
       ASSERT_EQ(result.status, DecodeStatus::kDecoded) << result.problem;
       EXPECT_EQ(result.bytes, bytes);
     }
-    DecodeResult partial = Ydecode(one + three);
+    DecodeResult partial = DecodeBinary(one + three);
     EXPECT_EQ(partial.status, DecodeStatus::kIncomplete);
     EXPECT_NE(partial.problem.find("1, 3 of 3"), std::string::npos) << partial.problem;
     std::string badTwo = two;
     badTwo[badTwo.find("=ypart")] = 'x';  // no range: the part cannot be placed
-    EXPECT_EQ(Ydecode(one + badTwo + three).status, DecodeStatus::kDamaged);
+    EXPECT_EQ(DecodeBinary(one + badTwo + three).status, DecodeStatus::kDamaged);
     std::string flippedTwo = two;
     flippedTwo[flippedTwo.find("=yend") - 3] ^= 1;
-    DecodeResult damaged = Ydecode(one + flippedTwo + three);
+    DecodeResult damaged = DecodeBinary(one + flippedTwo + three);
     EXPECT_EQ(damaged.status, DecodeStatus::kDamaged);
     EXPECT_NE(damaged.problem.find("part 2"), std::string::npos) << damaged.problem;
     // Each part is sound and the parts fit, but the whole file's CRC32 on the last =yend line
@@ -265,17 +265,17 @@ TEST(Ydecode, PartsAreJoinedInAnyOrderAndMissingOnesReported) {
     wrongThree[crcAt] = wrongThree[crcAt] == '0' ? '1' : '0';
     for (const std::string& text : {one + two + wrongThree,
                                     withoutWholeCrc(one) + withoutWholeCrc(two) + wrongThree}) {
-      DecodeResult wrongWhole = Ydecode(text);
+      DecodeResult wrongWhole = DecodeBinary(text);
       EXPECT_EQ(wrongWhole.status, DecodeStatus::kDamaged);
       EXPECT_TRUE(wrongWhole.bytes.empty());
       EXPECT_NE(wrongWhole.problem.find("joined file"), std::string::npos) << wrongWhole.problem;
     }
-    EXPECT_EQ(Ydecode(withoutWholeCrc(one) + withoutWholeCrc(two) + three).status,
+    EXPECT_EQ(DecodeBinary(withoutWholeCrc(one) + withoutWholeCrc(two) + three).status,
               DecodeStatus::kDecoded);
     // A part's numbers too large to hold.
     std::string hugeEnd = two;
     hugeEnd.replace(hugeEnd.find("end=4000"), 8, "end=18446744073709555616");
-    EXPECT_EQ(Ydecode(one + hugeEnd + three).status, DecodeStatus::kDamaged);
+    EXPECT_EQ(DecodeBinary(one + hugeEnd + three).status, DecodeStatus::kDamaged);
   }
 }
 

@@ -3,6 +3,7 @@
 // that no window knows the main window's class.
 #pragma once
 
+#include <functional>
 #include <string>
 
 class MainView {
@@ -10,13 +11,6 @@ class MainView {
   virtual ~MainView() = default;
   // Starts the start-up job (connect, group lists, resending) again, after a reconnection.
   virtual void RestartStartupJob() = 0;
-  // The row selected in the thread list, -1 for none.
-  virtual int SelectedThreadRow() = 0;
-  // Decodes the binaries of the article file at `path` (OrvikWin::BinaryDecode).
-  virtual bool DecodeArticleBinaries(const std::string& path, std::string* failure) = 0;
-  // Lists the article file `fileName`, already moved into the archive `which`, in its index.
-  virtual void AddToArchiveIndex(int which, const std::string& subject, const std::string& author,
-                                 const std::string& fileName) = 0;
 
   // Records which record the thread list's row drawn selected stands for; safe from any thread.
   virtual void SetSelectedRow(int row) = 0;
@@ -30,4 +24,15 @@ class MainView {
   // (`quiet`); after it they work again, and with `redrawThreads` the thread list is drawn again.
   // Locks the window.
   virtual void QuietenLists(bool quiet, bool redrawThreads) = 0;
+
+  // The archive the thread list shows or showed last: kSentArchive or kKeptArchive. Window locked.
+  virtual int ShownArchive() const = 0;
+  // The thread list's selected row: -1 for none or without a list. Window locked.
+  virtual int SelectedThreadRow() const = 0;
+  // Selects the first thread row, from the top or after the selected row, whose subject holds
+  // `pattern`; none is selected when none holds it. Locks the main window.
+  virtual void SelectThreadBySubject(const std::string& pattern, bool afterSelected) = 0;
+  // Runs `change` with the main window locked and, when it returns true, lists the subscribed
+  // groups again from the Subscribed file; false when the window could not be locked.
+  virtual bool ChangeSubscribedGroups(const std::function<bool()>& change) = 0;
 };

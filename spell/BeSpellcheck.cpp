@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "app/OrvikWin.h"
 #include "platform/app/AppDefs.h"
 #include "platform/interface/Alert.h"
 #include "platform/interface/Button.h"
@@ -14,6 +13,8 @@
 #include "platform/interface/TextControl.h"
 #include "platform/interface/TextView.h"
 #include "platform/storage/AtomicFile.h"
+#include "platform/storage/FindDirectory.h"
+#include "session/DataDirectory.h"
 #include "spell/Lexicon.h"
 
 namespace {
@@ -32,6 +33,9 @@ constexpr size_t kMaxLexiconBytes = size_t{256} << 20;
 // Known words passed over in one step before the window takes its next message.
 constexpr int kKnownWordsPerStep = 64;
 
+// The lexicon of the data directory, which is the same for every session.
+std::string LexiconPath() { return DataDirectory(OrvikDataDirectory()).Path(kLexiconFileName); }
+
 void Alert(const char* title, const char* text) {
   BAlert* alert = new BAlert(title, text, "Done");
   alert->SetShortcut(0, B_ESCAPE);
@@ -41,7 +45,7 @@ void Alert(const char* title, const char* text) {
 }  // namespace
 
 void BeSpellcheck::Open(BWindow* source, BTextView* body) {
-  const std::string path = OrvikWin::DataPath(kLexiconFileName);
+  const std::string path = LexiconPath();
   std::string lexicon;
   switch (ReadDataFile(path, kMaxLexiconBytes, &lexicon)) {
     case DataFileRead::kRead:
@@ -213,7 +217,7 @@ void BeSpellcheck::Replacer() {
 }
 
 void BeSpellcheck::AddWord() {
-  const std::string path = OrvikWin::DataPath(kLexiconFileName);
+  const std::string path = LexiconPath();
   std::string err;
   if (!AddToLexicon(path, query_->Text(), &err) && !err.empty()) {
     Alert("Lexicon", ("Sorry, the word could not be added to the lexicon: " + err).c_str());

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "app/OrvikWin.h"
 #include "platform/app/AppDefs.h"
 #include "platform/interface/Button.h"
-#include "platform/interface/ListView.h"
 #include "platform/interface/StringView.h"
 #include "platform/interface/TextControl.h"
+#include "session/MainView.h"
+#include "session/ReaderSession.h"
 #include "tools/FindInGroup.h"
 
 namespace {
@@ -20,7 +20,7 @@ constexpr uint32_t kMfnx = FourCharCode("Mfnx");  // Find Next
 
 BeMainFind::BeMainFind(BRect frame, OrvikWin* window)
     : BWindow(frame, kFindTitle, B_MODAL_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE),
-      window_(window) {
+      view_(*SessionOf(window).view) {
   const float width = Bounds().Width(), height = Bounds().Height();
   BView* view = new BView(Bounds(), "view", B_FOLLOW_ALL, B_WILL_DRAW);
   view->SetViewColor(190, 190, 190);
@@ -63,20 +63,5 @@ void BeMainFind::MessageReceived(BMessage* message) {
 
 void BeMainFind::MGSearch(int next) {
   const std::string pattern = std::string(find_->Text()).substr(0, kFindPatternMax);
-  if (!window_->Lock()) return;
-  BListView* list = window_->ThreadList;
-  if (list != nullptr) {
-    int32_t start = 0;
-    if (next != 0) {
-      const int32_t selected = list->CurrentSelection();
-      if (selected >= 0) start = selected + 1;
-    }
-    list->DeselectAll();
-    const int32_t found = FindSubjectRow(*list, pattern, start);
-    if (found >= 0) {
-      list->Select(found);
-      list->ScrollToSelection();
-    }
-  }
-  window_->Unlock();
+  view_.SelectThreadBySubject(pattern, next != 0);
 }

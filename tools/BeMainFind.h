@@ -6,6 +6,7 @@
 #include "platform/interface/Window.h"
 
 class BTextControl;
+class MainView;
 class OrvikWin;
 
 inline constexpr char kFindTitle[] = "User";
@@ -21,6 +22,6 @@ class BeMainFind : public BWindow {
   void MGSearch(int next);
 
  private:
-  OrvikWin* window_;
+  MainView& view_;
   BTextControl* find_;
 };
