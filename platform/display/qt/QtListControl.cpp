@@ -62,10 +62,31 @@ class QtRowListView : public QTableView {
       event->ignore();
       return;
     }
-    QTableView::keyPressEvent(event);
-    // A key that moves the selection stays with the list even where it could not move (the
-    // program's list would count from its own first selected row).
-    if (MovesSelection(event->key())) event->accept();
+    if (!MovesSelection(event->key())) {
+      QTableView::keyPressEvent(event);
+      return;
+    }
+    // With no row selected a move selects the first row (End the last), as the program's list
+    // does; Qt would start from the row it made current without selecting it.
+    const int rows = model() != nullptr ? model()->rowCount() : 0;
+    if (rows > 0 && !selectionModel()->hasSelection()) {
+      QModelIndex target = model()->index(event->key() == Qt::Key_End ? rows - 1 : 0, 0);
+      selectionModel()->setCurrentIndex(
+          target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      scrollTo(target);
+    } else {
+      QTableView::keyPressEvent(event);
+    }
+    // The key stays with the list even where it could not move (the program's list would count
+    // from its own first selected row).
+    event->accept();
+  }
+
+  // Rows are the table's only column: Home and End go to the first and the last row, where a
+  // table goes to the row's first and last column.
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+    if (action == MoveHome || action == MoveEnd) modifiers |= Qt::ControlModifier;
+    return QTableView::moveCursor(action, modifiers);
   }
 
  private:

@@ -259,7 +259,8 @@ void QtWindow::PressKey(char key, bool command) {
   QWidget* target = focusWidget() != nullptr ? focusWidget() : this;
   Qt::KeyboardModifiers modifiers = stroke.modifiers;
   if (command) {
-    modifiers |= Qt::ControlModifier;
+    // A menu shortcut's letter is the same in either case: Ctrl with the key alone.
+    modifiers = Qt::ControlModifier;
     stroke.text.clear();
   }
   if (qt_sendShortcutOverrideEvent(target, 0, stroke.key, modifiers, stroke.text)) return;
