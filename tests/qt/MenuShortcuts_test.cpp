@@ -20,6 +20,8 @@ struct Display {
   std::vector<std::string> environment;
 };
 
+void PrintTo(const Display& display, std::ostream* out) { *out << display.name; }
+
 class MenuShortcutsTest : public QtProgramTest, public ::testing::WithParamInterface<Display> {};
 
 TEST_P(MenuShortcutsTest, SharedKeysRunTheirFirstItemInMenuOrder) {
