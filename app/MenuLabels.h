@@ -40,7 +40,8 @@ inline constexpr char MF_USING[] = "Using Orvik";
 inline constexpr char MF_ABOUT[] = "About Orvik";
 
 // Characters typed with the command key. Two items share 3 ("Rebuild with last 500 articles" and
-// "ROT-13"); the command key gives the first enabled one in menu-bar order, the "Group" menu's.
+// "ROT-13") and the two "General Options" items share O; the command key gives the first enabled
+// one in menu-bar order (menus left to right, items top to bottom), the "Group" menu's.
 inline constexpr char CMD_RECONNECT = 'C';
 inline constexpr char CMD_NEW_EMAIL = 'M';
 inline constexpr char CMD_CLOSE = 'Q';

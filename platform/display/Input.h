@@ -18,6 +18,7 @@ struct InputEvent {
     kInvokeRow,    // a list row double-clicked or Enter pressed on it (`value` is the row)
     kMenuItem,     // a menu item chosen (`controlId` is the item's id)
     kShortcut,     // the command key with `key`
+    kKey,          // a key typed in the focused view: `key`, or `text` for UTF-8
     kClose,        // the window's close box
     kFocus,        // the keyboard focus moved to `controlId`
     kRequestRows,  // the display is about to show rows `value` to `value2` (inclusive)

@@ -29,6 +29,12 @@ class ScriptableDisplay {
   virtual std::shared_ptr<const WindowState> FindWindow(const std::string& title,
                                                         int index = 0) const = 0;
 
+  // Presses a key in the window as the user's keyboard would: `key` is a character or one of the
+  // key bytes of platform/interface/InterfaceDefs.h, `command` holds the command key down with
+  // it (a menu shortcut). Returns once the display has handed the key on; false when the window
+  // is not open.
+  virtual bool PressKey(uint64_t windowId, char key, bool command) = 0;
+
   // The next alert is answered with the button of that label ("<escape>" for the Escape key).
   // An alert already waiting is answered at once. False when a waiting alert has no such button.
   virtual bool QueueAlertAnswer(const std::string& buttonLabel) = 0;

@@ -8,13 +8,11 @@
 #include <vector>
 
 #include "platform/app/Invoker.h"
+#include "platform/interface/InterfaceDefs.h"
 #include "platform/interface/TextView.h"
 
 enum alert_type { B_EMPTY_ALERT, B_INFO_ALERT, B_IDEA_ALERT, B_WARNING_ALERT, B_STOP_ALERT };
 enum button_width { B_WIDTH_AS_USUAL, B_WIDTH_FROM_WIDEST, B_WIDTH_FROM_LABEL };
-
-constexpr char B_ESCAPE = 0x1b;
-constexpr char B_ENTER = '\n';
 
 namespace display {
 class AlertRequest;

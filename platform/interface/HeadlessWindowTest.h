@@ -94,6 +94,14 @@ class HeadlessWindowTest : public ::testing::Test {
     return Deliver(std::move(event));
   }
 
+  // Types a key into the window's focused view as the display does, and waits until handled.
+  bool Press(char key) {
+    display::InputEvent event;
+    event.type = display::InputEvent::Type::kKey;
+    event.key = key;
+    return Deliver(std::move(event));
+  }
+
   std::shared_ptr<const display::WindowState> Picture() { return display_.Window(windowId_); }
 
   // The view's state in the window's latest picture (null when it is not there).

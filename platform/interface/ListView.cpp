@@ -5,7 +5,18 @@
 
 #include <algorithm>
 
+#include "platform/interface/InterfaceDefs.h"
 #include "platform/interface/Window.h"
+
+namespace {
+
+// Whether the key moves a list's selection.
+bool MovesSelection(char key) {
+  return key == B_UP_ARROW || key == B_DOWN_ARROW || key == B_PAGE_UP || key == B_PAGE_DOWN ||
+         key == B_HOME || key == B_END;
+}
+
+}  // namespace
 
 BListView::BListView(BRect frame, const char* name, list_view_type type, uint32_t resizingMode,
                      uint32_t flags)
@@ -345,15 +356,9 @@ void BListView::HandleInput(const display::InputEvent& event) {
       ChangeSelection(selection);
       return;
     }
-    case Type::kInvokeRow: {
-      if (event.value < 0 || event.value >= CountItems()) return;
-      if (!IsItemSelected(event.value)) ChangeSelection({event.value});
-      if (Message() == nullptr) return;
-      invokeIndex_ = event.value;
-      Invoke();
-      invokeIndex_ = -1;
+    case Type::kInvokeRow:
+      InvokeRow(event.value);
       return;
-    }
     case Type::kRequestRows:
       topRow_ = std::max(0, event.value);
       DrawRows(event.value, event.value2);
@@ -361,4 +366,52 @@ void BListView::HandleInput(const display::InputEvent& event) {
     default:
       return;
   }
+}
+
+void BListView::InvokeRow(int32_t index) {
+  if (index < 0 || index >= CountItems()) return;
+  if (!IsItemSelected(index)) ChangeSelection({index});
+  if (Message() == nullptr) return;
+  invokeIndex_ = index;
+  Invoke();
+  invokeIndex_ = -1;
+}
+
+int32_t BListView::RowForKey(char key) const {
+  const int32_t last = CountItems() - 1;
+  const int32_t selected = CurrentSelection();
+  // A page moves by the rows shown but one, so that a row of the old page stays in view.
+  const int32_t page = std::max(1, VisibleRowCount() - 1);
+  if (selected < 0) return key == B_END ? last : 0;
+  switch (key) {
+    case B_UP_ARROW:
+      return std::max(0, selected - 1);
+    case B_DOWN_ARROW:
+      return std::min(last, selected + 1);
+    case B_PAGE_UP:
+      return std::max(0, selected - page);
+    case B_PAGE_DOWN:
+      return std::min(last, selected + page);
+    case B_HOME:
+      return 0;
+    case B_END:
+      return last;
+    default:
+      return -1;
+  }
+}
+
+void BListView::KeyDown(const char* bytes, int32_t numBytes) {
+  const char key = numBytes == 1 ? bytes[0] : 0;
+  if (key == B_RETURN) {
+    InvokeRow(CurrentSelection());
+    return;
+  }
+  if (!MovesSelection(key)) {
+    BView::KeyDown(bytes, numBytes);
+    return;
+  }
+  if (IsEmpty()) return;
+  Select(RowForKey(key));
+  ScrollToSelection();
 }

@@ -65,6 +65,10 @@ class BListView : public BView, public BInvoker {
   // shown; a selected row at once.
   void FrameResized(float width, float height) override;
   void HandleInput(const display::InputEvent& event) override;
+  // Up and Down select the row above or below the selected one, Page Up and Page Down the row a
+  // page away, Home and End the first and the last row (each sending the selection message and
+  // scrolling the row into view); Return invokes the selected row. Other keys go to the parent.
+  void KeyDown(const char* bytes, int32_t numBytes) override;
 
   // Draws rows first to last (inclusive, clamped) that have no current drawing.
   void DrawRows(int32_t first, int32_t last);
@@ -77,6 +81,11 @@ class BListView : public BView, public BInvoker {
 
  private:
   void DrawRow(int32_t index);
+  // Selects the row if it is not, and sends the invocation message for it.
+  void InvokeRow(int32_t index);
+  // The row a key that moves the selection goes to from the selected row (the first row when
+  // none is selected, but for End); -1 for other keys.
+  int32_t RowForKey(char key) const;
   void ItemsMoved(int32_t from);
   void RowChanged(int32_t index);
   void ChangeSelection(const std::set<int32_t>& selection);

@@ -6,6 +6,7 @@
 
 #include "platform/app/AppDefs.h"
 #include "platform/interface/HeadlessWindowTest.h"
+#include "platform/interface/InterfaceDefs.h"
 
 namespace {
 
@@ -202,6 +203,61 @@ TEST_F(ListViewTest, InvokingARowSendsTheInvocationMessageWithItsIndex) {
   invoke.value = 6;
   ASSERT_TRUE(Deliver(invoke));
   EXPECT_EQ(MessagesWith(kInvoked).size(), 1u);
+}
+
+// The keys move the selection as the display's list does, each move that changes it sending the
+// selection message and scrolling the row into view; Return invokes the selected row.
+TEST_F(ListViewTest, KeysMoveTheSelectionAndReturnInvokesTheSelectedRow) {
+  AddRows(40);
+  Show();
+  ASSERT_TRUE(Deliver(InputEvent::Type::kFocus, list_));
+  ASSERT_TRUE(window_->Lock());
+  const int32_t rowHeight = static_cast<int32_t>(items_[0]->Height());
+  window_->Unlock();
+  ASSERT_GT(rowHeight, 0);
+  // A page is the rows the list shows but one.
+  const int32_t page = 200 / rowHeight;
+  struct Case {
+    char key;
+    int32_t selected;
+  };
+  const Case cases[] = {
+      {B_DOWN_ARROW, 0}, {B_DOWN_ARROW, 1},  {B_PAGE_DOWN, 1 + page}, {B_UP_ARROW, page},
+      {B_END, 39},       {B_DOWN_ARROW, 39}, {B_PAGE_DOWN, 39},       {B_PAGE_UP, 39 - page},
+      {B_HOME, 0},       {B_UP_ARROW, 0},    {B_PAGE_UP, 0},
+  };
+  size_t messages = 0;
+  int32_t last = -1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "key " << int(c.key));
+    ASSERT_TRUE(Press(c.key));
+    const display::ControlState* shown = Shown(list_);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->selection, std::vector<int32_t>{c.selected});
+    if (c.selected != last) ++messages;
+    last = c.selected;
+    EXPECT_EQ(MessagesWith(kSelected).size(), messages);
+    ASSERT_TRUE(window_->Lock());
+    const int32_t top = list_->TopRow();
+    window_->Unlock();
+    EXPECT_LE(top, c.selected);
+    EXPECT_LT(c.selected, top + page);
+  }
+  ASSERT_TRUE(Press(B_DOWN_ARROW));
+  ASSERT_TRUE(Press(B_RETURN));
+  auto invocations = MessagesWith(kInvoked);
+  ASSERT_EQ(invocations.size(), 1u);
+  EXPECT_EQ(invocations[0].GetInt32("index", -1), 1);
+}
+
+TEST_F(ListViewTest, KeysInAnEmptyListSendNothing) {
+  Show();
+  ASSERT_TRUE(Deliver(InputEvent::Type::kFocus, list_));
+  for (char key : {B_DOWN_ARROW, B_UP_ARROW, B_END, B_HOME, B_PAGE_DOWN, B_RETURN}) {
+    ASSERT_TRUE(Press(key));
+  }
+  EXPECT_TRUE(MessagesWith(kSelected).empty());
+  EXPECT_TRUE(MessagesWith(kInvoked).empty());
 }
 
 // A change to one row of a long list must not rebuild the picture of the others.

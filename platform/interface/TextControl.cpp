@@ -1,5 +1,8 @@
 #include "platform/interface/TextControl.h"
 
+#include "platform/interface/InterfaceDefs.h"
+#include "platform/interface/TypedText.h"
+
 BTextControl::BTextControl(BRect frame, const char* name, const char* label, const char* text,
                            BMessage* message, uint32_t resizingMode, uint32_t flags)
     : BControl(frame, name, label, message, resizingMode, flags), text_(text ? text : "") {
@@ -40,6 +43,28 @@ void BTextControl::HandleInput(const display::InputEvent& event) {
   } else if (event.type == Type::kCommit) {
     Invoke();
   }
+}
+
+void BTextControl::KeyDown(const char* bytes, int32_t numBytes) {
+  if (!IsEnabled() || bytes == nullptr || numBytes <= 0) return;
+  const char key = numBytes == 1 ? bytes[0] : 0;
+  if (key == B_RETURN) {
+    Invoke();
+    return;
+  }
+  // The field types at its end.
+  std::string typed = text_;
+  if (IsPrintableCharacter(bytes, numBytes)) {
+    typed.append(bytes, static_cast<size_t>(numBytes));
+  } else if (key == B_BACKSPACE) {
+    typed.resize(static_cast<size_t>(PreviousCharacter(text_, static_cast<int32_t>(text_.size()))));
+  } else {
+    BControl::KeyDown(bytes, numBytes);
+    return;
+  }
+  if (typed == text_) return;
+  Replace(std::move(typed));
+  if (modification_) Invoke(modification_.get());
 }
 
 void BTextControl::FillState(display::ControlState& state) const {

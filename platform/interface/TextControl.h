@@ -28,6 +28,10 @@ class BTextControl : public BControl {
   void SetMaxBytes(int32_t maxBytes);
 
   void HandleInput(const display::InputEvent& event) override;
+  // Typing adds the character at the end of the text and Backspace takes the last one away
+  // (each sending the modification message); Return sends the message. Other keys go to the
+  // parent.
+  void KeyDown(const char* bytes, int32_t numBytes) override;
 
  private:
   void Replace(std::string text);

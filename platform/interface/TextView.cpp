@@ -3,9 +3,18 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/interface/InterfaceDefs.h"
+#include "platform/interface/TypedText.h"
+
 namespace {
 
 int32_t Clamp(int32_t value, int32_t low, int32_t high) { return std::max(low, std::min(value, high)); }
+
+// Whether a key's bytes are a character to type into the text: one that shows, Return or Tab.
+bool IsTypedCharacter(const char* bytes, int32_t numBytes) {
+  return IsPrintableCharacter(bytes, numBytes) ||
+         (numBytes == 1 && (bytes[0] == B_RETURN || bytes[0] == B_TAB));
+}
 
 }  // namespace
 
@@ -274,4 +283,75 @@ void BTextView::FillState(display::ControlState& state) const {
   for (const Run& run : runs_) {
     state.runs.push_back(display::TextRun{run.offset, display::ToFontSpec(run.font), run.color});
   }
+}
+
+void BTextView::KeyDown(const char* bytes, int32_t numBytes) {
+  if (bytes == nullptr || numBytes <= 0) return;
+  const char key = numBytes == 1 ? bytes[0] : 0;
+  if (editable_ && IsTypedCharacter(bytes, numBytes)) {
+    Delete();
+    Insert(selStart_, bytes, numBytes);
+    ScrollToSelection();
+    return;
+  }
+  if (editable_ && key == B_BACKSPACE) {
+    if (selEnd_ > selStart_) {
+      Delete();
+    } else {
+      Delete(PreviousCharacter(text_, selStart_), selStart_);
+    }
+    ScrollToSelection();
+    return;
+  }
+  const int32_t caret = CaretForKey(!editable_ && key == B_SPACE ? B_PAGE_DOWN : key);
+  if (caret < 0) {
+    BView::KeyDown(bytes, numBytes);
+    return;
+  }
+  Select(caret, caret);
+  ScrollToSelection();
+}
+
+int32_t BTextView::CaretForKey(char key) const {
+  switch (key) {
+    case B_LEFT_ARROW:
+      return selEnd_ > selStart_ ? selStart_ : PreviousCharacter(text_, selStart_);
+    case B_RIGHT_ARROW:
+      return selEnd_ > selStart_ ? selEnd_ : NextCharacter(text_, selEnd_);
+    case B_UP_ARROW:
+      return LinesAway(selStart_, -1);
+    case B_DOWN_ARROW:
+      return LinesAway(selEnd_, 1);
+    case B_PAGE_UP:
+      return LinesAway(selStart_, -PageLines());
+    case B_PAGE_DOWN:
+      return LinesAway(selEnd_, PageLines());
+    case B_HOME:
+      return OffsetAt(LineAt(selStart_));
+    case B_END: {
+      const int32_t next = LineAt(selEnd_) + 1;
+      return next < CountLines() ? OffsetAt(next) - 1 : TextLength();
+    }
+    default:
+      return -1;
+  }
+}
+
+int32_t BTextView::LinesAway(int32_t offset, int32_t lines) const {
+  const int32_t line = LineAt(offset);
+  const int32_t target = line + lines;
+  if (target < 0) return 0;
+  if (target >= CountLines()) return TextLength();
+  const int32_t start = OffsetAt(target);
+  const int32_t end = target + 1 < CountLines() ? OffsetAt(target + 1) - 1 : TextLength();
+  int32_t moved = std::min(start + (offset - OffsetAt(line)), end);
+  while (moved > start && IsContinuationByte(text_[static_cast<size_t>(moved)])) --moved;
+  return moved;
+}
+
+int32_t BTextView::PageLines() const {
+  font_height height;
+  runs_.front().font.GetHeight(&height);
+  const float lineHeight = std::max(1.0f, height.ascent + height.descent + height.leading);
+  return std::max(1, static_cast<int32_t>(Bounds().Height() / lineHeight) - 1);
 }

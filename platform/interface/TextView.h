@@ -67,6 +67,11 @@ class BTextView : public BView {
   std::vector<text_run> Runs() const;
 
   void HandleInput(const display::InputEvent& event) override;
+  // An editable view takes typed characters (Return and Tab too) in place of the selection and
+  // Backspace deletes; in any view the arrows, Home, End, Page Up and Page Down move the caret
+  // by a character, a line, to the line's ends or by a page, and Space in read-only text turns a
+  // page as Page Down does. Other keys go to the parent.
+  void KeyDown(const char* bytes, int32_t numBytes) override;
 
  protected:
   display::ControlKind Kind() const override { return display::ControlKind::kTextView; }
@@ -79,6 +84,13 @@ class BTextView : public BView {
     rgb_color color;
   };
   void NormalizeRuns();
+  // Where a key that moves the caret puts it; -1 for other keys.
+  int32_t CaretForKey(char key) const;
+  // The offset `lines` lines above (negative) or below `offset`, as near its column as the line
+  // allows; the text's start or end when there are not that many lines.
+  int32_t LinesAway(int32_t offset, int32_t lines) const;
+  // How many lines a page turns: the lines the view shows but one.
+  int32_t PageLines() const;
   size_t RunIndexAt(int32_t offset) const;
   void SplitRunAt(int32_t offset);
   // Joins each run from `from` to `to` (indexes, both included) that has the font and colour of

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/interface/HeadlessWindowTest.h"
+#include "platform/interface/InterfaceDefs.h"
 
 namespace {
 
@@ -135,6 +136,94 @@ TEST(TextViewTest, WithoutStylableTextTheWholeTextTakesTheStyle) {
   view.SetFontAndColor(0, 2, nullptr, B_FONT_ALL, &kRed);
   EXPECT_EQ(view.Runs().size(), 1u);
   EXPECT_EQ(ColorAt(view, 5), kRed);
+}
+
+// Types the key into the view as its window does.
+void Press(BTextView& view, const std::string& bytes) {
+  view.KeyDown(bytes.data(), static_cast<int32_t>(bytes.size()));
+}
+
+int32_t Caret(const BTextView& view) {
+  int32_t start = 0, finish = 0;
+  view.GetSelection(&start, &finish);
+  return start == finish ? start : -1;
+}
+
+TEST(TextViewKeysTest, TypingReplacesTheSelectionAndBackspaceTakesWholeCharacters) {
+  BTextView view(BRect(0, 0, 200, 100), "body", BRect(0, 0, 200, 100));
+  view.SetText("ab\ncd");
+  view.Select(1, 1);
+  Press(view, "X");
+  EXPECT_STREQ(view.Text(), "aXb\ncd");
+  EXPECT_EQ(Caret(view), 2);
+  view.Select(0, 3);
+  Press(view, "\xC3\xA9");  // é
+  EXPECT_STREQ(view.Text(), "\xC3\xA9\ncd");
+  EXPECT_EQ(Caret(view), 2);
+  Press(view, std::string(1, B_BACKSPACE));
+  EXPECT_STREQ(view.Text(), "\ncd");
+  EXPECT_EQ(Caret(view), 0);
+  Press(view, std::string(1, B_BACKSPACE));  // nothing before the caret
+  EXPECT_STREQ(view.Text(), "\ncd");
+  for (char key : {B_TAB, B_RETURN}) Press(view, std::string(1, key));
+  EXPECT_STREQ(view.Text(), "\t\n\ncd");
+  view.Select(3, 5);
+  Press(view, std::string(1, B_BACKSPACE));  // a selection goes whole
+  EXPECT_STREQ(view.Text(), "\t\n\n");
+}
+
+// The keys that move the caret, from a caret at `from`, in "one\ntwo words\nx\n\xC3\xA9t\xC3\xA9".
+TEST(TextViewKeysTest, KeysMoveTheCaretByCharactersAndLines) {
+  const std::string text = "one\ntwo words\nx\n\xC3\xA9t\xC3\xA9";
+  struct Case {
+    int32_t from;
+    char key;
+    int32_t caret;
+  };
+  const Case cases[] = {
+      {2, B_LEFT_ARROW, 1},    {0, B_LEFT_ARROW, 0},   {2, B_RIGHT_ARROW, 3},
+      {16, B_RIGHT_ARROW, 18},  // over a two-byte character
+      {18, B_LEFT_ARROW, 16},  {2, B_DOWN_ARROW, 6},   {6, B_UP_ARROW, 2},
+      {12, B_DOWN_ARROW, 15},                           // the next line is shorter: its end
+      {9, B_DOWN_ARROW, 15},   {16, B_DOWN_ARROW, 21},  // the last line: the text's end
+      {2, B_UP_ARROW, 0},                               // the first line: the text's start
+      {19, B_UP_ARROW, 15},    {8, B_HOME, 4},         {8, B_END, 13},
+      {18, B_END, 21},         {21, B_HOME, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "from " << c.from << " key " << int(c.key));
+    BTextView view(BRect(0, 0, 200, 100), "body", BRect(0, 0, 200, 100));
+    view.SetText(text.c_str());
+    view.Select(c.from, c.from);
+    Press(view, std::string(1, c.key));
+    EXPECT_EQ(Caret(view), c.caret);
+    EXPECT_EQ(view.Text(), text);
+  }
+}
+
+// A page turns by the lines the view shows but one; Space in read-only text turns one too, and
+// read-only text takes no typing.
+TEST(TextViewKeysTest, PageKeysTurnAPageAndReadOnlyTextTakesNoTyping) {
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += "line " + std::to_string(100 + i) + "\n";
+  BTextView view(BRect(0, 0, 200, 100), "body", BRect(0, 0, 200, 100));
+  view.SetText(text.c_str());
+  view.MakeEditable(false);
+  view.Select(view.OffsetAt(10) + 2, view.OffsetAt(10) + 2);
+  Press(view, std::string(1, B_PAGE_DOWN));
+  const int32_t page = view.LineAt(Caret(view)) - 10;
+  EXPECT_GT(page, 1);
+  EXPECT_LT(page, 100 / 10);  // fewer lines than the view holds at ten pixels a line
+  EXPECT_EQ(Caret(view), view.OffsetAt(10 + page) + 2);
+  Press(view, " ");
+  EXPECT_EQ(Caret(view), view.OffsetAt(10 + 2 * page) + 2);
+  Press(view, std::string(1, B_PAGE_UP));
+  EXPECT_EQ(Caret(view), view.OffsetAt(10 + page) + 2);
+  Press(view, "x");
+  EXPECT_EQ(view.Text(), text);
+  view.Select(view.OffsetAt(99), view.OffsetAt(99));
+  Press(view, std::string(1, B_PAGE_DOWN));
+  EXPECT_EQ(Caret(view), view.TextLength());
 }
 
 class TextViewWindowTest : public testing_support::HeadlessWindowTest {};

@@ -269,6 +269,10 @@ void BView::FillState(display::ControlState&) const {}
 
 void BView::HandleInput(const display::InputEvent&) {}
 
+void BView::KeyDown(const char* bytes, int32_t numBytes) {
+  if (parent_ != nullptr) parent_->KeyDown(bytes, numBytes);
+}
+
 std::shared_ptr<const display::ControlState> BView::Snapshot() {
   if (needsDraw_) {
     stateDirty_ = true;

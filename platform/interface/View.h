@@ -113,6 +113,10 @@ class BView : public BHandler {
 
   virtual void MakeFocus(bool focused = true);
   bool IsFocus() const;
+  // A key typed while this view has the focus, or passed on by a child: `bytes` holds the
+  // character's UTF-8 bytes or one of the key bytes of InterfaceDefs.h (B_UP_ARROW...). A view
+  // that does nothing with a key passes it on to its parent.
+  virtual void KeyDown(const char* bytes, int32_t numBytes);
 
   // Toolkit internals: the view's number for the display, its picture, and input from the display.
   uint64_t ViewId() const { return viewId_; }

@@ -257,6 +257,13 @@ void BWindow::HandleInput(const display::InputEvent& event) {
     case Type::kShortcut:
       HandleShortcut(event.key);
       return;
+    case Type::kKey: {
+      // Typing goes to the focused view; with none, to the top view, which passes it to nobody.
+      BView* view = focus_ != nullptr ? focus_ : top_;
+      const std::string bytes = event.text.empty() ? std::string(1, event.key) : event.text;
+      view->KeyDown(bytes.c_str(), static_cast<int32_t>(bytes.size()));
+      return;
+    }
     case Type::kResize: {
       // Only the user's resizing of a window that allows it; the program's own ResizeTo is free.
       const bool wide = (flags_ & (B_NOT_RESIZABLE | B_NOT_H_RESIZABLE)) == 0;

@@ -4,11 +4,27 @@
 
 #include "platform/interface/Button.h"
 #include "platform/interface/HeadlessWindowTest.h"
+#include "platform/interface/InterfaceDefs.h"
 #include "platform/interface/StringView.h"
 
 namespace {
 
 using display::InputEvent;
+
+// A view that keeps the keys it gets, and passes on those it is told to.
+class KeyView : public BView {
+ public:
+  KeyView(const char* name, bool passOn)
+      : BView(BRect(0, 0, 100, 100), name, B_FOLLOW_NONE, B_NAVIGABLE), passOn_(passOn) {}
+  void KeyDown(const char* bytes, int32_t numBytes) override {
+    keys += std::string(bytes, static_cast<size_t>(numBytes));
+    if (passOn_) BView::KeyDown(bytes, numBytes);
+  }
+  std::string keys;  // read under the window's lock
+
+ private:
+  bool passOn_;
+};
 using testing_support::HeadlessWindowTest;
 using testing_support::kSettleLimit;
 
@@ -107,6 +123,37 @@ TEST_F(WindowTest, InputForAWindowThatHasGoneIsRefused) {
   click.type = InputEvent::Type::kClick;
   click.controlId = 1;
   EXPECT_FALSE(display::DeliverInput(windowId_, click));
+}
+
+}  // namespace
+
+namespace {
+
+// A key goes to the focused view; a view that does not take it hands it to its parent, up to the
+// top; with no view focused no view gets it.
+TEST_F(WindowTest, KeysGoToTheFocusedViewAndUpThroughItsParents) {
+  auto* outer = new KeyView("outer", false);
+  auto* inner = new KeyView("inner", true);
+  auto* other = new KeyView("other", false);
+  outer->AddChild(inner);
+  window_->AddChild(outer);
+  window_->AddChild(other);
+  Show();
+  ASSERT_TRUE(Press('a'));  // no focus yet
+  ASSERT_TRUE(Deliver(InputEvent::Type::kFocus, inner));
+  ASSERT_TRUE(Press('b'));
+  ASSERT_TRUE(Press(B_UP_ARROW));
+  ASSERT_TRUE(Deliver(InputEvent::Type::kFocus, outer));
+  ASSERT_TRUE(Press('c'));
+  InputEvent typed;
+  typed.type = InputEvent::Type::kKey;
+  typed.text = "\xC3\xA9";  // a character of more than one byte comes whole
+  ASSERT_TRUE(Deliver(typed));
+  ASSERT_TRUE(window_->Lock());
+  EXPECT_EQ(inner->keys, std::string("b") + B_UP_ARROW);
+  EXPECT_EQ(outer->keys, std::string("b") + B_UP_ARROW + "c\xC3\xA9");
+  EXPECT_EQ(other->keys, "");
+  window_->Unlock();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/display/headless/HeadlessDisplay.h"
 
+#include "platform/display/Input.h"
+
 namespace display {
 
 void HeadlessDisplay::WindowChanged(std::shared_ptr<const WindowState> state) {
@@ -10,6 +12,13 @@ void HeadlessDisplay::WindowGone(uint64_t windowId) { pictures_.Remove(windowId)
 
 void HeadlessDisplay::ShowAlert(std::shared_ptr<AlertRequest> request) {
   answers_.AlertShown(request);
+}
+
+bool HeadlessDisplay::PressKey(uint64_t windowId, char key, bool command) {
+  InputEvent event;
+  event.type = command ? InputEvent::Type::kShortcut : InputEvent::Type::kKey;
+  event.key = key;
+  return DeliverInput(windowId, std::move(event));
 }
 
 bool HeadlessDisplay::QueueAlertAnswer(const std::string& buttonLabel) {

@@ -28,6 +28,9 @@ class HeadlessDisplay : public Backend, public ScriptableDisplay {
   std::shared_ptr<const WindowState> Window(uint64_t windowId) const override;
   std::shared_ptr<const WindowState> FindWindow(const std::string& title,
                                                 int index = 0) const override;
+  // Posts the key to the window: its menus' shortcuts take a command key, its focused view the
+  // rest.
+  bool PressKey(uint64_t windowId, char key, bool command) override;
   bool QueueAlertAnswer(const std::string& buttonLabel) override;
   void QueueFilePanelAnswer(std::optional<std::vector<std::string>> paths) override;
   std::vector<AlertRecord> Alerts() const override;

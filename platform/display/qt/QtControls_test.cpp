@@ -304,6 +304,55 @@ TEST_F(QtControlsTest, MenuShortcutsAndItemsSendTheirMessages) {
   EXPECT_TRUE(PumpUntil([&] { return window_->Count(kMenuOff) == 1; }));
 }
 
+// Qt runs none of the actions that share a shortcut; the window runs the first item with the key
+// that can be chosen, menus from left to right and items from top to bottom, as the program's
+// own key handling does. Every item still shows its key.
+TEST_F(QtControlsTest, ItemsSharingAShortcutRunTheFirstInMenuOrder) {
+  constexpr uint32_t kRebuild = FourCharCode("Ml3d");
+  constexpr uint32_t kGroupOptions = FourCharCode("Mgop");
+  constexpr uint32_t kConfigOptions = FourCharCode("Mcop");
+  constexpr uint32_t kRot13 = FourCharCode("Mr13");
+  auto* bar = new BMenuBar(BRect(0, 0, 399, 18), "menubar");
+  auto* group = new BMenu("Group");
+  group->AddItem(new BMenuItem("Rebuild with last 500 articles", new BMessage(kRebuild), '3'));
+  auto* groupOptions = new BMenuItem("General Options", new BMessage(kGroupOptions), 'O');
+  group->AddItem(groupOptions);
+  auto* config = new BMenu("Config");
+  config->AddItem(new BMenuItem("General Options", new BMessage(kConfigOptions), 'O'));
+  auto* tools = new BMenu("Tools");
+  tools->AddItem(new BMenuItem("ROT-13", new BMessage(kRot13), '3'));
+  for (BMenu* menu : {group, config, tools}) bar->AddItem(menu);
+  window_->AddChild(bar);
+  display::QtWindow* shown = Open(window_);
+  auto* menuBar = Widget<QMenuBar>(shown, "menubar");
+  ASSERT_NE(menuBar, nullptr);
+  ASSERT_EQ(menuBar->actions().size(), 3);
+  QList<QAction*> shownItems;
+  for (QAction* menu : menuBar->actions()) shownItems += menu->menu()->actions();
+  ASSERT_EQ(shownItems.size(), 4);
+  const QKeySequence keys[] = {
+      QKeySequence(Qt::CTRL | Qt::Key_3), QKeySequence(Qt::CTRL | Qt::Key_O),
+      QKeySequence(Qt::CTRL | Qt::Key_O), QKeySequence(Qt::CTRL | Qt::Key_3)};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(shownItems[i]->shortcut(), keys[i]) << i;
+
+  shown->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
+  QTest::keyClick(shown, Qt::Key_O, Qt::ControlModifier);
+  ASSERT_TRUE(PumpUntil([&] { return window_->Count(kGroupOptions) == 1; }));
+  QTest::keyClick(shown, Qt::Key_3, Qt::ControlModifier);
+  ASSERT_TRUE(PumpUntil([&] { return window_->Count(kRebuild) == 1; }));
+  PumpFor(100);
+  EXPECT_EQ(window_->Count(kConfigOptions), 0);
+  EXPECT_EQ(window_->Count(kRot13), 0);
+
+  // With the first item off, the key runs the next.
+  Change(window_, [&] { groupOptions->SetEnabled(false); });
+  ASSERT_TRUE(PumpUntil([&] { return !shownItems[1]->isEnabled(); }));
+  QTest::keyClick(shown, Qt::Key_O, Qt::ControlModifier);
+  EXPECT_TRUE(PumpUntil([&] { return window_->Count(kConfigOptions) == 1; }));
+  EXPECT_EQ(window_->Count(kGroupOptions), 1);
+}
+
 TEST_F(QtControlsTest, ScrollBarHasTheRangeAndSetsTheProgramsValue) {
   auto* bar = new BScrollBar(BRect(10, 10, 24, 209), "bar", nullptr, 0, 50, B_VERTICAL);
   window_->AddChild(bar);

@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 
@@ -16,6 +17,12 @@
 #include "platform/display/qt/QtWindow.h"
 
 namespace display {
+namespace {
+
+// How long a pressed key may wait for the GUI thread, in microseconds.
+constexpr int64_t kKeyLimit = 10'000'000;
+
+}  // namespace
 
 QtDisplay::QtDisplay() {
   QClipboard* clipboard = QGuiApplication::clipboard();
@@ -210,6 +217,17 @@ std::shared_ptr<const WindowState> QtDisplay::Window(uint64_t windowId) const {
 std::shared_ptr<const WindowState> QtDisplay::FindWindow(const std::string& title,
                                                          int index) const {
   return latest_.Find(title, index);
+}
+
+bool QtDisplay::PressKey(uint64_t windowId, char key, bool command) {
+  auto open = std::make_shared<std::atomic<bool>>(false);
+  auto pressed = [this, windowId, key, command, open] {
+    QtWindow* window = WindowWidget(windowId);
+    if (window == nullptr) return;
+    *open = true;
+    window->PressKey(key, command);
+  };
+  return RunOnGui(std::move(pressed), kKeyLimit) && open->load();
 }
 
 bool QtDisplay::RunOnGui(std::function<void()> task, int64_t timeoutMicros) {

@@ -46,6 +46,9 @@ class QtDisplay : public QObject, public Backend, public ScriptableDisplay {
   std::shared_ptr<const WindowState> Window(uint64_t windowId) const override;
   std::shared_ptr<const WindowState> FindWindow(const std::string& title,
                                                 int index = 0) const override;
+  // Types the key into the window's widgets on the GUI thread and waits for that (see
+  // QtWindow::PressKey).
+  bool PressKey(uint64_t windowId, char key, bool command) override;
   bool QueueAlertAnswer(const std::string& buttonLabel) override;
   void QueueFilePanelAnswer(std::optional<std::vector<std::string>> paths) override;
   std::vector<AlertRecord> Alerts() const override;

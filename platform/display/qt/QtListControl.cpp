@@ -15,10 +15,18 @@
 #include "platform/display/qt/QtRowDelegate.h"
 
 namespace display {
+namespace {
+
+bool MovesSelection(int key) {
+  return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp ||
+         key == Qt::Key_PageDown || key == Qt::Key_Home || key == Qt::Key_End;
+}
+
+}  // namespace
 
 // The rows as a one-column table: its rows are laid out by a header that keeps equal rows as one
 // span, so a list of a million rows costs nothing to lay out (a QListView would place each row).
-// Enter invokes the current row.
+// Enter invokes the current row; the arrows, Page Up and Down, Home and End move the selection.
 class QtRowListView : public QTableView {
  public:
   explicit QtRowListView(QWidget* parent) : QTableView(parent) {}
@@ -48,7 +56,37 @@ class QtRowListView : public QTableView {
       onInvoke(currentIndex().row());
       return;
     }
-    QTableView::keyPressEvent(event);
+    // A typed character is the program's (its list does not search by it), as is Space.
+    const bool plain = (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == 0;
+    if (plain && !event->text().isEmpty() && event->text().at(0).isPrint()) {
+      event->ignore();
+      return;
+    }
+    if (!MovesSelection(event->key())) {
+      QTableView::keyPressEvent(event);
+      return;
+    }
+    // With no row selected a move selects the first row (End the last), as the program's list
+    // does; Qt would start from the row it made current without selecting it.
+    const int rows = model() != nullptr ? model()->rowCount() : 0;
+    if (rows > 0 && !selectionModel()->hasSelection()) {
+      QModelIndex target = model()->index(event->key() == Qt::Key_End ? rows - 1 : 0, 0);
+      selectionModel()->setCurrentIndex(
+          target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      scrollTo(target);
+    } else {
+      QTableView::keyPressEvent(event);
+    }
+    // The key stays with the list even where it could not move (the program's list would count
+    // from its own first selected row).
+    event->accept();
+  }
+
+  // Rows are the table's only column: Home and End go to the first and the last row, where a
+  // table goes to the row's first and last column.
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+    if (action == MoveHome || action == MoveEnd) modifiers |= Qt::ControlModifier;
+    return QTableView::moveCursor(action, modifiers);
   }
 
  private:

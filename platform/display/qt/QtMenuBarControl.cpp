@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 #include <cctype>
 
 #include "platform/display/qt/PictureToQt.h"
@@ -41,6 +42,25 @@ void SetActionState(QAction* action, const MenuItemState& item) {
   if (item.marked && !action->isChecked()) action->setChecked(true);
   QKeySequence shortcut = ShortcutFor(item.shortcut);
   if (action->shortcut() != shortcut) action->setShortcut(shortcut);
+  // The item shows its key; in the window the bar's own shortcut for the key runs it.
+  if (action->shortcutContext() != Qt::WidgetShortcut) {
+    action->setShortcutContext(Qt::WidgetShortcut);
+  }
+}
+
+char LowerKey(char key) { return static_cast<char>(std::tolower(static_cast<unsigned char>(key))); }
+
+// Every key the items use, and whether an item with it can be chosen (it and its menus enabled).
+void CollectKeys(const std::vector<MenuItemState>& items, bool enabled,
+                 std::map<char, bool>* keys) {
+  for (const MenuItemState& item : items) {
+    if (item.separator) continue;
+    if (!item.items.empty()) {
+      CollectKeys(item.items, enabled && item.enabled, keys);
+    } else if (item.shortcut != 0) {
+      (*keys)[LowerKey(item.shortcut)] |= enabled && item.enabled;
+    }
+  }
 }
 
 }  // namespace
@@ -72,6 +92,35 @@ void QtMenuBarControl::Update(const ControlState& state, const ControlState*) {
     Build(state.menus);
   }
   built_ = state.menus;
+  UpdateShortcuts(state.menus);
+}
+
+void QtMenuBarControl::UpdateShortcuts(const std::vector<MenuItemState>& menus) {
+  std::map<char, bool> keys;
+  CollectKeys(menus, true, &keys);
+  for (auto it = shortcuts_.begin(); it != shortcuts_.end();) {
+    if (keys.count(it->first) != 0) {
+      ++it;
+      continue;
+    }
+    delete it->second;
+    it = shortcuts_.erase(it);
+  }
+  for (const auto& [key, enabled] : keys) {
+    QShortcut*& shortcut = shortcuts_[key];
+    if (shortcut == nullptr) {
+      shortcut = new QShortcut(ShortcutFor(key), bar_);
+      shortcut->setContext(Qt::WindowShortcut);
+      QObject::connect(shortcut, &QShortcut::activated, bar_, [this, key = key] {
+        if (Applying()) return;
+        InputEvent event;
+        event.type = InputEvent::Type::kShortcut;
+        event.key = key;
+        Send(event);
+      });
+    }
+    if (shortcut->isEnabled() != enabled) shortcut->setEnabled(enabled);
+  }
 }
 
 QAction* QtMenuBarControl::MakeAction(const MenuItemState& item, QObject* parent) {

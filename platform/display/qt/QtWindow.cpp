@@ -3,11 +3,20 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QResizeEvent>
 #include <algorithm>
 #include <cmath>
 
 #include "platform/display/qt/PictureToQt.h"
+#include "platform/display/qt/QtKeys.h"
+
+// Offers a key to Qt's shortcuts as the keyboard does, before the key goes to a widget; true when
+// a shortcut took it. Qt's own test library types its keys through it (qtestkeyboard.h).
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k,
+                                               Qt::KeyboardModifiers mods,
+                                               const QString& text = QString(),
+                                               bool autorep = false, ushort count = 1);
 
 namespace display {
 namespace {
@@ -237,6 +246,45 @@ bool QtWindow::RequestShownRows() {
 QWidget* QtWindow::ControlWidget(uint64_t controlId) const {
   auto found = controls_.find(controlId);
   return found == controls_.end() ? nullptr : found->second->Widget();
+}
+
+void QtWindow::PressKey(char key, bool command) {
+  QtKeyStroke stroke = ToQtKey(key);
+  if (stroke.key == 0) return;
+  // A user types into the window in front.
+  if (!isActiveWindow()) {
+    raise();
+    QApplication::setActiveWindow(this);
+  }
+  QWidget* target = focusWidget() != nullptr ? focusWidget() : this;
+  Qt::KeyboardModifiers modifiers = stroke.modifiers;
+  if (command) {
+    // A menu shortcut's letter is the same in either case: Ctrl with the key alone.
+    modifiers = Qt::ControlModifier;
+    stroke.text.clear();
+  }
+  if (qt_sendShortcutOverrideEvent(target, 0, stroke.key, modifiers, stroke.text)) return;
+  QKeyEvent press(QEvent::KeyPress, stroke.key, modifiers, stroke.text);
+  QCoreApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, stroke.key, modifiers, stroke.text);
+  QCoreApplication::sendEvent(target, &release);
+}
+
+void QtWindow::keyPressEvent(QKeyEvent* event) {
+  const std::string bytes = KeyBytes(*event);
+  if (bytes.empty() || !picture_) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  InputEvent key;
+  key.type = InputEvent::Type::kKey;
+  if (bytes.size() == 1) {
+    key.key = bytes[0];
+  } else {
+    key.text = bytes;
+  }
+  Send(std::move(key));
+  event->accept();
 }
 
 void QtWindow::Send(InputEvent event) {

@@ -28,6 +28,10 @@ class QtWindow : public QWidget, public QtControlHost {
   // The widget of the control with that id, or null.
   QWidget* ControlWidget(uint64_t controlId) const;
 
+  // Types the key into the window as the keyboard does: the window comes to the front, Qt's
+  // shortcuts get the key first, then the widget with the focus (see QtDisplay::PressKey).
+  void PressKey(char key, bool command);
+
   void Send(InputEvent event) override;
   bool Applying() const override { return applying_; }
 
@@ -36,6 +40,8 @@ class QtWindow : public QWidget, public QtControlHost {
   void closeEvent(QCloseEvent* event) override;
   // The user's resizing goes to the program, which lays out the window's views again.
   void resizeEvent(QResizeEvent* event) override;
+  // Plain keys that no widget of the window took go to the program's focused view.
+  void keyPressEvent(QKeyEvent* event) override;
   // Notes why a widget of this window is getting the focus, before Qt says that it moved.
   bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -1,6 +1,7 @@
 #include "platform/display/script/ScriptDriver.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "platform/display/script/StateFormat.h"
+#include "platform/interface/InterfaceDefs.h"
 #include "platform/kernel/Activity.h"
 
 namespace display {
@@ -72,6 +74,41 @@ bool ParseInt(const std::string& text, int* value) {
   long parsed = std::strtol(text.c_str(), &end, 10);
   if (*end != '\0' || parsed < INT32_MIN || parsed > INT32_MAX) return false;
   *value = static_cast<int>(parsed);
+  return true;
+}
+
+// The keys `press` names, and the bytes a view gets for them.
+struct NamedKey {
+  const char* name;
+  char byte;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {"Space", B_SPACE},
+    {"Backspace", B_BACKSPACE},
+    {"Return", B_RETURN},
+    {"Escape", B_ESCAPE},
+    {"Tab", B_TAB},
+    {"Up", B_UP_ARROW},
+    {"Down", B_DOWN_ARROW},
+    {"Left", B_LEFT_ARROW},
+    {"Right", B_RIGHT_ARROW},
+    {"Page_Up", B_PAGE_UP},
+    {"Page_Down", B_PAGE_DOWN},
+    {"Home", B_HOME},
+    {"End", B_END},
+};
+
+// The byte of a key `press` names: a named key, or a letter or digit as it stands (an upper-case
+// letter is typed with Shift). False for anything else.
+bool ParseKey(const std::string& text, char* byte) {
+  for (const NamedKey& key : kNamedKeys) {
+    if (text == key.name) {
+      *byte = key.byte;
+      return true;
+    }
+  }
+  if (text.size() != 1 || !std::isalnum(static_cast<unsigned char>(text[0]))) return false;
+  *byte = text[0];
   return true;
 }
 
@@ -288,6 +325,7 @@ std::span<const ScriptDriver::CommandRow> ScriptDriver::Commands() {
       {"invoke", "select|invoke WINDOW LIST ROW", 3, &ScriptDriver::SelectOrInvoke},
       {"menu", "menu WINDOW MENU ITEM", 3, &ScriptDriver::Menu},
       {"key", "key WINDOW CHARACTER", 2, &ScriptDriver::Key},
+      {"press", "press WINDOW KEY", 2, &ScriptDriver::Press},
       {"close", "close WINDOW", 1, &ScriptDriver::Close},
       {"resize", "resize WINDOW WIDTH HEIGHT", 3, &ScriptDriver::Resize},
       {"alert", "alert BUTTON-LABEL", 1, &ScriptDriver::Alert},
@@ -502,10 +540,29 @@ bool ScriptDriver::Key(const Call& call) {
   auto window = FindWindow(call.args[1], call.error);
   if (!window) return false;
   if (call.args[2].size() != 1) return call.Fail("CHARACTER must be one character");
-  InputEvent event;
-  event.type = InputEvent::Type::kShortcut;
-  event.key = call.args[2][0];
-  return Deliver(Target{window, nullptr}, event, call.error);
+  return PressKey(*window, call.args[2][0], true, call.error);
+}
+
+bool ScriptDriver::Press(const Call& call) {
+  auto window = FindWindow(call.args[1], call.error);
+  if (!window) return false;
+  char key = 0;
+  if (!ParseKey(call.args[2], &key)) {
+    std::string names;
+    for (const NamedKey& named : kNamedKeys) names += std::string(named.name) + ", ";
+    return call.Fail("no key " + Quote(call.args[2]) + ": KEY is one of " + names +
+                     "or a letter or digit");
+  }
+  return PressKey(*window, key, false, call.error);
+}
+
+bool ScriptDriver::PressKey(const WindowState& window, char key, bool command, std::string* error) {
+  if (!display_.PressKey(window.id, key, command)) {
+    *error = "the window has closed";
+    return false;
+  }
+  WaitIdle(waitLimit);
+  return true;
 }
 
 bool ScriptDriver::Close(const Call& call) {

@@ -106,6 +106,7 @@ class ScriptDriver {
   bool SelectOrInvoke(const Call& call);
   bool Menu(const Call& call);
   bool Key(const Call& call);
+  bool Press(const Call& call);
   bool Close(const Call& call);
   bool Resize(const Call& call);
   bool Alert(const Call& call);
@@ -118,6 +119,9 @@ class ScriptDriver {
   bool FindControl(const std::string& windowSelector, const std::string& controlSelector, Target* target,
                    std::string* error) const;
   bool Deliver(const Target& target, InputEvent event, std::string* error);
+  // Presses the key in the window through the display, as its keyboard would (`command`: with
+  // the command key), and waits until the program is idle.
+  bool PressKey(const WindowState& window, char key, bool command, std::string* error);
   // Draws the rows about to be printed and returns the window's newest picture.
   std::shared_ptr<const WindowState> PrepareRows(std::shared_ptr<const WindowState> window,
                                                  int first, int last);

@@ -163,6 +163,14 @@ TEST_F(ScriptDriverTest, MistakesAnswerErrorsThatSayWhatWasWrong) {
       {"invoke Orvik Glist", "error: usage: select|invoke WINDOW LIST ROW\n"},
       {"menu Orvik File", "error: usage: menu WINDOW MENU ITEM\n"},
       {"key Orvik", "error: usage: key WINDOW CHARACTER\n"},
+      {"press Orvik", "error: usage: press WINDOW KEY\n"},
+      {"press Nowhere Up", "error: no window \"Nowhere\"\n"},
+      {"press Orvik F1",
+       "error: no key \"F1\": KEY is one of Space, Backspace, Return, Escape, Tab, Up, Down, "
+       "Left, Right, Page_Up, Page_Down, Home, End, or a letter or digit\n"},
+      {"press Orvik up",
+       "error: no key \"up\": KEY is one of Space, Backspace, Return, Escape, "
+       "Tab, Up, Down, Left, Right, Page_Up, Page_Down, Home, End, or a letter or digit\n"},
       {"close", "error: usage: close WINDOW\n"},
       {"focus Orvik", "error: usage: focus WINDOW CONTROL\n"},
       {"alert", "error: usage: alert BUTTON-LABEL\n"},
@@ -258,6 +266,49 @@ TEST_F(ScriptDriverTest, TypedTextReachesTheField) {
   EXPECT_NE(printed.find("text=\"news.example.org\""), std::string::npos) << printed;
 }
 
+// `press` types into the view that has the focus, which `print` marks; the list moves its
+// selection and the field takes letters as typed (an upper-case one with Shift).
+TEST_F(ScriptDriverTest, PressedKeysGoToTheFocusedViewThatPrintMarks) {
+  auto lineOf = [](const std::string& printed, const std::string& start) {
+    size_t at = printed.find(start);
+    return at == std::string::npos ? std::string()
+                                   : printed.substr(at, printed.find('\n', at) - at);
+  };
+  EXPECT_EQ(Run("print Orvik").find(" focus"), std::string::npos);
+  ASSERT_EQ(Run("focus Orvik Glist"), "ok\n");
+  std::string printed = Run("print Orvik");
+  EXPECT_EQ(lineOf(printed, "  list \"Glist\""),
+            "  list \"Glist\" rows=3 selection=none frame=0,60,300,200 enabled focus");
+  EXPECT_EQ(printed.find(" focus"), printed.rfind(" focus")) << printed;  // one view has it
+
+  struct Case {
+    const char* key;
+    const char* selection;
+  };
+  const Case cases[] = {
+      {"Down", "selection=0"}, {"Down", "selection=1"},    {"End", "selection=2"},
+      {"Down", "selection=2"}, {"Page_Up", "selection=0"}, {"Page_Down", "selection=2"},
+      {"Up", "selection=1"},   {"Home", "selection=0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(Run(std::string("press Orvik ") + c.key), "ok\n");
+    EXPECT_NE(lineOf(Run("print Orvik"), "  list \"Glist\"").find(c.selection), std::string::npos);
+  }
+  // Each move that changed the selection sent the selection message.
+  EXPECT_EQ(Count(main_->Messages(), kPick), 7u);
+
+  ASSERT_EQ(Run("focus Orvik Server"), "ok\n");
+  for (const char* key : {"h", "i", "N", "7", "x", "Backspace"}) {
+    EXPECT_EQ(Run(std::string("press Orvik ") + key), "ok\n");
+  }
+  printed = Run("print Orvik");
+  EXPECT_EQ(lineOf(printed, "  textcontrol"),
+            "  textcontrol \"Server\" label=\"Server:\" text=\"hiN7\" frame=0,30,300,50 "
+            "enabled focus");
+  EXPECT_EQ(lineOf(printed, "  list \"Glist\"").find(" focus"), std::string::npos);
+}
+
 TEST_F(ScriptDriverTest, AlertAnswersAreQueuedAndListed) {
   EXPECT_EQ(Run("alert Later"), "ok\n");
   EXPECT_EQ((new BAlert("Resend", "Send it \"now\"?", "Delete", "Later"))->Go(), 1);
@@ -304,6 +355,7 @@ TEST_F(ScriptDriverTest, HelpListsEveryCommandByItsUsageThenTheProgramsOwn) {
             "select|invoke WINDOW LIST ROW\n"
             "menu WINDOW MENU ITEM\n"
             "key WINDOW CHARACTER\n"
+            "press WINDOW KEY\n"
             "close WINDOW\n"
             "resize WINDOW WIDTH HEIGHT\n"
             "alert BUTTON-LABEL\n"

@@ -43,7 +43,7 @@ void FormatMenu(const std::vector<MenuItemState>& items, const std::string& inde
 }
 
 void FormatControl(const ControlState& control, const std::string& indent, int maxRows,
-                   std::ostringstream& out) {
+                   uint64_t focusId, std::ostringstream& out) {
   out << indent << ControlKindName(control.kind) << " " << Quote(control.name);
   switch (control.kind) {
     case ControlKind::kStringView:
@@ -85,6 +85,7 @@ void FormatControl(const ControlState& control, const std::string& indent, int m
   out << " frame=" << Frame(control.frame);
   out << (control.enabled ? " enabled" : " disabled");
   if (control.hidden) out << " hidden";
+  if (focusId != 0 && control.id == focusId) out << " focus";
   out << "\n";
   if (control.kind == ControlKind::kListView && control.rows) {
     int shown = std::min(control.rows->count, maxRows);
@@ -94,7 +95,9 @@ void FormatControl(const ControlState& control, const std::string& indent, int m
     }
   }
   if (control.kind == ControlKind::kMenuBar) FormatMenu(control.menus, indent + "  ", out);
-  for (const auto& child : control.children) FormatControl(*child, indent + "  ", maxRows, out);
+  for (const auto& child : control.children) {
+    FormatControl(*child, indent + "  ", maxRows, focusId, out);
+  }
 }
 
 }  // namespace
@@ -135,7 +138,9 @@ std::string FormatWindow(const WindowState& window, int maxRows) {
   std::ostringstream out;
   out << FormatWindowLine(window) << "\n";
   if (window.root) {
-    for (const auto& child : window.root->children) FormatControl(*child, "  ", maxRows, out);
+    for (const auto& child : window.root->children) {
+      FormatControl(*child, "  ", maxRows, window.focusId, out);
+    }
   }
   return out.str();
 }
