@@ -16,7 +16,7 @@
 #include "platform/interface/ListView.h"
 #include "groups/GroupNewList.h"
 #include "kill/BKillControl.h"
-#include "reader/ManualFileDecode.h"
+#include "binaries/ManualFileDecode.h"
 #include "reader/OrvikRead.h"
 #include "tools/BeMainFind.h"
 #include "tools/BeRot13.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "app/CommandCodes.h"
-#include "app/DecodedBinaries.h"
+#include "binaries/DecodedBinaries.h"
 #include "app/Nstat.h"
 #include "app/QuitQuestion.h"
 #include "app/StaleFiles.h"

@@ -192,11 +192,11 @@ class OrvikWin : public BWindow, public MainView, public JobHost {
   // Fills the thread list with the index of the archive ViewMode names. Window locked.
   void SKViewWin();
 
-  // Binaries (reader/).
-  // DecodeBinaryFile over the session (reader/BinaryDecode.h).
+  // Binaries (binaries/).
+  // DecodeBinaryFile over the session (binaries/BinaryDecode.h).
   bool BinaryDecode(const char* path, std::string* failure = nullptr);
   // Joins the bodies of the kept parts kept/k0 (or k1), k1, k2 ... into kept/knitted
-  // (KnitKeptArchive, reader/Knit.h).
+  // (KnitKeptArchive, binaries/Knit.h).
   void Knit();
 
   // Composition and posting (compose/).

@@ -12,7 +12,7 @@
 #include "platform/interface/ScrollView.h"
 #include "platform/interface/TextControl.h"
 #include "platform/interface/TextView.h"
-#include "reader/BinaryDecode.h"
+#include "binaries/BinaryDecode.h"
 #include "reader/MimeText.h"
 #include "session/MainView.h"
 #include "session/ReaderSession.h"

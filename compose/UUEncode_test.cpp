@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "reader/UUDecode.h"
+#include "binaries/UUDecode.h"
 
 namespace {
 

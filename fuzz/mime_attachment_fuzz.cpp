@@ -10,7 +10,7 @@
 
 #include "fuzz/support/FuzzCheck.h"
 #include "fuzz/support/LineEnds.h"
-#include "reader/MimeAttachment.h"
+#include "binaries/MimeAttachment.h"
 #include "reader/StoredArticle.h"
 
 namespace {

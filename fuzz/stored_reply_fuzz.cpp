@@ -9,7 +9,7 @@
 #include "archive/ArchivedArticle.h"
 #include "compose/Reply.h"
 #include "fuzz/support/FuzzCheck.h"
-#include "reader/Knit.h"
+#include "binaries/Knit.h"
 #include "reader/StoredArticle.h"
 
 namespace {

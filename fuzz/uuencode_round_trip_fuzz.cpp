@@ -10,7 +10,7 @@
 #include "compose/UUEncode.h"
 #include "fuzz/support/FuzzCheck.h"
 #include "fuzz/support/LineEnds.h"
-#include "reader/UUDecode.h"
+#include "binaries/UUDecode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);

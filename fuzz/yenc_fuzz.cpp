@@ -8,7 +8,7 @@
 
 #include "fuzz/support/FuzzCheck.h"
 #include "fuzz/support/LineEnds.h"
-#include "reader/UUDecode.h"
+#include "binaries/UUDecode.h"
 
 namespace {
 

@@ -24,8 +24,8 @@
 #include "index/GroupFileStore.h"
 #include "nntp/LineReader.h"
 #include "nntp/ServerAddress.h"
-#include "reader/Knit.h"
-#include "reader/MimeAttachment.h"
+#include "binaries/Knit.h"
+#include "binaries/MimeAttachment.h"
 #include "tests/support/ReconnectingSession.h"
 #include "tests/support/ScriptedServer.h"
 

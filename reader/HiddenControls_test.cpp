@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "reader/UUDecode.h"
+#include "binaries/UUDecode.h"
 
 namespace {
 

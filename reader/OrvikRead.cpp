@@ -26,7 +26,7 @@
 #include "platform/interface/TextView.h"
 #include "reader/ArticleFetch.h"
 #include "reader/ArticleView.h"
-#include "reader/BinaryDecode.h"
+#include "binaries/BinaryDecode.h"
 #include "reader/MimeText.h"
 #include "session/MainView.h"
 #include "session/ReaderSession.h"

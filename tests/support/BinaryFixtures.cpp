@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <random>
 
-#include "reader/UUDecode.h"
+#include "binaries/UUDecode.h"
 
 namespace binary_fixtures {
 

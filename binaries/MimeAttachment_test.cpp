@@ -1,4 +1,4 @@
-#include "reader/MimeAttachment.h"
+#include "binaries/MimeAttachment.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>

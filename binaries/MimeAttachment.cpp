@@ -7,7 +7,7 @@
 // text is checked here first: a body cut short or mangled on its way is reported, never saved
 // as a good file. An article that ends before its last multipart boundary has its last part cut
 // short.
-#include "reader/MimeAttachment.h"
+#include "binaries/MimeAttachment.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "reader/ManualFileDecode.h"
+#include "binaries/ManualFileDecode.h"
 
 #include "app/Globals.h"
 #include "platform/app/Messenger.h"
@@ -7,7 +7,7 @@
 #include "platform/interface/Font.h"
 #include "platform/interface/StringView.h"
 #include "platform/kernel/OS.h"
-#include "reader/BinaryDecode.h"
+#include "binaries/BinaryDecode.h"
 #include "session/ReaderSession.h"
 
 namespace {

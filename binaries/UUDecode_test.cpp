@@ -1,4 +1,4 @@
-#include "reader/UUDecode.h"
+#include "binaries/UUDecode.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

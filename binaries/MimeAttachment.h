@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "reader/UUDecode.h"
+#include "binaries/UUDecode.h"
 
 // The most files one article gives; named parts after them are counted, not decoded.
 inline constexpr size_t kMaxMimeAttachments = 100;

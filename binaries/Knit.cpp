@@ -1,4 +1,4 @@
-#include "reader/Knit.h"
+#include "binaries/Knit.h"
 
 #include <sys/stat.h>
 

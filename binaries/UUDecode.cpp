@@ -5,7 +5,7 @@
 // blank stands for, so nothing past the line is ever read. yEnc data keeps its blanks (they are
 // data there): a block whose "=ybegin" line ends in a space comes from a stored article, and each
 // of its lines loses exactly one trailing space, the one that stood for CR.
-#include "reader/UUDecode.h"
+#include "binaries/UUDecode.h"
 
 #include <fcntl.h>
 #include <limits.h>

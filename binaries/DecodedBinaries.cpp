@@ -1,4 +1,4 @@
-#include "app/DecodedBinaries.h"
+#include "binaries/DecodedBinaries.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "reader/Knit.h"
+#include "binaries/Knit.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "platform/storage/ScratchDirectory.h"
-#include "reader/UUDecode.h"
+#include "binaries/UUDecode.h"
 #include "tests/support/BinaryFixtures.h"
 #include "tests/support/ProgramHarness.h"
 #include "tests/support/StatusHistory.h"

@@ -1,4 +1,4 @@
-#include "reader/BinaryDecode.h"
+#include "binaries/BinaryDecode.h"
 
 #include <sys/stat.h>
 
@@ -9,8 +9,8 @@
 #include "platform/interface/Alert.h"
 #include "platform/storage/AtomicFile.h"
 #include "reader/HiddenControls.h"
-#include "reader/MimeAttachment.h"
-#include "reader/UUDecode.h"
+#include "binaries/MimeAttachment.h"
+#include "binaries/UUDecode.h"
 #include "session/ReaderSession.h"
 
 namespace {

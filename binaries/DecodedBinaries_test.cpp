@@ -1,4 +1,4 @@
-#include "app/DecodedBinaries.h"
+#include "binaries/DecodedBinaries.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 // The manual decode window and the main window's decoder through the whole program on the
 // headless display: the file panel, the "Decoder" thread, the launch question and xdg-open.
-#include "reader/ManualFileDecode.h"
+#include "binaries/ManualFileDecode.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "platform/app/Looper.h"
-#include "reader/UUDecode.h"
+#include "binaries/UUDecode.h"
 #include "tests/support/BinaryFixtures.h"
 #include "tests/support/MimeFixtures.h"
 #include "tests/support/ProgramHarness.h"
