@@ -26,6 +26,10 @@ class EchoOff {
   std::atomic<bool>* echo_;
 };
 
+// Whether `code`, the reply to AUTHINFO USER or PASS, says the server will not take this login:
+// rejected (481), out of sequence (482) or not allowed (502).
+bool IsLoginRefusal(int code) { return code == 481 || code == 482 || code == 502; }
+
 }  // namespace
 
 bool ServerSession::Authentication() {
@@ -41,6 +45,7 @@ bool ServerSession::Authentication() {
   std::snprintf(command, sizeof command, "AUTHINFO USER %.255s", record.UserName.c_str());
   if (!NCommand(command)) return false;
   if (LastResponse == 281) return true;
+  if (IsLoginRefusal(LastResponse)) TellLoginRefused(kLoginRefusedText);
   if (LastResponse != 381) return false;
 
   bool sent = false;
@@ -51,5 +56,6 @@ bool ServerSession::Authentication() {
     sent = NCommand(command);
     std::fill(std::begin(command), std::end(command), '\0');
   }
+  if (sent && IsLoginRefusal(LastResponse)) TellLoginRefused(kLoginRefusedText);
   return sent && LastResponse == 281;
 }

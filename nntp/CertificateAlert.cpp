@@ -54,3 +54,10 @@ bool AskToLogInWithoutTls(const std::string& host, int port, const std::string& 
   NewsConnection::Question asking;
   return alert->Go() == 1;
 }
+
+void ShowLoginRefused(const std::string& text) {
+  // Nothing to answer: the alert is left to the user while the connection goes on.
+  BAlert* alert = new BAlert("Login refused", text.c_str(), "OK", nullptr, nullptr,
+                             B_WIDTH_AS_USUAL, B_STOP_ALERT);
+  alert->Go(nullptr);
+}

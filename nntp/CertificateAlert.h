@@ -20,8 +20,10 @@ CertificateAnswer AskAboutCertificate(const CertificateProblem& problem);
 // and "Send this once".
 bool AskToLogInWithoutTls(const std::string& host, int port, const std::string& why,
                           bool tlsBefore);
+// Shows `text` about a refused login in an alert with an "OK" button, and returns at once.
+void ShowLoginRefused(const std::string& text);
 
-// The two questions as alerts, for a session with a display.
+// The questions, and the word about a refused login, as alerts, for a session with a display.
 class AlertQuestions : public ServerQuestions {
  public:
   CertificateAnswer AboutCertificate(const CertificateProblem& problem) override {
@@ -31,4 +33,5 @@ class AlertQuestions : public ServerQuestions {
                        bool tlsBefore) override {
     return AskToLogInWithoutTls(host, port, why, tlsBefore);
   }
+  void LoginRefused(const std::string& text) override { ShowLoginRefused(text); }
 };

@@ -123,7 +123,15 @@ bool ServerSession::NCommand(const char* command) {
     if (!ReIntConnect()) return false;
     break;
   }
+  // A group that needs a login is a login refused: the user is told where to set it.
+  if (LastResponse == 480 && text.compare(0, 6, "GROUP ") == 0)
+    TellLoginRefused(kLoginRequiredText);
   return LastResponse != 201;
+}
+
+void ServerSession::TellLoginRefused(const char* text) {
+  if (loginRefusalTold_.exchange(true)) return;
+  questions.LoginRefused(text);
 }
 
 bool ServerSession::ReIntConnect() {
@@ -142,6 +150,7 @@ bool ServerSession::ReIntConnect() {
   // A connection that logs in asks the server for STARTTLS first, so that the password crosses
   // encrypted where the server allows; a failed handshake there is made again without it.
   bool startTls = record.AuthNeeded;
+  loginRefusalTold_ = false;
   NewsConnection::ReconnectScope reconnecting(connection_);
   for (;;) {
     if (!GetaSocket()) {

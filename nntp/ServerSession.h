@@ -18,7 +18,8 @@ class DataDirectory;
 class SettingsStore;
 
 // What the connection asks the user: a certificate that does not verify, and a login about to
-// go to a server without TLS. Each is asked in a NewsConnection::Question.
+// go to a server without TLS, each asked in a NewsConnection::Question; and what it tells the
+// user: a login the server refused.
 class ServerQuestions {
  public:
   virtual ~ServerQuestions() = default;
@@ -27,7 +28,19 @@ class ServerQuestions {
   // `why`; `tlsBefore` when that server did STARTTLS before.
   virtual bool LogInWithoutTls(const std::string& host, int port, const std::string& why,
                                bool tlsBefore) = 0;
+  // Tells that the server refused the login or asks for one, in `text`; returns at once, without
+  // waiting for the user, so that the connection is held by nobody meanwhile.
+  virtual void LoginRefused(const std::string& text) = 0;
 };
+
+// What the user is told when the server refuses the login (AUTHINFO answered 481, 482 or 502)
+// and when it asks for a login before it gives a group (480 to GROUP).
+inline constexpr char kLoginRefusedText[] =
+    "The server refused the login. Check the user name and password in Config > Server and "
+    "Auth.";
+inline constexpr char kLoginRequiredText[] =
+    "The server asks for a login before it gives the group. Set the user name and password in "
+    "Config > Server and Auth.";
 
 class ServerSession : public NewsSession {
  public:
@@ -60,6 +73,9 @@ class ServerSession : public NewsSession {
   // The text shown for `code`, after putting the conversation right for the codes that say it
   // is out of step (ActionForCode).
   const char* NTTP_resp(int code);
+  // Tells the user `text` about a refused login, once per connection attempt: a second refusal
+  // before the next ReIntConnect is not told again.
+  void TellLoginRefused(const char* text);
 
   // What the fetches report of the conversation: a command sent and its status code (shown
   // with the plain text of the code) while commands are echoed, a connection lost, and a line
@@ -85,4 +101,6 @@ class ServerSession : public NewsSession {
 
  private:
   NewsConnection connection_;
+  // Whether this connection attempt has told the user of a refused login.
+  std::atomic<bool> loginRefusalTold_{false};
 };

@@ -53,9 +53,14 @@ class CountedQuestions : public ServerQuestions {
   }
   bool LogInWithoutTls(const std::string&, int, const std::string&, bool) override {
     ++asked;
-    return false;
+    return sendWithoutTls;
   }
+  void LoginRefused(const std::string& text) override { refusals.push_back(text); }
   int asked = 0;
+  // What the user answers to a login without TLS.
+  bool sendWithoutTls = false;
+  // The texts the user was told of refused logins, in order.
+  std::vector<std::string> refusals;
 };
 
 // A fresh directory under /tmp for the session's data directory; "" when none could be made.
@@ -78,6 +83,15 @@ class ServerSessionTest : public ::testing::Test {
   void UseServer(const ScriptedServer& server) {
     ASSERT_TRUE(server.Listening());
     settings_.Update([&](SettingsRecord& record) { record.NewsServer = server.Address(); });
+  }
+  // The login "reader" with password "secret" when `authNeeded`, allowed to go without TLS.
+  void UseLogin(bool authNeeded) {
+    settings_.Update([&](SettingsRecord& record) {
+      record.AuthNeeded = authNeeded;
+      record.UserName = "reader";
+      record.Password = "secret";
+    });
+    questions_.sendWithoutTls = true;
   }
   // The lines echoed from the first `text` on.
   EchoLines EchoedFrom(const std::string& text) const {
@@ -164,6 +178,100 @@ TEST_F(ServerSessionTest, CommandsOffTheEchoStayOffItAndQuitSaysGoodbye) {
   }
   const EchoLines expected = {{kStatusCommand, "QUIT"}, {kStatusReply, "205: Bye."}};
   EXPECT_EQ(EchoedFrom("QUIT"), expected);
+}
+
+// A login the server refuses, or a group it gives only after a login, is told to the user once
+// per connection attempt, with the text that says which and where the login is set.
+struct RefusalCase {
+  const char* name;
+  bool authNeeded;
+  const char* userReply;  // to AUTHINFO USER, when the login is asked for
+  const char* passReply;  // to AUTHINFO PASS; null when it is not sent
+  std::string told;       // what the user is told
+};
+
+// The login exchange of `c` after CAPABILITIES: AUTHINFO, USER and, when answered, PASS.
+std::vector<ScriptStep> LoginSteps(const RefusalCase& c) {
+  std::vector<ScriptStep> steps = {script::Expect("AUTHINFO"), script::SendLine("501 syntax"),
+                                   script::Expect("AUTHINFO USER reader"),
+                                   script::SendLine(c.userReply)};
+  if (c.passReply != nullptr) {
+    steps.push_back(script::Expect("AUTHINFO PASS secret"));
+    steps.push_back(script::SendLine(c.passReply));
+  }
+  return steps;
+}
+
+class LoginRefusalTest : public ServerSessionTest,
+                         public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(LoginRefusalTest, UserIsToldOncePerConnectionAttempt) {
+  const RefusalCase& c = GetParam();
+  // The same server twice: each connection attempt may tell the user once.
+  std::vector<ScriptStep> steps;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (attempt > 0) steps.push_back(script::Accept());
+    steps.push_back(script::SendLine("200 news.example.com ready"));
+    if (c.authNeeded) {
+      steps.push_back(script::Expect("CAPABILITIES"));
+      steps.push_back(script::SendLine("500 what?"));
+      const std::vector<ScriptStep> login = LoginSteps(c);
+      steps.insert(steps.end(), login.begin(), login.end());
+    }
+    steps.push_back(script::Expect("MODE READER"));
+    steps.push_back(script::SendLine("200 reader"));
+    if (c.authNeeded) {
+      steps.push_back(script::Expect("CAPABILITIES"));
+      steps.push_back(script::SendLine("500 what?"));
+    }
+    for (int group = 0; group < 2; ++group) {
+      steps.push_back(script::Expect("GROUP misc.test"));
+      steps.push_back(script::SendLine("480 authentication required"));
+    }
+  }
+  ScriptedServer server(steps);
+  UseServer(server);
+  UseLogin(c.authNeeded);
+
+  std::vector<std::string> expected;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (attempt > 0) session_.Connection().Close();
+    ASSERT_TRUE(session_.ReIntConnect());
+    EXPECT_TRUE(session_.NCommand("GROUP misc.test"));
+    EXPECT_TRUE(session_.NCommand("GROUP misc.test"));
+    EXPECT_EQ(session_.LastStatus(), 480);
+    expected.push_back(c.told);
+    EXPECT_EQ(questions_.refusals, expected) << "attempt " << attempt;
+  }
+  EXPECT_TRUE(server.WaitDone(5s));
+  EXPECT_TRUE(server.Errors().empty()) << server.Errors().front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, LoginRefusalTest,
+    ::testing::Values(
+        RefusalCase{"WrongPassword", true, "381 more", "481 rejected", kLoginRefusedText},
+        RefusalCase{"UserNotAllowed", true, "502 not allowed", nullptr, kLoginRefusedText},
+        RefusalCase{"OutOfSequence", true, "381 more", "482 sequence", kLoginRefusedText},
+        RefusalCase{"NoLoginSet", false, nullptr, nullptr, kLoginRequiredText}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+
+// A login that is taken, and groups that are given, tell the user nothing.
+TEST_F(ServerSessionTest, AcceptedLoginAndGroupTellNothing) {
+  ScriptedServer server({script::SendLine("200 ready"), script::Expect("CAPABILITIES"),
+                         script::SendLine("500 what?"), script::Expect("AUTHINFO"),
+                         script::SendLine("501 syntax"), script::Expect("AUTHINFO USER reader"),
+                         script::SendLine("381 more"), script::Expect("AUTHINFO PASS secret"),
+                         script::SendLine("281 ok"), script::Expect("MODE READER"),
+                         script::SendLine("200 reader"), script::Expect("CAPABILITIES"),
+                         script::SendLine("500 what?"), script::Expect("GROUP misc.test"),
+                         script::SendLine("211 5 1 5 misc.test")});
+  UseServer(server);
+  UseLogin(true);
+  ASSERT_TRUE(session_.ReIntConnect());
+  EXPECT_TRUE(session_.NCommand("GROUP misc.test"));
+  EXPECT_TRUE(server.WaitDone(5s));
+  EXPECT_TRUE(questions_.refusals.empty()) << questions_.refusals.front();
 }
 
 }  // namespace

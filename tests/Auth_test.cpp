@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "config/SettingsFile.h"
+#include "nntp/ServerSession.h"
 #include "tests/support/InnServer.h"
 #include "tests/support/ProgramHarness.h"
 #include "tests/support/StatusHistory.h"
@@ -35,6 +36,7 @@ struct LoginCase {
   const char* name;
   const char* password;
   const char* outcome;
+  bool refused;  // the server refuses the login, which the user is told in an alert
 };
 
 class InnLoginTest : public ::testing::TestWithParam<LoginCase> {
@@ -72,8 +74,12 @@ TEST_P(InnLoginTest, DialogSetsUpTheLoginAndTheServerJudgesIt) {
   EXPECT_GT(status_.Find(GetParam().outcome, support), support) << status_.Text();
   EXPECT_GT(status_.Find("c> MODE READER", support), support) << status_.Text();
   auto alerts = program_.Display().Alerts();
-  ASSERT_EQ(alerts.size(), 1u) << status_.Text();
+  ASSERT_EQ(alerts.size(), GetParam().refused ? 2u : 1u) << status_.Text();
   EXPECT_EQ(alerts[0].title, "No TLS");
+  if (GetParam().refused) {
+    EXPECT_EQ(alerts[1].title, "Login refused");
+    EXPECT_EQ(alerts[1].text, kLoginRefusedText);
+  }
   EXPECT_EQ(program_.ReadDataFile("PlainLogins"), "127.0.0.1 1119 allowed\n");
 
   ASSERT_TRUE(program_.Quit());
@@ -89,8 +95,8 @@ TEST_P(InnLoginTest, DialogSetsUpTheLoginAndTheServerJudgesIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Passwords, InnLoginTest,
-    ::testing::Values(LoginCase{"Right", "orvikpass", "i: Authenicated."},
-                      LoginCase{"Wrong", "Wr0ngSecret", "i: Authenication Failed."}),
+    ::testing::Values(LoginCase{"Right", "orvikpass", "i: Authenicated.", false},
+                      LoginCase{"Wrong", "Wr0ngSecret", "i: Authenication Failed.", true}),
     [](const ::testing::TestParamInfo<LoginCase>& info) { return info.param.name; });
 
 // The password field shows eight asterisks for a stored password: leaving them keeps it,
