@@ -215,6 +215,8 @@ class OrvikWin : public BWindow, public MainView, public JobHost {
   int SelectedThreadRow() const override;
   void SelectThreadBySubject(const std::string& pattern, bool afterSelected) override;
   bool ChangeSubscribedGroups(const std::function<bool()>& change) override;
+  // A job of another window, started as this window's own (app/GroupLinks.cpp).
+  bool StartSessionJob(const NetworkJob& job) override;
 
   // The group shown and the state shared with the workers live in the session (Session()).
   std::string CurrentGroupName() const { return session_.current.Name(); }

@@ -1,8 +1,6 @@
 #include "groups/GroupControl.h"
 
-#include <sys/stat.h>
-
-#include <algorithm>
+#include <mutex>
 
 #include "app/CommandCodes.h"
 #include "app/Globals.h"
@@ -11,14 +9,15 @@
 #include "groups/GroupControlModel.h"
 #include "groups/GroupItem.h"
 #include "groups/GroupList.h"
+#include "groups/GroupListFetch.h"
 #include "groups/SubscribedGroups.h"
-#include "groups/Subscriptions.h"
+#include "groups/SubscriptionChange.h"
+#include "platform/app/Messenger.h"
 #include "platform/interface/Button.h"
 #include "platform/interface/ListView.h"
 #include "platform/interface/ScrollView.h"
 #include "platform/interface/StringView.h"
 #include "platform/interface/TextControl.h"
-#include "platform/storage/AtomicFile.h"
 #include "session/MainView.h"
 #include "session/ReaderSession.h"
 
@@ -30,16 +29,34 @@ constexpr uint32_t kMfng = FourCharCode("Mfng");  // Find
 constexpr uint32_t kMfnx = FourCharCode("Mfnx");  // Next
 constexpr uint32_t kMsgn = FourCharCode("Msgn");  // Subscribe
 constexpr uint32_t kMuns = FourCharCode("Muns");  // Unsubscribe
+constexpr uint32_t kMrfl = FourCharCode("Mrfl");  // Refresh List
+constexpr uint32_t kMrfd = FourCharCode("Mrfd");  // the refreshed list is in "NewsGroups"
 
 // The full list of a large server is some megabytes; a bound keeps a runaway file out of memory.
 constexpr size_t kMaxListBytes = size_t{512} << 20;
 constexpr size_t kMaxSubscribedBytes = size_t{16} << 20;
 
-// Whether one of the Subscribed file's `lines` is the group `group`.
-bool IsSubscribedLine(const std::vector<std::string>& lines, const std::string& group) {
-  return std::any_of(lines.begin(), lines.end(),
-                     [&](const std::string& line) { return GroupNameOf(line) == group; });
+// The window that asked for the last refresh of the group list, told when it is done; a window
+// closed meanwhile is not told.
+std::mutex refreshMutex;
+BMessenger refreshAsker;
+
+// Refresh List: asks the server for the groups made since the list's stamp and merges them into
+// "NewsGroups", as the start-up job does, connecting first when there is no connection.
+void RefreshGroupList(OrvikWin* window, const JobStart&) {
+  ReaderSession& session = SessionOf(window);
+  if (!session.server.Connection().Connected()) session.server.ReIntConnect();
+  if (session.server.Connection().Connected()) FetchNewGroups(session);
+  std::lock_guard<std::mutex> lock(refreshMutex);
+  refreshAsker.SendMessage(kMrfd);
 }
+
+constexpr NetworkJob kRefreshListJob{
+    .workerName = "GetNewGlist",
+    .priority = kGroupListPriority,
+    .disables = kUpdateGroupControl | kUpdateAllControl | kNewArticleControl,
+    .body = RefreshGroupList,
+};
 
 std::vector<int32_t> SelectedRows(const BListView* list) {
   std::vector<int32_t> rows;
@@ -61,16 +78,8 @@ void GroupControl::Open(BRect frame, OrvikWin* window) {
   ReaderSession& session = SessionOf(window);
   std::string list;
   if (!ReadSessionFile(session, kNewsGroupsFileName, kMaxListBytes, &list)) return;
-  const std::string subscribedPath = session.data.Path(kSubscribedFileName);
   std::vector<std::string> subscribed;
-  struct stat info;
-  if (lstat(subscribedPath.c_str(), &info) != 0) {
-    // An empty list for Apply to save into; without it the window's subscriptions go nowhere.
-    std::string err;
-    if (!WriteFileAtomically(subscribedPath, "0\n", 0644, &err)) {
-      session.status.Echo(kStatusInfo, NotWrittenText(kSubscribedFileName, err));
-    }
-  } else {
+  if (!MakeSubscribedFileIfAbsent(session)) {
     std::string text;
     // Not a plain file: the window opens with nothing subscribed, and Apply refuses to save.
     ReadSessionFile(session, kSubscribedFileName, kMaxSubscribedBytes, &text);
@@ -93,6 +102,8 @@ void GroupControl::Build(const std::vector<std::string>& all,
 
   find_ = new BTextControl(BRect(10, 8, half + 40, 26), "Findgroup", "Find group", "", nullptr);
   find_->SetDivider(64);
+  // Enter in the field runs Find.
+  find_->SetMessage(new BMessage(kMfng));
   view->AddChild(find_);
   auto button = [&](BRect r, const char* name, const char* label, uint32_t what) {
     BButton* b = new BButton(r, name, label, new BMessage(what));
@@ -120,6 +131,16 @@ void GroupControl::Build(const std::vector<std::string>& all,
   button(BRect(110, top, 200, bottom), "UButton", "Unsubscribe", kMuns);
   button(BRect(width - 170, top, width - 95, bottom), "CButton", "Cancel", kMcan);
   button(BRect(width - 85, top, width - 10, bottom), "AButton", "Apply", kMatq);
+  // Above the full list, which it fills again.
+  button(BRect(half - 110, 30, half - 24, 50), "RButton", "Refresh List", kMrfl);
+  refresh_ = buttons_.back();
+}
+
+void GroupControl::FillAll(const std::vector<std::string>& lines) {
+  all_->DeleteAllItems();
+  allLines_ = lines;
+  search_ = std::make_unique<GroupSearch>(allLines_);
+  for (const std::string& line : allLines_) all_->AddItem(new GroupItem(line.c_str(), " "));
 }
 
 void GroupControl::FillSubscribed(const std::vector<std::string>& lines) {
@@ -156,6 +177,12 @@ void GroupControl::MessageReceived(BMessage* message) {
       break;
     case kMuns:
       GDselect();
+      break;
+    case kMrfl:
+      RefreshList();
+      break;
+    case kMrfd:
+      ListRefreshed();
       break;
     default:
       BWindow::MessageReceived(message);
@@ -197,25 +224,30 @@ void GroupControl::SetButtonsEnabled(bool enabled) {
 }
 
 bool GroupControl::GSavesubd() {
-  JobRunner& jobs = session_.jobs;
-  // Deleting group files under a running header fetch would lose the records it appends.
-  if (jobs.Lockout || jobs.Connecting) {
-    session_.status.Echo(kStatusInfo, "Function locked out");
-    return false;
-  }
   SetButtonsEnabled(false);
-  const std::vector<std::string> lines = SubscribedLines();
-  bool saved = false;
-  const bool locked = session_.view->ChangeSubscribedGroups([&] {
-    // Checked again under the main window's lock, which a job takes to start.
-    saved = !jobs.Lockout && !jobs.Connecting && SaveSubscriptions(session_.data.Root(), lines);
-    if (saved && !IsSubscribedLine(lines, session_.current.Name())) session_.current.Set("", "");
-    return saved;
-  });
+  const bool saved = ApplySubscriptions(session_, SubscribedLines());
   SetButtonsEnabled(true);
-  if (!locked) return false;
-  if (!saved) session_.status.Echo(kStatusInfo, "Subscriptions not saved");
   return saved;
+}
+
+bool GroupControl::RefreshList() {
+  if (session_.view == nullptr) return false;
+  {
+    std::lock_guard<std::mutex> lock(refreshMutex);
+    refreshAsker = BMessenger(this);
+  }
+  // A network job: refused ("Function locked out") while another one runs.
+  if (!session_.view->StartSessionJob(kRefreshListJob)) return false;
+  refresh_->SetEnabled(false);
+  return true;
+}
+
+void GroupControl::ListRefreshed() {
+  std::string list;
+  if (ReadSessionFile(session_, kNewsGroupsFileName, kMaxListBytes, &list)) {
+    FillAll(GroupListLines(list));
+  }
+  refresh_->SetEnabled(true);
 }
 
 void newthread2(OrvikWin* window, const JobStart&) {

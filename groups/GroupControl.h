@@ -1,6 +1,7 @@
 // The groups control window ("Config"): the full group list beside the subscribed groups, a
-// search over the full list, Subscribe and Unsubscribe between the two, and Apply, which writes
-// the Subscribed file and has the main window list the groups again.
+// search over the full list, Subscribe and Unsubscribe between the two, Apply, which writes
+// the Subscribed file and has the main window list the groups again, and Refresh List, which
+// adds the groups made on the server since the list was fetched.
 #pragma once
 
 #include <memory>
@@ -36,10 +37,18 @@ class GroupControl : public BWindow {
   // Apply: writes the Subscribed file; false (nothing written) while a network job runs or the
   // start-up job connects, or when the file could not be written.
   bool GSavesubd();
+  // Refresh List: starts the network job that merges the server's new groups into
+  // "NewsGroups"; the full list is filled again when it ends. False when it did not start (a
+  // network job runs: "Function locked out").
+  bool RefreshList();
 
  private:
   void Build(const std::vector<std::string>& all, const std::vector<std::string>& subscribed);
   void FillSubscribed(const std::vector<std::string>& lines);
+  // The full list made of `lines`, searched from now on.
+  void FillAll(const std::vector<std::string>& lines);
+  // The refresh job has ended: the full list again from "NewsGroups".
+  void ListRefreshed();
   std::vector<std::string> SubscribedLines() const;
   void SetButtonsEnabled(bool enabled);
 
@@ -50,4 +59,5 @@ class GroupControl : public BWindow {
   BListView* all_ = nullptr;
   BListView* subscribed_ = nullptr;
   std::vector<BButton*> buttons_;
+  BButton* refresh_ = nullptr;
 };

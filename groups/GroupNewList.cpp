@@ -2,8 +2,10 @@
 
 #include <cstdio>
 
+#include "groups/GroupControlModel.h"
 #include "groups/GroupItem.h"
 #include "groups/GroupList.h"
+#include "groups/SubscriptionChange.h"
 #include "platform/app/AppDefs.h"
 #include "platform/interface/Button.h"
 #include "platform/interface/ListView.h"
@@ -13,6 +15,8 @@
 #include "session/ReaderSession.h"
 
 namespace {
+
+constexpr uint32_t kMsgn = FourCharCode("Msgn");  // Subscribe, or a double-click on a row
 
 constexpr size_t kMaxRowBytes = 255;
 // A new groups file is one NEWGROUPS answer; a bound keeps a runaway file from taking the memory.
@@ -57,8 +61,8 @@ std::vector<std::string> NewGroupsRows(std::string_view file) {
   return rows;
 }
 
-GroupNewList::GroupNewList(BRect frame)
-    : BWindow(frame, "NewGroups", B_TITLED_WINDOW, B_NOT_ZOOMABLE) {}
+GroupNewList::GroupNewList(BRect frame, ReaderSession& session)
+    : BWindow(frame, "NewGroups", B_TITLED_WINDOW, B_NOT_ZOOMABLE), session_(session) {}
 
 // The list does not own its rows; the window's views go with the window.
 GroupNewList::~GroupNewList() {
@@ -66,9 +70,10 @@ GroupNewList::~GroupNewList() {
 }
 
 void GroupNewList::Open(BRect frame, OrvikWin* window) {
+  ReaderSession& session = SessionOf(window);
   std::string file;
-  if (!ReadSessionFile(SessionOf(window), kLatestGroupsFileName, kMaxFileBytes, &file)) return;
-  GroupNewList* view = new GroupNewList(frame);
+  if (!ReadSessionFile(session, kLatestGroupsFileName, kMaxFileBytes, &file)) return;
+  GroupNewList* view = new GroupNewList(frame, session);
   view->Fill(file);
   view->Show();
 }
@@ -83,7 +88,30 @@ void GroupNewList::Fill(std::string_view file) {
   list_ = new BListView(BRect(10, 28, width - 24, height - 44), "All Groups",
                         B_MULTIPLE_SELECTION_LIST, B_FOLLOW_ALL);
   for (const std::string& row : NewGroupsRows(file)) list_->AddItem(new GroupItem(row.c_str(), " "));
+  list_->SetInvocationMessage(new BMessage(kMsgn));
   view->AddChild(new BScrollView("scroll_allgroups", list_, B_FOLLOW_ALL, 0, false, true));
   view->AddChild(new BButton(BRect(width - 90, height - 34, width - 10, height - 10), "QButton",
                              "Close", new BMessage(B_QUIT_REQUESTED)));
+  view->AddChild(new BButton(BRect(10, height - 34, 100, height - 10), "SButton", "Subscribe",
+                             new BMessage(kMsgn)));
+}
+
+void GroupNewList::MessageReceived(BMessage* message) {
+  if (message->what == kMsgn) {
+    SubscribeSelected();
+    return;
+  }
+  BWindow::MessageReceived(message);
+}
+
+bool GroupNewList::SubscribeSelected() {
+  std::vector<std::string> chosen;
+  for (int32_t i = 0, row; (row = list_->CurrentSelection(i)) >= 0; ++i) {
+    const std::string line = static_cast<GroupItem*>(list_->ItemAt(row))->Text();
+    if (IsGroupListLine(line)) chosen.push_back(line);
+  }
+  if (chosen.empty()) return false;
+  const bool saved = SubscribeGroups(session_, chosen);
+  if (saved) list_->DeselectAll();
+  return saved;
 }

@@ -1,6 +1,6 @@
 // The new groups view: the groups the last NEWGROUPS request found ("LatestGroups"), under a
-// heading that tells when that request was made. It only shows them; subscribing is done in the
-// groups control window.
+// heading that tells when that request was made. Subscribe, or a double-click on a row,
+// subscribes the selected groups as the groups control window's Subscribe and Apply do.
 #pragma once
 
 #include <string>
@@ -19,17 +19,25 @@ std::vector<std::string> NewGroupsRows(std::string_view file);
 
 class BListView;
 class OrvikWin;
+struct ReaderSession;
 
 class GroupNewList : public BWindow {
  public:
-  explicit GroupNewList(BRect frame);
+  GroupNewList(BRect frame, ReaderSession& session);
   ~GroupNewList() override;
   // Opens the view for the data directory's "LatestGroups"; no window when there is none (or
   // when it is not a plain file, which `window`'s status panel then says).
   static void Open(BRect frame, OrvikWin* window);
 
+  void MessageReceived(BMessage* message) override;
+
+  // Subscribes the selected rows that are group lines (not the trailer); false when none is
+  // selected or the subscriptions were not saved.
+  bool SubscribeSelected();
+
  private:
   void Fill(std::string_view file);
 
+  ReaderSession& session_;
   BListView* list_ = nullptr;
 };

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+struct NetworkJob;
+
 class MainView {
  public:
   virtual ~MainView() = default;
@@ -35,4 +37,8 @@ class MainView {
   // Runs `change` with the main window locked and, when it returns true, lists the subscribed
   // groups again from the Subscribed file; false when the window could not be locked.
   virtual bool ChangeSubscribedGroups(const std::function<bool()>& change) = 0;
+
+  // Starts `job` (a constant of static storage) as the main window's own jobs start, locking the
+  // window for it: refused ("Function locked out") while a network job runs. True when it started.
+  virtual bool StartSessionJob(const NetworkJob& job) = 0;
 };

@@ -30,7 +30,7 @@ BeMainFind::BeMainFind(BRect frame, OrvikWin* window)
   heading->SetFont(be_fixed_font);
   heading->SetHighColor(0, 0, 180);
   view->AddChild(heading);
-  find_ = new BTextControl(BRect(10, 20, width - 10, 38), "Find", "Find", "", nullptr);
+  find_ = new BTextControl(BRect(10, 20, width - 10, 38), "Find", "Find", "", new BMessage(kMfng));
   find_->SetDivider(30);
   find_->SetMaxBytes(static_cast<int32_t>(kFindPatternMax));
   view->AddChild(find_);
