@@ -1,6 +1,7 @@
 // The main window and the status panel resized through the script driver, as a user drags their
-// borders: the lists grow, the labels keep their columns, the buttons keep to the bottom corners,
-// and neither window gets smaller than its first size.
+// borders: the lists grow, the labels keep above their columns (the subject's widening, the
+// others moving right with it), the buttons keep to the bottom corners, and neither window gets
+// smaller than its first size.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -34,7 +35,7 @@ class MainWindowResize : public ::testing::Test {
   ProgramHarness program_;
 };
 
-TEST_F(MainWindowResize, ListsGrowLabelsStayAndButtonsKeepToTheBottomCorners) {
+TEST_F(MainWindowResize, ListsGrowLabelsFollowTheirColumnsAndButtonsKeepToTheBottomCorners) {
   ASSERT_TRUE(program_.Start());
   auto before = Window("Orvik");
   ASSERT_NE(before, nullptr);
@@ -58,9 +59,9 @@ TEST_F(MainWindowResize, ListsGrowLabelsStayAndButtonsKeepToTheBottomCorners) {
       {"view", 0, 0, 1, 1},
       {"Full Menu Bar", 0, 0, 1, 0},
       {"label1", 0, 0, 0, 0},
-      {"label2", 0, 0, 0, 0},
-      {"count", 0, 0, 0, 0},
-      {"label3", 0, 0, 0, 0},
+      {"label2", 0, 0, 1, 0},
+      {"count", 1, 0, 1, 0},
+      {"label3", 1, 0, 1, 0},
       {"Subscribed", 0, 0, 0, 1},
       {"Subscribed Groups", 0, 0, 0, 1},
       {"Threads", 0, 0, 1, 1},
