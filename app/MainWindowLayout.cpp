@@ -5,7 +5,8 @@
 //
 // The window can be made larger than its first size: the lists grow with it (the thread list
 // shows more rows, not bigger ones), the column labels keep their places above the columns the
-// rows draw, the last label's box stretches to the right edge, and the buttons keep to the bottom
+// rows draw (the subject column takes the width the list gains, the count and author columns
+// move right with the edge: threads/ThreadRowDrawing.h), and the buttons keep to the bottom
 // (Kept, Sent and the check box at the left, the other four at the right).
 #include "app/CommandCodes.h"
 #include "app/OrvikWin.h"
@@ -16,6 +17,7 @@
 #include "platform/interface/Menu.h"
 #include "platform/interface/ScrollView.h"
 #include "platform/interface/StringView.h"
+#include "threads/ThreadRowDrawing.h"
 
 namespace {
 
@@ -38,9 +40,8 @@ constexpr rgb_color kCornerGrey{191, 191, 191, 255};
 constexpr uint32_t kStayTopLeft = B_FOLLOW_LEFT | B_FOLLOW_TOP;
 constexpr uint32_t kStayBottomLeft = B_FOLLOW_LEFT | B_FOLLOW_BOTTOM;
 constexpr uint32_t kStayBottomRight = B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM;
-
-// The largest size the window may be given, far beyond any screen.
-constexpr float kLargestSide = 10000;
+constexpr uint32_t kWidenAtTop = B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP;
+constexpr uint32_t kStayTopRight = B_FOLLOW_RIGHT | B_FOLLOW_TOP;
 
 BBox* AddBox(BView* parent, BRect frame, border_style border, uint32_t follow = kStayTopLeft) {
   BBox* box = new BBox(frame, nullptr, follow, B_WILL_DRAW, border);
@@ -49,8 +50,9 @@ BBox* AddBox(BView* parent, BRect frame, border_style border, uint32_t follow = 
 }
 
 // A column label: made with the placeholder text and given its own at once.
-BStringView* AddLabel(BView* parent, BRect frame, const char* name, const char* text) {
-  BStringView* label = new BStringView(frame, name, QX_STATUS);
+BStringView* AddLabel(BView* parent, BRect frame, const char* name, const char* text,
+                      uint32_t follow = kStayTopLeft) {
+  BStringView* label = new BStringView(frame, name, QX_STATUS, follow);
   label->SetText(text);
   label->SetHighColor(kLabelGrey);
   label->SetViewColor(kBackgroundGrey);
@@ -82,7 +84,7 @@ BListView* AddList(BView* parent, BRect frame, const char* name, const char* scr
 
 void OrvikWin::BuildWidgets() {
   // Never smaller than the first size, which the layout below is made for.
-  SetSizeLimits(Bounds().Width(), kLargestSide, Bounds().Height(), kLargestSide);
+  KeepAtLeastPresentSize();
   BView* background = new BView(Bounds(), "view", B_FOLLOW_ALL, B_WILL_DRAW);
   background->SetViewColor(kBackgroundGrey);
   AddChild(background);
@@ -99,12 +101,14 @@ void OrvikWin::BuildWidgets() {
 
   AddBox(background, BRect(4, t, 137, t + 13), B_PLAIN_BORDER);
   AddLabel(background, BRect(9, t, 131, t + 13), "label1", STR_SUBSCRIBED_GROUPS);
-  AddBox(background, BRect(140, t, 392, t + 13), B_PLAIN_BORDER);
-  SubjectLabel = AddLabel(background, BRect(145, t, 380, t + 13), "label2", STR_SUBJECT);
-  AddBox(background, BRect(393, t, 449, t + 13), B_PLAIN_BORDER);
-  CountLabel = AddLabel(background, BRect(398, t, 444, t + 13), "count", STR_COUNT);
-  AddBox(background, BRect(450, t, 587, t + 13), B_PLAIN_BORDER, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
-  AuthorLabel = AddLabel(background, BRect(455, t, 584, t + 13), "label3", STR_AUTHOR);
+  AddBox(background, BRect(140, t, 392, t + 13), B_PLAIN_BORDER, kWidenAtTop);
+  SubjectLabel =
+      AddLabel(background, BRect(145, t, 380, t + 13), "label2", STR_SUBJECT, kWidenAtTop);
+  AddBox(background, BRect(393, t, 449, t + 13), B_PLAIN_BORDER, kStayTopRight);
+  CountLabel = AddLabel(background, BRect(398, t, 444, t + 13), "count", STR_COUNT, kStayTopRight);
+  AddBox(background, BRect(450, t, 587, t + 13), B_PLAIN_BORDER, kStayTopRight);
+  AuthorLabel =
+      AddLabel(background, BRect(455, t, 584, t + 13), "label3", STR_AUTHOR, kStayTopRight);
 
   BScrollView* subscribedScroll = nullptr;
   SubscribedList = AddList(background, BRect(4, t + 15, 120, 367), "Subscribed Groups",
@@ -113,8 +117,8 @@ void OrvikWin::BuildWidgets() {
   SubscribedList->SetSelectionMessage(new BMessage(kMgch));
 
   BScrollView* threadScroll = nullptr;
-  ThreadList = AddList(background, BRect(141, t + 15, 571, 367), "Thread View", "Threads", 190,
-                       B_FOLLOW_ALL_SIDES, &threadScroll);
+  ThreadList = AddList(background, BRect(141, t + 15, 141 + thread_rows::kFirstListWidth, 367),
+                       "Thread View", "Threads", 190, B_FOLLOW_ALL_SIDES, &threadScroll);
   ThreadList->SetFont(&ThreadFont);
   ThreadList->SetInvocationMessage(new BMessage(kMvtn));
   ThreadScrollBar = threadScroll->ScrollBar(B_HORIZONTAL);

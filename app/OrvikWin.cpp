@@ -4,16 +4,17 @@
 #include <cstring>
 
 #include "app/CommandCodes.h"
-#include "binaries/DecodedBinaries.h"
 #include "app/Nstat.h"
 #include "app/QuitQuestion.h"
 #include "app/StaleFiles.h"
 #include "app/StatusLines.h"
 #include "app/Version.h"
+#include "binaries/DecodedBinaries.h"
 #include "platform/app/Application.h"
 #include "platform/interface/ListView.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/FindDirectory.h"
+#include "session/WindowPlaces.h"
 
 OrvikWin::OrvikWin()
     : BWindow(BRect(40, 50, 630, 460), "Orvik", B_TITLED_WINDOW, 0) {
@@ -35,6 +36,7 @@ OrvikWin::OrvikWin()
   UnreadOnly = !session_.settings.Get().StartViewAll;
 
   BuildWidgets();
+  KeepWindowPlace(session_, this, "Orvik");
   RBGroupWin();
 
   StatusPanel = new Nstat();

@@ -31,8 +31,9 @@ constexpr float kLabelWidth = 48;
 // Articles shorter than this are no article at all.
 constexpr size_t kArticleMinBytes = 10;
 
-BTextControl* AddField(BView* parent, BRect frame, const char* name, const char* label) {
-  BTextControl* field = new BTextControl(frame, name, label, "", nullptr);
+BTextControl* AddField(BView* parent, BRect frame, const char* name, const char* label,
+                       uint32_t follow = B_FOLLOW_LEFT | B_FOLLOW_TOP) {
+  BTextControl* field = new BTextControl(frame, name, label, "", nullptr, follow);
   field->SetDivider(kLabelWidth);
   field->SetEnabled(false);
   parent->AddChild(field);
@@ -43,20 +44,25 @@ BTextControl* AddField(BView* parent, BRect frame, const char* name, const char*
 
 SKViewIt::SKViewIt(OrvikWin* window)
     : BWindow(BRect(25, 60, 25 + kWidth, 60 + kHeight), kArchiveViewerTitle, B_MODAL_WINDOW,
-              B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS),
+              B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS),
       session_(SessionOf(window)) {
   XOrigin = Bounds().Width() / 2;
   YOrigin = Bounds().Height() / 2;
 
+  // Never below the first size; the fields of the right column widen, the body grows, and the
+  // buttons keep to the bottom corners.
+  KeepAtLeastPresentSize();
+  constexpr uint32_t kWiden = B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP;
+  constexpr uint32_t kBottomLeft = B_FOLLOW_LEFT | B_FOLLOW_BOTTOM;
   BView* view = new BView(Bounds(), "view", B_FOLLOW_ALL, B_WILL_DRAW);
   view->SetViewColor(200, 200, 200);
   AddChild(view);
 
   const float middle = kWidth / 2;
   date_ = AddField(view, BRect(8, 8, middle - 4, 28), "Sentdate", "Date");
-  author_ = AddField(view, BRect(middle + 4, 8, kWidth - 8, 28), "Name", "Author");
+  author_ = AddField(view, BRect(middle + 4, 8, kWidth - 8, 28), "Name", "Author", kWiden);
   group_ = AddField(view, BRect(8, 34, middle - 4, 54), "Group", "Group");
-  subject_ = AddField(view, BRect(middle + 4, 34, kWidth - 8, 54), "Subject", "Subject");
+  subject_ = AddField(view, BRect(middle + 4, 34, kWidth - 8, 54), "Subject", "Subject", kWiden);
 
   const BRect bodyFrame(8, 62, kWidth - 8 - kScrollBar, kHeight - 42 - kScrollBar);
   BFont fixed(be_fixed_font);
@@ -68,12 +74,13 @@ SKViewIt::SKViewIt(OrvikWin* window)
   view->AddChild(new BScrollView("scroll_body", body_, B_FOLLOW_ALL, 0, true, true));
 
   const float top = kHeight - 34, bottom = kHeight - 10;
-  decode_ = new BButton(BRect(10, top, 100, bottom), "BButton", "UUDecode", new BMessage(kMuud));
+  decode_ = new BButton(BRect(10, top, 100, bottom), "BButton", "UUDecode", new BMessage(kMuud),
+                        kBottomLeft);
   view->AddChild(decode_);
-  view->AddChild(
-      new BButton(BRect(110, top, 200, bottom), "KButton", "ROT13", new BMessage(kMr13)));
+  view->AddChild(new BButton(BRect(110, top, 200, bottom), "KButton", "ROT13", new BMessage(kMr13),
+                             kBottomLeft));
   view->AddChild(new BButton(BRect(kWidth - 100, top, kWidth - 10, bottom), "QButton", "Close",
-                             new BMessage(B_QUIT_REQUESTED)));
+                             new BMessage(B_QUIT_REQUESTED), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM));
 
   Load(session_.view->ShownArchive(), std::max(session_.view->SelectedThreadRow(), 0));
 }

@@ -34,10 +34,15 @@ bool Empty(const BTextControl* field) { return field->Text()[0] == '\0'; }
 }  // namespace
 
 BeNewMail::BeNewMail(OrvikWin* window, bool reply)
-    : BWindow(BRect(25, 60, 615, 470), "Orvik-Mailer", B_MODAL_WINDOW, B_NOT_RESIZABLE),
+    : BWindow(BRect(25, 60, 615, 470), "Orvik-Mailer", B_MODAL_WINDOW, 0),
       session_(SessionOf(window)),
       connectedAtOpening_(Socket != -1) {
   const SettingsRecord settings = session_.settings.Get();
+  // Never below the first size; the fields on the right widen, the body grows, and the row of
+  // buttons keeps to the bottom.
+  KeepAtLeastPresentSize();
+  constexpr uint32_t kWiden = B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP;
+  constexpr uint32_t kBottom = B_FOLLOW_LEFT | B_FOLLOW_BOTTOM;
   BView* view = new BView(Bounds(), "view", B_FOLLOW_ALL, B_WILL_DRAW);
   view->SetViewColor(200, 200, 200);
   AddChild(view);
@@ -45,26 +50,29 @@ BeNewMail::BeNewMail(OrvikWin* window, bool reply)
   from_->SetDivider(40);
   from_->SetEnabled(false);
   view->AddChild(from_);
-  to_ = new BTextControl(BRect(295, 5, 585, 25), "mailto", "To", "", nullptr);
+  to_ = new BTextControl(BRect(295, 5, 585, 25), "mailto", "To", "", nullptr, kWiden);
   to_->SetDivider(20);
   view->AddChild(to_);
-  subject_ = new BTextControl(BRect(5, 30, 585, 50), "subject", "Subject", "", nullptr);
+  subject_ = new BTextControl(BRect(5, 30, 585, 50), "subject", "Subject", "", nullptr, kWiden);
   subject_->SetDivider(40);
   view->AddChild(subject_);
   const rgb_color black = {0, 0, 0, 255};
   body_ = new BTextView(BRect(5, 55, 571, 370), "Body", BRect(2, 2, 560, 0), be_fixed_font, &black,
-                        B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
+                        B_FOLLOW_ALL, B_WILL_DRAW | B_NAVIGABLE);
   body_->SetStylable(true);
-  view->AddChild(new BScrollView("BodyScroll", body_, B_FOLLOW_LEFT | B_FOLLOW_TOP, 0, false, true));
-  view->AddChild(new BCheckBox(BRect(5, 380, 110, 400), "EG", "Add Signature", new BMessage(kMasd)));
-  view->AddChild(new BButton(BRect(115, 378, 200, 402), "PButton", "Spell Check", new BMessage(kMchk)));
-  sendNow_ = new BButton(BRect(205, 378, 320, 402), "FButton", "Send Email Now!", new BMessage(kMpst));
+  view->AddChild(new BScrollView("BodyScroll", body_, B_FOLLOW_ALL, 0, false, true));
+  view->AddChild(
+      new BCheckBox(BRect(5, 380, 110, 400), "EG", "Add Signature", new BMessage(kMasd), kBottom));
+  view->AddChild(new BButton(BRect(115, 378, 200, 402), "PButton", "Spell Check",
+                             new BMessage(kMchk), kBottom));
+  sendNow_ = new BButton(BRect(205, 378, 320, 402), "FButton", "Send Email Now!",
+                         new BMessage(kMpst), kBottom);
   view->AddChild(sendNow_);
   queue_ = new BButton(BRect(325, 378, 450, 402), "FButton", "Queue Email to send!",
-                       new BMessage(kMque));
+                       new BMessage(kMque), kBottom);
   view->AddChild(queue_);
   view->AddChild(new BButton(BRect(455, 378, 585, 402), "QButton", "Abort - Close Don't Send.",
-                             new BMessage(B_QUIT_REQUESTED)));
+                             new BMessage(B_QUIT_REQUESTED), kBottom));
   sendNow_->SetEnabled(connectedAtOpening_);
 
   std::string article;

@@ -57,13 +57,16 @@ bool Exists(const std::string& path) {
 }  // namespace
 
 BeNewPost::BeNewPost(OrvikRead* reader, OrvikWin* window, bool isNewPost)
-    : BWindow(BRect(25, 60, 615, 470), "Orvk-Poster", B_MODAL_WINDOW,
-              B_NOT_RESIZABLE | B_ASYNCHRONOUS_CONTROLS),
+    : BWindow(BRect(25, 60, 615, 470), "Orvk-Poster", B_MODAL_WINDOW, B_ASYNCHRONOUS_CONTROLS),
       IsNewPost(isNewPost),
       window_(window),
       session_(SessionOf(window)),
       reader_(isNewPost ? nullptr : reader) {
   const SettingsRecord settings = session_.settings.Get();
+  // Never below the first size; the subject and groups fields widen, the body grows, and the
+  // row of buttons keeps to the bottom.
+  KeepAtLeastPresentSize();
+  constexpr uint32_t kWiden = B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP;
   BView* view = new BView(Bounds(), "view", B_FOLLOW_ALL, B_WILL_DRAW);
   view->SetViewColor(200, 200, 200);
   AddChild(view);
@@ -72,10 +75,10 @@ BeNewPost::BeNewPost(OrvikRead* reader, OrvikWin* window, bool isNewPost)
   from_->SetDivider(35);
   from_->SetEnabled(false);
   view->AddChild(from_);
-  subject_ = new BTextControl(BRect(295, 5, 585, 25), "Subject", "Subject", "", nullptr);
+  subject_ = new BTextControl(BRect(295, 5, 585, 25), "Subject", "Subject", "", nullptr, kWiden);
   subject_->SetDivider(40);
   view->AddChild(subject_);
-  groups_ = new BTextControl(BRect(5, 30, 585, 50), "where", "Groups", "", nullptr);
+  groups_ = new BTextControl(BRect(5, 30, 585, 50), "where", "Groups", "", nullptr, kWiden);
   groups_->SetDivider(35);
   groups_->SetMaxBytes(static_cast<int32_t>(kMaxNewsgroups));
   groups_->SetEnabled(false);
@@ -88,9 +91,9 @@ BeNewPost::BeNewPost(OrvikRead* reader, OrvikWin* window, bool isNewPost)
   view->AddChild(groupsCheck_);
   const rgb_color black = {0, 0, 0, 255};
   body_ = new BTextView(BRect(5, 78, 571, 370), "Body", BRect(2, 2, 560, 0), be_fixed_font, &black,
-                        B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
+                        B_FOLLOW_ALL, B_WILL_DRAW | B_NAVIGABLE);
   body_->SetStylable(true);
-  view->AddChild(new BScrollView("BodyScroll", body_, B_FOLLOW_LEFT | B_FOLLOW_TOP, 0, false, true));
+  view->AddChild(new BScrollView("BodyScroll", body_, B_FOLLOW_ALL, 0, false, true));
 
   struct ButtonSpec {
     const char* label;
@@ -108,8 +111,9 @@ BeNewPost::BeNewPost(OrvikRead* reader, OrvikWin* window, bool isNewPost)
   const float widths[] = {70, 60, 80, 140, 120, 110};
   float x = 5;
   for (size_t i = 0; i < std::size(buttons); ++i) {
-    BButton* button = new BButton(BRect(x, 378, x + widths[i], 402), buttons[i].name,
-                                  buttons[i].label, new BMessage(buttons[i].what));
+    BButton* button =
+        new BButton(BRect(x, 378, x + widths[i], 402), buttons[i].name, buttons[i].label,
+                    new BMessage(buttons[i].what), B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
     view->AddChild(button);
     if (buttons[i].keep != nullptr) *buttons[i].keep = button;
     x += widths[i] + 2;

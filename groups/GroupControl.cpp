@@ -96,22 +96,30 @@ void GroupControl::Build(const std::vector<std::string>& all,
   search_ = std::make_unique<GroupSearch>(allLines_);
   const float width = Bounds().Width(), height = Bounds().Height();
   const float half = width / 2;
+  // Never below the first size; the find field widens with its buttons at the right, the full
+  // list grows down and the subscribed list takes the width the window gains, and the buttons
+  // keep to the bottom corners.
+  KeepAtLeastPresentSize();
+  constexpr uint32_t kRight = B_FOLLOW_RIGHT | B_FOLLOW_TOP;
+  constexpr uint32_t kBottomLeft = B_FOLLOW_LEFT | B_FOLLOW_BOTTOM;
+  constexpr uint32_t kBottomRight = B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM;
   BView* view = new BView(Bounds(), "view", B_FOLLOW_ALL, B_WILL_DRAW);
   view->SetViewColor(190, 190, 190);
   AddChild(view);
 
-  find_ = new BTextControl(BRect(10, 8, half + 40, 26), "Findgroup", "Find group", "", nullptr);
+  find_ = new BTextControl(BRect(10, 8, half + 40, 26), "Findgroup", "Find group", "", nullptr,
+                           B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
   find_->SetDivider(64);
   // Enter in the field runs Find.
   find_->SetMessage(new BMessage(kMfng));
   view->AddChild(find_);
-  auto button = [&](BRect r, const char* name, const char* label, uint32_t what) {
-    BButton* b = new BButton(r, name, label, new BMessage(what));
+  auto button = [&](BRect r, const char* name, const char* label, uint32_t what, uint32_t follow) {
+    BButton* b = new BButton(r, name, label, new BMessage(what), follow);
     view->AddChild(b);
     buttons_.push_back(b);
   };
-  button(BRect(half + 50, 6, half + 110, 28), "FButton", "Find", kMfng);
-  button(BRect(half + 120, 6, width - 10, 28), "NButton", "Next", kMfnx);
+  button(BRect(half + 50, 6, half + 110, 28), "FButton", "Find", kMfng, kRight);
+  button(BRect(half + 120, 6, width - 10, 28), "NButton", "Next", kMfnx, kRight);
 
   view->AddChild(new BStringView(BRect(10, 34, half - 10, 48), "Status View", "All Newsgroups"));
   view->AddChild(
@@ -120,19 +128,21 @@ void GroupControl::Build(const std::vector<std::string>& all,
   all_ = new BListView(BRect(10, 52, half - 24, listBottom), "All Groups",
                        B_MULTIPLE_SELECTION_LIST, B_FOLLOW_ALL);
   for (const std::string& line : allLines_) all_->AddItem(new GroupItem(line.c_str(), " "));
-  view->AddChild(new BScrollView("scroll_allgroups", all_, B_FOLLOW_ALL, 0, false, true));
+  view->AddChild(new BScrollView("scroll_allgroups", all_, B_FOLLOW_LEFT | B_FOLLOW_TOP_BOTTOM, 0,
+                                 false, true));
   subscribed_ = new BListView(BRect(half + 4, 52, width - 24, listBottom), "Sub'd Groups",
                               B_MULTIPLE_SELECTION_LIST, B_FOLLOW_ALL);
   view->AddChild(new BScrollView("scroll_allgroups", subscribed_, B_FOLLOW_ALL, 0, false, true));
   FillSubscribed(subscribed);
 
   const float top = height - 34, bottom = height - 10;
-  button(BRect(10, top, 100, bottom), "SButton", "Subscribe", kMsgn);
-  button(BRect(110, top, 200, bottom), "UButton", "Unsubscribe", kMuns);
-  button(BRect(width - 170, top, width - 95, bottom), "CButton", "Cancel", kMcan);
-  button(BRect(width - 85, top, width - 10, bottom), "AButton", "Apply", kMatq);
+  button(BRect(10, top, 100, bottom), "SButton", "Subscribe", kMsgn, kBottomLeft);
+  button(BRect(110, top, 200, bottom), "UButton", "Unsubscribe", kMuns, kBottomLeft);
+  button(BRect(width - 170, top, width - 95, bottom), "CButton", "Cancel", kMcan, kBottomRight);
+  button(BRect(width - 85, top, width - 10, bottom), "AButton", "Apply", kMatq, kBottomRight);
   // Above the full list, which it fills again.
-  button(BRect(half - 110, 30, half - 24, 50), "RButton", "Refresh List", kMrfl);
+  button(BRect(half - 110, 30, half - 24, 50), "RButton", "Refresh List", kMrfl,
+         B_FOLLOW_LEFT | B_FOLLOW_TOP);
   refresh_ = buttons_.back();
 }
 

@@ -34,8 +34,9 @@ constexpr float kHeight = 400;
 // A Killfile or Filterfile the window would list has a few thousand records at most.
 constexpr size_t kMaxListedFileBytes = size_t{16} << 20;
 
-BStringView* Caption(BRect frame, const char* name, const char* text) {
-  BStringView* caption = new BStringView(frame, name, text);
+BStringView* Caption(BRect frame, const char* name, const char* text,
+                     uint32_t follow = B_FOLLOW_LEFT | B_FOLLOW_TOP) {
+  BStringView* caption = new BStringView(frame, name, text, follow);
   caption->SetHighColor(110, 110, 110);
   return caption;
 }
@@ -71,9 +72,15 @@ void SayNotWritten(ReaderSession& session, const char* name, const std::string& 
 
 BKillControl::BKillControl(const char* offender, OrvikWin* window)
     : BWindow(BRect(XOrigin, YOrigin, XOrigin + kWidth, YOrigin + kHeight), kKillControlTitle,
-              B_MODAL_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE),
+              B_MODAL_WINDOW, B_NOT_ZOOMABLE),
       session_(SessionOf(window)),
       preset_(offender != nullptr ? std::string(offender).substr(0, kOffenderMax) : "") {
+  // Never below the first size; the fields and the wide buttons widen, the kill list takes the
+  // height the window gains, and what lies below it keeps to the bottom.
+  KeepAtLeastPresentSize();
+  constexpr uint32_t kWiden = B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP;
+  constexpr uint32_t kWidenAtBottom = B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM;
+  constexpr uint32_t kBottomLeft = B_FOLLOW_LEFT | B_FOLLOW_BOTTOM;
   BView* view = new BView(Bounds(), "view", B_FOLLOW_ALL, B_WILL_DRAW);
   view->SetViewColor(190, 190, 190);
   AddChild(view);
@@ -86,7 +93,7 @@ BKillControl::BKillControl(const char* offender, OrvikWin* window)
 
   BFont fixed(FontFamily::kFixed, 12);
   offender_ = new BTextControl(BRect(10, 28, kWidth - 10, 46), "Troll", "Offender",
-                               preset_.size() >= 2 ? preset_.c_str() : "", nullptr);
+                               preset_.size() >= 2 ? preset_.c_str() : "", nullptr, kWiden);
   offender_->SetDivider(52);
   offender_->SetFont(&fixed);
   view->AddChild(offender_);
@@ -99,32 +106,34 @@ BKillControl::BKillControl(const char* offender, OrvikWin* window)
                            {"MarkRead", "Mark As Read", kMmar},
                            {"DontIndex", "Don't Index", kMdnk}));
   view->AddChild(new BButton(BRect(200, 76, kWidth - 10, 100), "KButton", "Add To Killfile ",
-                             new BMessage(kMbtt)));
+                             new BMessage(kMbtt), kWiden));
 
   view->AddChild(Caption(BRect(10, 114, 150, 128), "KilledCaption", "Kill Filed"));
   kills_ = new BListView(BRect(10, 130, kWidth - 24, 212), "KillFile", B_SINGLE_SELECTION_LIST,
-                         B_FOLLOW_NONE);
-  view->AddChild(new BScrollView("scroll_kill", kills_, B_FOLLOW_NONE, 0, true, true));
+                         B_FOLLOW_ALL);
+  view->AddChild(new BScrollView("scroll_kill", kills_, B_FOLLOW_ALL, 0, true, true));
   view->AddChild(new BButton(BRect(10, 232, kWidth - 10, 254), "RButton",
-                             "Remove selected from Killfile ", new BMessage(kMptt)));
+                             "Remove selected from Killfile ", new BMessage(kMptt),
+                             kWidenAtBottom));
 
-  view->AddChild(Caption(BRect(10, 260, 150, 274), "ExpressionsCaption", "Expressions"));
+  view->AddChild(
+      Caption(BRect(10, 260, 150, 274), "ExpressionsCaption", "Expressions", kBottomLeft));
   filters_ = new BListView(BRect(10, 276, kWidth - 24, 326), "KillFilter", B_SINGLE_SELECTION_LIST,
-                           B_FOLLOW_NONE);
-  view->AddChild(new BScrollView("scroll_filter", filters_, B_FOLLOW_NONE, 0, true, true));
-  expression_ =
-      new BTextControl(BRect(10, 346, kWidth - 10, 364), "Bad", "Expression", "", nullptr);
+                           B_FOLLOW_ALL);
+  view->AddChild(new BScrollView("scroll_filter", filters_, kWidenAtBottom, 0, true, true));
+  expression_ = new BTextControl(BRect(10, 346, kWidth - 10, 364), "Bad", "Expression", "", nullptr,
+                                 kWidenAtBottom);
   expression_->SetDivider(64);
   expression_->SetFont(&fixed);
   view->AddChild(expression_);
 
   const float top = kHeight - 30, bottom = kHeight - 8;
-  view->AddChild(
-      new BButton(BRect(10, top, 80, bottom), "EButton", "Add Exp.", new BMessage(kMexp)));
-  view->AddChild(
-      new BButton(BRect(88, top, 158, bottom), "XButton", "Rem Exp.", new BMessage(kMrem)));
+  view->AddChild(new BButton(BRect(10, top, 80, bottom), "EButton", "Add Exp.", new BMessage(kMexp),
+                             kBottomLeft));
+  view->AddChild(new BButton(BRect(88, top, 158, bottom), "XButton", "Rem Exp.",
+                             new BMessage(kMrem), kBottomLeft));
   view->AddChild(new BButton(BRect(kWidth - 80, top, kWidth - 10, bottom), "QButton", "Close",
-                             new BMessage(B_QUIT_REQUESTED)));
+                             new BMessage(B_QUIT_REQUESTED), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM));
 
   // As the main window does, the window keeps where later windows are placed.
   XOrigin = kWidth / 2;

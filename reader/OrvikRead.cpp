@@ -15,6 +15,7 @@
 #include "archive/ArchiveFolder.h"
 #include "archive/ArchiveIndex.h"
 #include "archive/MainWindowArchive.h"
+#include "binaries/BinaryDecode.h"
 #include "compose/BeNewMail.h"
 #include "compose/BeNewPost.h"
 #include "kill/BKillControl.h"
@@ -26,10 +27,10 @@
 #include "platform/interface/TextView.h"
 #include "reader/ArticleFetch.h"
 #include "reader/ArticleView.h"
-#include "binaries/BinaryDecode.h"
 #include "reader/MimeText.h"
 #include "session/MainView.h"
 #include "session/ReaderSession.h"
+#include "session/WindowPlaces.h"
 #include "tools/BeRot13.h"
 
 namespace {
@@ -82,13 +83,14 @@ class ReaderReport : public ArticleReport {
   BTextView* body_;
 };
 
+// A read-only text view in a scroll view that follows `follow`; the view fills its scroll view.
 BTextView* AddTextView(BView* parent, BRect frame, const char* name, const char* scrollName,
-                       const BFont& font, const rgb_color& colour) {
+                       const BFont& font, const rgb_color& colour, uint32_t follow) {
   BTextView* view = new BTextView(frame, name, BRect(2, 2, frame.Width() - 2, 0), &font, &colour,
-                                  B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
+                                  B_FOLLOW_ALL, B_WILL_DRAW | B_NAVIGABLE);
   view->SetStylable(true);
   view->MakeEditable(false);
-  parent->AddChild(new BScrollView(scrollName, view, B_FOLLOW_LEFT | B_FOLLOW_TOP, 0, false, true));
+  parent->AddChild(new BScrollView(scrollName, view, follow, 0, false, true));
   return view;
 }
 
@@ -96,7 +98,7 @@ BTextView* AddTextView(BView* parent, BRect frame, const char* name, const char*
 
 OrvikRead::OrvikRead(OrvikWin* window)
     : BWindow(BRect(25, 60, 25 + kWidth, 60 + kHeight), "Orvik-Reader", B_MODAL_WINDOW,
-              B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS),
+              B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS),
       window_(window),
       session_(SessionOf(window)),
       group_(session_.current.Name()),
@@ -108,6 +110,9 @@ OrvikRead::OrvikRead(OrvikWin* window)
     ArticleIndex = std::clamp<int32_t>(session_.view->SelectedThreadRow(), 0, posEnd_);
   }
 
+  // The first size is the smallest; a larger window gives the body the room, the header and the
+  // subject the width, and the buttons keep to the bottom.
+  KeepAtLeastPresentSize();
   BView* view = new BView(Bounds(), "view", B_FOLLOW_ALL, B_WILL_DRAW);
   view->SetViewColor(200, 200, 200);
   AddChild(view);
@@ -116,18 +121,18 @@ OrvikRead::OrvikRead(OrvikWin* window)
   BFont fixed(be_fixed_font);
   fixed.SetSize(12);
   header_ = AddTextView(view, BRect(6, 6, kWidth - 8 - kScrollBar, 118), "Header", "scroll_header",
-                        plain, kHeaderColour);
+                        plain, kHeaderColour, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
   authorField_ = new BTextControl(BRect(6, 128, 230, 146), "Name", "Author", "", nullptr);
   authorField_->SetDivider(35);
   authorField_->SetEnabled(false);
   view->AddChild(authorField_);
-  subjectField_ =
-      new BTextControl(BRect(236, 128, kWidth - 8, 146), "Subject", "Subject", "", nullptr);
+  subjectField_ = new BTextControl(BRect(236, 128, kWidth - 8, 146), "Subject", "Subject", "",
+                                   nullptr, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
   subjectField_->SetDivider(40);
   subjectField_->SetEnabled(false);
   view->AddChild(subjectField_);
   body_ = AddTextView(view, BRect(6, 156, kWidth - 8 - kScrollBar, 366), "Body", "scroll_body",
-                      fixed, kBodyColour);
+                      fixed, kBodyColour, B_FOLLOW_ALL);
 
   struct ButtonSpec {
     const char* label;
@@ -152,10 +157,11 @@ OrvikRead::OrvikRead(OrvikWin* window)
   float left = 6;
   for (const ButtonSpec& b : buttons) {
     *b.into = new BButton(BRect(left, kHeight - 34, left + step - 4, kHeight - 10), b.name, b.label,
-                          new BMessage(b.what));
+                          new BMessage(b.what), B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
     view->AddChild(*b.into);
     left += step;
   }
+  KeepWindowPlace(session_, this, "Orvik-Reader");
 
   ReadMessage();
 }

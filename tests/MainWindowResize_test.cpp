@@ -1,6 +1,7 @@
 // The main window and the status panel resized through the script driver, as a user drags their
-// borders: the lists grow, the labels keep their columns, the buttons keep to the bottom corners,
-// and neither window gets smaller than its first size.
+// borders: the lists grow, the labels keep above their columns (the subject's widening, the
+// others moving right with it), the buttons keep to the bottom corners, and neither window gets
+// smaller than its first size.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,6 +10,7 @@
 
 #include "platform/display/DisplayState.h"
 #include "tests/support/ProgramHarness.h"
+#include "tests/support/TimeScale.h"
 
 namespace {
 
@@ -34,7 +36,7 @@ class MainWindowResize : public ::testing::Test {
   ProgramHarness program_;
 };
 
-TEST_F(MainWindowResize, ListsGrowLabelsStayAndButtonsKeepToTheBottomCorners) {
+TEST_F(MainWindowResize, ListsGrowLabelsFollowTheirColumnsAndButtonsKeepToTheBottomCorners) {
   ASSERT_TRUE(program_.Start());
   auto before = Window("Orvik");
   ASSERT_NE(before, nullptr);
@@ -58,9 +60,9 @@ TEST_F(MainWindowResize, ListsGrowLabelsStayAndButtonsKeepToTheBottomCorners) {
       {"view", 0, 0, 1, 1},
       {"Full Menu Bar", 0, 0, 1, 0},
       {"label1", 0, 0, 0, 0},
-      {"label2", 0, 0, 0, 0},
-      {"count", 0, 0, 0, 0},
-      {"label3", 0, 0, 0, 0},
+      {"label2", 0, 0, 1, 0},
+      {"count", 1, 0, 1, 0},
+      {"label3", 1, 0, 1, 0},
       {"Subscribed", 0, 0, 0, 1},
       {"Subscribed Groups", 0, 0, 0, 1},
       {"Threads", 0, 0, 1, 1},
@@ -110,6 +112,99 @@ TEST_F(MainWindowResize, TheStatusPanelWidensItsLinesAndStartsClearOfTheMainWind
   }
   // The lines it showed are still there.
   EXPECT_NE(program_.Run("status\n").find("Orvik 1.0b Initialising."), std::string::npos);
+}
+
+// The other windows that can be resized, opened through the program as a user opens them: each is
+// never smaller than its first size, and each control keeps to the sides its layout gives it.
+TEST_F(MainWindowResize, TheControlWindowsAndTheArchiveViewerFollowTheirControlsResizingModes) {
+  program_.WriteDataFile("NewsGroups", "grp.one 10 1 y\ngrp.two 10 1 y\n");
+  program_.WriteDataFile("Subscribed", "1\ngrp.one y\nQX00.ngf\n");
+  program_.WriteDataFile("QX00.ngf", "990101 010000\n");
+  program_.WriteDataFile("Killfile", "ann@x\n000000\n1\n");
+  ASSERT_TRUE(program_.MakeDataFolder("kept"));
+  program_.WriteDataFile("kept/qxKept-0",
+                         "From: Ann <ann@example.org> \nNewsgroups: grp.one \nSubject: Kept \n"
+                         "Date: Mon, 2 Feb 2026 10:00:00 +0000 \nMessage-ID: <k1@x> \n. \n"
+                         "The body. \n  \n");
+  ASSERT_TRUE(program_.Start());
+  // Which sides of a control move with the window's edges, as the digits of "LTRB".
+  struct Side {
+    const char* control;
+    const char* moves;
+  };
+  struct Case {
+    std::string open;
+    const char* title;
+    const char* close;
+    std::vector<Side> sides;
+  };
+  const Case cases[] = {
+      {"menu Orvik Pest-Control \"Killfile Control\"\n",
+       "Config",
+       "click Config QButton\n",
+       {{"Troll", "0010"},
+        {"KButton", "0010"},
+        {"scroll_kill", "0011"},
+        {"KillFile", "0011"},
+        {"RButton", "0111"},
+        {"ExpressionsCaption", "0101"},
+        {"scroll_filter", "0111"},
+        {"Bad", "0111"},
+        {"EButton", "0101"},
+        {"QButton", "1111"}}},
+      {"menu Orvik Config \"Groups control\"\n" + WaitLine(30),
+       "Config",
+       "click Config CButton\n",
+       {{"Findgroup", "0010"},
+        {"FButton", "1010"},
+        {"NButton", "1010"},
+        {"All Groups", "0001"},
+        {"Sub'd Groups", "0011"},
+        {"SButton", "0101"},
+        {"UButton", "0101"},
+        {"CButton", "1111"},
+        {"AButton", "1111"}}},
+      {"click Orvik KpButton\ninvoke Orvik \"Thread View\" 0\n",
+       "Orvik-Reader",
+       "click Orvik-Reader QButton\n",
+       {{"Sentdate", "0000"},
+        {"Name", "0010"},
+        {"Subject", "0010"},
+        {"scroll_body", "0011"},
+        {"Body", "0011"},
+        {"BButton", "0101"},
+        {"KButton", "0101"},
+        {"QButton", "1111"}}},
+  };
+  constexpr float kWider = 150, kTaller = 120;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.open);
+    program_.Run(c.open);
+    auto before = Window(c.title);
+    ASSERT_NE(before, nullptr);
+    EXPECT_TRUE(before->resizable);
+    const BRect frame = before->frame;
+    const auto first = Frames(*before->root);
+    const std::string size = std::to_string(static_cast<int>(frame.Width() + kWider)) + " " +
+                             std::to_string(static_cast<int>(frame.Height() + kTaller));
+    EXPECT_EQ(program_.Run(std::string("resize ") + c.title + " " + size + "\n"), "ok\n");
+    auto after = Window(c.title);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->frame.Width(), frame.Width() + kWider);
+    const auto now = Frames(*after->root);
+    for (const Side& side : c.sides) {
+      SCOPED_TRACE(side.control);
+      ASSERT_EQ(first.count(side.control), 1u);
+      const BRect was = first.at(side.control);
+      const auto moves = [&](int i) { return static_cast<float>(side.moves[i] - '0'); };
+      EXPECT_EQ(now.at(side.control),
+                BRect(was.left + moves(0) * kWider, was.top + moves(1) * kTaller,
+                      was.right + moves(2) * kWider, was.bottom + moves(3) * kTaller));
+    }
+    EXPECT_EQ(program_.Run(std::string("resize ") + c.title + " 10 10\n"), "ok\n");
+    EXPECT_EQ(Window(c.title)->frame, frame) << "never below the first size";
+    program_.Run(c.close);
+  }
 }
 
 }  // namespace

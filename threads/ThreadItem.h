@@ -42,17 +42,20 @@ class ThreadItem : public BListItem {
   bool IsRoot() const { return root_; }
 
  private:
-  // The four strings, each NUL-terminated, one after another in one block.
+  // The five strings, each NUL-terminated, one after another in one block: the subject as the
+  // first width shows it and the whole subject, for a wider list and the row's tooltip.
   struct Strings {
     std::unique_ptr<char[]> block;
     char* subject;
+    char* whole;
     char* count;
     char* author;
     char* index;
   };
   const Strings& Shown() const;
-  static std::unique_ptr<Strings> Copy(std::string_view subject, std::string_view count,
-                                       std::string_view author, std::string_view index);
+  static std::unique_ptr<Strings> Copy(std::string_view subject, std::string_view whole,
+                                       std::string_view count, std::string_view author,
+                                       std::string_view index);
 
   // Made on first use when the row was given the group file (the item is used under its
   // window's lock); a list of a million rows holds a pointer per row until its rows are drawn.

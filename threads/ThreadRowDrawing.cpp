@@ -1,10 +1,13 @@
 #include "threads/ThreadRowDrawing.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstring>
 
+#include "platform/interface/View.h"
 #include "session/MainView.h"
+#include "threads/ThreadBuilder.h"
 
 namespace thread_rows {
 
@@ -20,6 +23,22 @@ std::unique_ptr<char[]> CopyTexts(std::initializer_list<std::string_view> texts,
     next += text.size() + 1;
   }
   return block;
+}
+
+float SubjectColumnGain(const BView* list) {
+  return list == nullptr ? 0 : std::max(0.0f, list->Bounds().Width() - kFirstListWidth);
+}
+
+std::string SubjectForGain(std::string_view shown, std::string_view whole, float gain,
+                           float characterWidth) {
+  if (gain < characterWidth || characterWidth <= 0 || shown == whole) {
+    return std::string(shown);
+  }
+  const size_t more = static_cast<size_t>(gain / characterWidth);
+  const size_t keep = Utf8PrefixLength(whole, kShownSubjectLength + more);
+  std::string subject(whole.substr(0, keep));
+  if (keep < whole.size()) subject += '>';
+  return subject;
 }
 
 void ReportSelectedRow(MainView* owner, const char* index) {

@@ -4,10 +4,12 @@
 
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/interface/GraphicsDefs.h"
 
+class BView;
 class MainView;
 
 namespace thread_rows {
@@ -18,6 +20,17 @@ constexpr rgb_color kSelectedText{255, 255, 255, 255};
 constexpr rgb_color kIndexText{255, 255, 255, 255};
 constexpr float kTextLeft = 9;
 constexpr float kBaselineAboveBottom = 2;
+// The main window's thread list at the window's first size, which the columns are placed for.
+constexpr float kFirstListWidth = 430;
+
+// How far right of their first places the columns after the subject lie in `list`: the width it
+// has gained over its first one (never less than nothing), all of which the subject takes.
+float SubjectColumnGain(const BView* list);
+// The subject a row shows with `gain` more pixels for it, in characters `characterWidth` wide:
+// `shown` (the subject cut for the first width) when there is no more room or nothing more to
+// show, otherwise as much more of `whole` as fits, with ">" at its end when still cut.
+std::string SubjectForGain(std::string_view shown, std::string_view whole, float gain,
+                           float characterWidth);
 
 // The texts copied one after another, each NUL-terminated, into one block; `copies[i]` is set
 // to where text i begins (a text may itself hold a NUL).

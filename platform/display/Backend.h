@@ -75,6 +75,10 @@ class Backend {
 
   virtual void SetClipboardText(const std::string& text) = 0;
   virtual std::string ClipboardText() = 0;
+
+  // The usable area of each screen, in the coordinates of window frames; none when the display
+  // has no screens (headless), where any place is as good as another.
+  virtual std::vector<BRect> ScreenFrames() const { return {}; }
 };
 
 // The back end in use. Set once at start, before the first window is made.

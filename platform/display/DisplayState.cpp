@@ -32,6 +32,13 @@ std::string DrawnText(const DrawList& drawing) {
   return text;
 }
 
+std::string DrawnToolTip(const DrawList& drawing) {
+  for (auto command = drawing.rbegin(); command != drawing.rend(); ++command) {
+    if (command->op == DrawCommand::Op::kToolTip) return command->text;
+  }
+  return "";
+}
+
 std::shared_ptr<const ListRow> ListRows::Row(int32_t index) const {
   if (index < 0 || index >= count) return nullptr;
   size_t chunk = static_cast<size_t>(index / kChunkSize);

@@ -41,19 +41,30 @@ struct FontSpec {
 FontSpec ToFontSpec(const BFont& font);
 
 struct DrawCommand {
-  enum class Op { kSetHighColor, kSetLowColor, kSetFont, kDrawString, kFillRect, kStrokeRect, kStrokeLine };
+  enum class Op {
+    kSetHighColor,
+    kSetLowColor,
+    kSetFont,
+    kDrawString,
+    kFillRect,
+    kStrokeRect,
+    kStrokeLine,
+    kToolTip,  // nothing drawn: `text` is shown when the pointer rests on what is drawn
+  };
   Op op = Op::kDrawString;
   rgb_color color;  // kSetHighColor, kSetLowColor
   FontSpec font;    // kSetFont
   BRect rect;       // kFillRect, kStrokeRect
   BPoint point;     // kDrawString: where the baseline starts; kStrokeLine: from
   BPoint point2;    // kStrokeLine: to
-  std::string text; // kDrawString
+  std::string text;  // kDrawString, kToolTip
 };
 using DrawList = std::vector<DrawCommand>;
 
 // The strings a drawing drew, joined by single blanks, in drawing order.
 std::string DrawnText(const DrawList& drawing);
+// The drawing's tooltip (its last), empty when it has none.
+std::string DrawnToolTip(const DrawList& drawing);
 
 // A run of styled text in a text view, from `offset` to the next run's offset.
 struct TextRun {

@@ -23,6 +23,7 @@ struct InputEvent {
     kFocus,        // the keyboard focus moved to `controlId`
     kRequestRows,  // the display is about to show rows `value` to `value2` (inclusive)
     kResize,       // the window resized to `value` by `value2` pixels (its Bounds' width, height)
+    kMove,         // the window moved by the user so that its frame's top left is `value`, `value2`
   };
   Type type = Type::kClick;
   uint64_t controlId = 0;

@@ -191,6 +191,14 @@ void BView::DrawString(const char* text, BPoint where) {
   pen_ = BPoint(where.x + font_.StringWidth(text), where.y);
 }
 
+void BView::DrawToolTip(const char* text) {
+  if (text == nullptr) return;
+  display::DrawCommand command;
+  command.op = display::DrawCommand::Op::kToolTip;
+  command.text = text;
+  Record(command);
+}
+
 void BView::FillRect(BRect rect) {
   display::DrawCommand command;
   command.op = display::DrawCommand::Op::kFillRect;

@@ -104,6 +104,8 @@ class BView : public BHandler {
   void StrokeRect(BRect rect);
   void StrokeLine(BPoint from, BPoint to);
   void StrokeLine(BPoint to) { StrokeLine(pen_, to); }
+  // Gives what is drawn (a list row) a tooltip: the text shown when the pointer rests on it.
+  void DrawToolTip(const char* text);
   // Asks for the view to be drawn again.
   void Invalidate();
 

@@ -158,6 +158,11 @@ void BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, flo
   dirty_ = true;
 }
 
+void BWindow::KeepAtLeastPresentSize() {
+  constexpr float kLargestSide = 10000;  // far beyond any screen
+  SetSizeLimits(frame_.Width(), kLargestSide, frame_.Height(), kLargestSide);
+}
+
 void BWindow::GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight,
                             float* maxHeight) const {
   if (minWidth) *minWidth = minWidth_;
@@ -231,6 +236,7 @@ std::shared_ptr<display::WindowState> BWindow::BuildState() {
 
 void BWindow::LoopEnded() {
   gone_ = true;
+  if (closedHook_ && everShown_) closedHook_(frame_);
   if (everShown_) {
     if (display::Backend* backend = display::CurrentBackend()) backend->WindowGone(WindowId());
   }
@@ -279,6 +285,11 @@ void BWindow::HandleInput(const display::InputEvent& event) {
       }
       return;
     }
+    case Type::kMove:
+      // Where the user put the window: its frame follows, and the display keeps it there.
+      frame_.OffsetTo(static_cast<float>(event.value), static_cast<float>(event.value2));
+      dirty_ = true;
+      return;
     case Type::kMenuItem: {
       std::vector<BMenuBar*> bars;
       CollectMenuBars(top_, &bars);

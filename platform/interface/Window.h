@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -90,6 +91,12 @@ class BWindow : public BLooper {
   // The smallest and largest size (Bounds' width and height) the user may resize the window to.
   void SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight);
   void GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight, float* maxHeight) const;
+  // Makes the present size the smallest one, the one the layout is made for; the window may grow
+  // to any size a screen offers.
+  void KeepAtLeastPresentSize();
+  // `hook` is called with the window's last frame when it has closed, in its thread: to remember
+  // where the user left it.
+  void WhenClosed(std::function<void(BRect)> hook) { closedHook_ = std::move(hook); }
   // Called in the window's thread after the window was resized, its views already laid out.
   virtual void FrameResized(float /*width*/, float /*height*/) {}
   const char* Title() const { return title_.c_str(); }
@@ -133,6 +140,7 @@ class BWindow : public BLooper {
   bool everShown_ = false;
   bool dirty_ = true;
   bool gone_ = false;
+  std::function<void(BRect)> closedHook_;
   uint64_t version_ = 0;
   uint64_t placement_ = 0;
   float minWidth_ = 0, maxWidth_ = 1e6f, minHeight_ = 0, maxHeight_ = 1e6f;

@@ -76,6 +76,8 @@ void ReplayDrawing(QPainter& painter, const DrawList& drawing, QPointF origin, r
         painter.drawLine(QPointF(command.point.x, command.point.y),
                          QPointF(command.point2.x, command.point2.y));
         break;
+      case DrawCommand::Op::kToolTip:
+        break;  // the list's model gives it (QtListModel)
     }
   }
   painter.restore();

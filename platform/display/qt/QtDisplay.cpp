@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPixmap>
+#include <QScreen>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
@@ -33,6 +34,24 @@ QtDisplay::QtDisplay() {
     std::lock_guard<std::mutex> lock(mutex_);
     clipboard_ = std::move(text);
   });
+  KeepScreenFrames();
+  connect(qApp, &QGuiApplication::screenAdded, this, [this] { KeepScreenFrames(); });
+  connect(qApp, &QGuiApplication::screenRemoved, this, [this] { KeepScreenFrames(); });
+}
+
+void QtDisplay::KeepScreenFrames() {
+  std::vector<BRect> screens;
+  for (QScreen* screen : QGuiApplication::screens()) {
+    const QRect area = screen->availableGeometry();
+    screens.emplace_back(area.left(), area.top(), area.right(), area.bottom());
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  screens_ = std::move(screens);
+}
+
+std::vector<BRect> QtDisplay::ScreenFrames() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return screens_;
 }
 
 QtDisplay::~QtDisplay() {

@@ -40,6 +40,7 @@ class QtDisplay : public QObject, public Backend, public ScriptableDisplay {
   void ShowFilePanel(std::shared_ptr<FilePanelRequest> request) override;
   void SetClipboardText(const std::string& text) override;
   std::string ClipboardText() override;
+  std::vector<BRect> ScreenFrames() const override;
 
   // For scripts: any thread.
   std::vector<std::shared_ptr<const WindowState>> Windows() const override;
@@ -65,6 +66,7 @@ class QtDisplay : public QObject, public Backend, public ScriptableDisplay {
   bool RequestShownRows(uint64_t windowId);
 
  private:
+  void KeepScreenFrames();
   // GUI thread.
   void ApplyLatest(uint64_t windowId);
   void CloseWindow(uint64_t windowId);
@@ -84,6 +86,7 @@ class QtDisplay : public QObject, public Backend, public ScriptableDisplay {
   std::set<uint64_t> applyPosted_;  // windows with a queued ApplyLatest
   std::set<uint64_t> gone_;
   std::string clipboard_;
+  std::vector<BRect> screens_;  // the screens' usable areas, kept up to date in the Qt thread
 
   // GUI thread only.
   std::map<uint64_t, QtWindow*> windows_;

@@ -65,9 +65,14 @@ int QtListModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant QtListModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid()) return QVariant();
+  if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return QVariant();
   auto row = Row(index.row());
-  return row ? QVariant(ToQString(DrawnText(row->drawing))) : QVariant();
+  if (!row) return QVariant();
+  if (role == Qt::ToolTipRole) {
+    const std::string tip = DrawnToolTip(row->drawing);
+    return tip.empty() ? QVariant() : QVariant(ToQString(tip));
+  }
+  return QVariant(ToQString(DrawnText(row->drawing)));
 }
 
 }  // namespace display

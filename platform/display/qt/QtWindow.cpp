@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMoveEvent>
 #include <QResizeEvent>
 #include <algorithm>
 #include <cmath>
@@ -304,6 +305,19 @@ void QtWindow::resizeEvent(QResizeEvent* event) {
   resize.value2 = size.height() - 1;
   resize.shownByDisplay = true;
   Send(std::move(resize));
+}
+
+// The window keeps the place the user moved it to, to remember it; the display keeps it there.
+void QtWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (!picture_ || !placed_) return;
+  const QPoint at = geometry().topLeft();
+  if (at == ToQRect(picture_->frame).topLeft()) return;
+  InputEvent move;
+  move.type = InputEvent::Type::kMove;
+  move.value = at.x();
+  move.value2 = at.y();
+  Send(std::move(move));
 }
 
 void QtWindow::closeEvent(QCloseEvent* event) {

@@ -40,6 +40,7 @@ class QtWindow : public QWidget, public QtControlHost {
   void closeEvent(QCloseEvent* event) override;
   // The user's resizing goes to the program, which lays out the window's views again.
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   // Plain keys that no widget of the window took go to the program's focused view.
   void keyPressEvent(QKeyEvent* event) override;
   // Notes why a widget of this window is getting the focus, before Qt says that it moved.
