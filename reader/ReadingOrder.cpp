@@ -2,19 +2,13 @@
 
 #include <algorithm>
 
-#include "index/ArticleLookups.h"
 #include "index/GroupFile.h"
 #include "threads/ThreadBuilder.h"
 
-namespace {
-
-// A read flag counts as unread only as the file is meant to hold it: "1" alone on its line.
-bool IsUnread(const char* area, const RecordLines& record) {
+bool IsUnreadRecord(const char* area, const RecordLines& record) {
   const std::string_view flag = record.Line(area, kReadFlagLine);
   return flag.size() == 1 && flag[0] == kUnreadFlag;
 }
-
-}  // namespace
 
 std::optional<size_t> FirstUnreadFrom(const std::vector<bool>& flags, size_t from) {
   for (size_t i = from; i < flags.size(); ++i) {
@@ -55,7 +49,7 @@ std::optional<size_t> NextGroupToRead(std::span<const GroupToRead> groups, size_
 }
 
 GroupReadingOrder::GroupReadingOrder(const char* area, size_t size, bool unreadOnly)
-    : area_(area), size_(size), unreadOnly_(unreadOnly) {
+    : area_(area), size_(size) {
   const ThreadListRows list = ReadThreadList(area, size, unreadOnly, true);
   rows_.reserve(list.rows.size());
   for (const ThreadRow& row : list.rows) rows_.push_back(row.record);
@@ -75,13 +69,14 @@ GroupReadingOrder::Thread& GroupReadingOrder::Load(size_t thread) {
   }
   std::vector<int32_t> offsets;
   int end = -1;
-  const ArticleListRows list =
-      BuildArticleList(area_, size_, slot->key, unreadOnly_, &offsets, &end);
+  const ArticleListRows list = BuildArticleList(area_, size_, slot->key, false, &offsets, &end);
   for (const ArticleRow& row : list.rows) {
     RecordLines record;
     if (!ReadRecordAt(area_, size_, row.offset, &record)) continue;
     slot->offsets.push_back(static_cast<int32_t>(row.offset));
-    slot->unread.push_back(IsUnread(area_, record));
+    slot->records.push_back(row.record);
+    slot->flagOffsets.push_back(kStampLineBytes + record.start[kReadFlagLine]);
+    slot->unread.push_back(IsUnreadRecord(area_, record));
   }
   return *slot;
 }
@@ -104,7 +99,7 @@ std::optional<ReadingSpot> GroupReadingOrder::SpotOf(int32_t offset) {
   }
   std::vector<int32_t> offsets;
   int end = -1;
-  const ArticleListRows list = BuildArticleList(area_, size_, key, unreadOnly_, &offsets, &end);
+  const ArticleListRows list = BuildArticleList(area_, size_, key, false, &offsets, &end);
   std::vector<uint32_t> records;
   for (const ArticleRow& row : list.rows) records.push_back(row.record);
   std::sort(records.begin(), records.end());
@@ -125,6 +120,15 @@ void GroupReadingOrder::MarkRead(ReadingSpot spot) {
   if (spot.article < thread.unread.size()) thread.unread[spot.article] = false;
 }
 
+std::optional<ReadingSpot> GroupReadingOrder::FirstUnread() {
+  for (size_t thread = 0; thread < Threads(); ++thread) {
+    if (auto article = FirstUnreadFrom(ThreadAt(thread).unread, 0)) {
+      return ReadingSpot{thread, *article};
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<ReadingSpot> GroupReadingOrder::NextUnread(ReadingSpot at) {
   return NextUnreadSpot(
       Threads(),
@@ -141,7 +145,7 @@ size_t GroupReadingOrder::CountUnread(const char* area, size_t size) {
   size_t unread = 0;
   RecordLines record;
   for (size_t pos = 0; ReadRecordAt(area, size, pos, &record); pos = record.next) {
-    if (IsUnread(area, record)) ++unread;
+    if (IsUnreadRecord(area, record)) ++unread;
   }
   return unread;
 }

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "index/ArticleLookups.h"
+
 // An article of the reading order: the thread (its row in the thread list) and the article (its
 // row in that thread's article list).
 struct ReadingSpot {
@@ -35,6 +37,10 @@ std::optional<ReadingSpot> PreviousUnreadSpot(const UnreadFlagsOf& flagsOf, Read
 // The first unread article of a thread from row `from` on (from the start with 0).
 std::optional<size_t> FirstUnreadFrom(const std::vector<bool>& flags, size_t from);
 
+// Whether the record's read flag says unread: "1" alone on its line, as the file is meant to hold
+// it (a damaged flag is not taken for one).
+bool IsUnreadRecord(const char* area, const RecordLines& record);
+
 // A subscribed group as the wrap to the next group sees it.
 struct GroupToRead {
   size_t unread = 0;     // unread records in its group file
@@ -52,19 +58,26 @@ class GroupReadingOrder {
   struct Thread {
     std::string key;               // the thread key its article list is built from
     std::vector<int32_t> offsets;  // each article's record offset in the area
+    std::vector<uint32_t> records;      // and its record's index
+    std::vector<uint64_t> flagOffsets;  // where its read flag is in the file
     std::vector<bool> unread;
   };
 
-  // `unreadOnly` lists as the main window's unread view does.
+  // `unreadOnly` lists the threads as the main window's unread view does; a thread's articles are
+  // all of them, read or not, so that the reader can step through every one.
   GroupReadingOrder(const char* area, size_t size, bool unreadOnly);
 
   size_t Threads() const { return rows_.size(); }
+  // The record that opens the thread's row in the thread list.
+  uint32_t RowRecord(size_t thread) const { return rows_[thread]; }
   // The thread of row `thread`, its articles found on the first call.
   const Thread& ThreadAt(size_t thread);
   // The row of the thread whose article list holds the record at `offset`, and its article row;
   // none when no listed thread holds it.
   std::optional<ReadingSpot> SpotOf(int32_t offset);
   void MarkRead(ReadingSpot spot);
+  // The first unread article of the group.
+  std::optional<ReadingSpot> FirstUnread();
   // NextUnreadSpot and PreviousUnreadSpot over this group's threads.
   std::optional<ReadingSpot> NextUnread(ReadingSpot at);
   std::optional<ReadingSpot> PreviousUnread(ReadingSpot at);
@@ -76,7 +89,6 @@ class GroupReadingOrder {
 
   const char* area_;
   size_t size_;
-  bool unreadOnly_;
   std::vector<uint32_t> rows_;  // the record that opens each thread row
   std::vector<std::optional<Thread>> threads_;
 };

@@ -93,12 +93,7 @@ std::string AreaOf(const std::vector<Article>& articles) {
 std::string ReadingFromTheStart(const std::string& area, bool unreadOnly) {
   GroupReadingOrder order(area.data(), area.size() - 1, unreadOnly);
   std::string read;
-  std::optional<ReadingSpot> spot;
-  for (size_t thread = 0; thread < order.Threads() && !spot; ++thread) {
-    if (auto article = FirstUnreadFrom(order.ThreadAt(thread).unread, 0)) {
-      spot = ReadingSpot{thread, *article};
-    }
-  }
+  std::optional<ReadingSpot> spot = order.FirstUnread();
   while (spot) {
     const int32_t offset = order.ThreadAt(spot->thread).offsets[spot->article];
     read += area.substr(area.find('<', offset) + 1, 1);

@@ -136,6 +136,12 @@ TEST_F(ReaderScenario, ArticlesPostedToInnAreReadThroughTheReaderWindow) {
   Click("NButton");
   shown = Print();
   EXPECT_EQ(Flags(), "001111");
+  // At a glance the header view leaves References out; "h" shows every header line, and keeps
+  // them shown for the articles after.
+  EXPECT_EQ(ControlLine(shown, "textview \"Header\"").find("References:"), std::string::npos)
+      << shown;
+  ASSERT_EQ(program_.Run("press Orvik-Reader h\n"), "ok\n");
+  shown = Print();
   EXPECT_NE(ControlLine(shown, "textview \"Header\"")
                 .find("\\nSubject: Re: Reading \\n test, folded \\n"),
             std::string::npos)
