@@ -9,6 +9,7 @@
 #include "app/Workers.h"
 #include "groups/SubscribedGroups.h"
 #include "index/GroupFileStore.h"
+#include "platform/interface/Button.h"
 #include "platform/interface/InterfaceDefs.h"
 #include "platform/interface/ListView.h"
 #include "reader/ReadingOrder.h"
@@ -73,8 +74,17 @@ bool OrvikWin::ShowGroupForReading(const std::string& group, bool update) {
   for (int32_t i = 0; SubscribedList != nullptr && i < SubscribedList->CountItems(); ++i) {
     auto* item = dynamic_cast<BStringItem*>(SubscribedList->ItemAt(i));
     if (item == nullptr || GroupNameOf(item->Text()) != group) continue;
+    // As selecting the row would, but at once: a selection message handled later would list the
+    // threads again over the reader's place. Refused while the purge or an Update All has the
+    // lists.
+    if (SubscribedList->SelectionCommand() != kMgch || !GroupViewEnabled) break;
+    SubscribedList->SetSelectionMessage(nullptr);
     SubscribedList->Select(i);
+    SubscribedList->SetSelectionMessage(new BMessage(kMgch));
     ViewMode = 0;
+    SetEnabledIfPresent(UpdateGroupButton, true);
+    SetEnabledIfPresent(UpdateAllButton, true);
+    SetEnabledIfPresent(NewArticleButton, true);
     ThreadViewWin();
     shown = !update || StartJob(kUpdateGroupJob);
     break;

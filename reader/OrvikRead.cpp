@@ -194,6 +194,7 @@ int OrvikRead::ReadMessage() {
                              .Fetch(group_, groupFile_, rows_[ArticleIndex], &text);
   subject_ = text.subject;
   author_ = text.author;
+  if (text.marked && !order_) readSinceListed_.push_back(rows_[ArticleIndex]);
   if (result == ArticleResult::kNoGroupFile) return 0;
   if (result != ArticleResult::kShown) {
     if (const char* failure = ArticleFailureText(result)) {
@@ -356,7 +357,8 @@ GroupReadingOrder* OrvikRead::Order() {
   if (order_) return &*order_;
   if (!session_.groupFiles.Read(groupFile_, &orderFile_)) return nullptr;
   const bool unreadOnly = session_.view != nullptr && session_.view->ListsUnreadOnly();
-  order_.emplace(orderFile_.Area(), orderFile_.AreaSize(), unreadOnly);
+  order_.emplace(orderFile_.Area(), orderFile_.AreaSize(), unreadOnly, readSinceListed_);
+  readSinceListed_.clear();
   return &*order_;
 }
 

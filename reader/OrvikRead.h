@@ -98,6 +98,9 @@ class OrvikRead : public BWindow {
   // The group file as the reading order was made from, and the order over it.
   GroupFileCopy orderFile_;
   std::optional<GroupReadingOrder> order_;
+  // The records of the group this reader opened before its reading order was made, which the
+  // thread list the reader was opened from listed as unread.
+  std::vector<int32_t> readSinceListed_;
   // The thread of the reading order whose articles rows_ holds, once the reader moved to it.
   std::optional<size_t> orderThread_;
 

@@ -48,9 +48,20 @@ std::optional<size_t> NextGroupToRead(std::span<const GroupToRead> groups, size_
   return std::nullopt;
 }
 
-GroupReadingOrder::GroupReadingOrder(const char* area, size_t size, bool unreadOnly)
+GroupReadingOrder::GroupReadingOrder(char* area, size_t size, bool unreadOnly,
+                                     std::span<const int32_t> readSinceListed)
     : area_(area), size_(size) {
+  std::vector<char*> setBack;
+  for (int32_t offset : readSinceListed) {
+    RecordLines record;
+    if (offset < 0 || !ReadRecordAt(area, size, static_cast<size_t>(offset), &record)) continue;
+    char* flag = area + record.start[kReadFlagLine];
+    if (record.length[kReadFlagLine] != 1 || *flag != kReadFlag) continue;
+    *flag = kUnreadFlag;
+    setBack.push_back(flag);
+  }
   const ThreadListRows list = ReadThreadList(area, size, unreadOnly, true);
+  for (char* flag : setBack) *flag = kReadFlag;
   rows_.reserve(list.rows.size());
   for (const ThreadRow& row : list.rows) rows_.push_back(row.record);
   threads_.resize(rows_.size());

@@ -64,8 +64,12 @@ class GroupReadingOrder {
   };
 
   // `unreadOnly` lists the threads as the main window's unread view does; a thread's articles are
-  // all of them, read or not, so that the reader can step through every one.
-  GroupReadingOrder(const char* area, size_t size, bool unreadOnly);
+  // all of them, read or not, so that the reader can step through every one. The records at
+  // `readSinceListed` (offsets) were read after the thread list was shown: the threads are put
+  // in the order the list had, as if they were unread (their flags are set to "1" in the area
+  // while the threads are listed, and set back after).
+  GroupReadingOrder(char* area, size_t size, bool unreadOnly,
+                    std::span<const int32_t> readSinceListed = {});
 
   size_t Threads() const { return rows_.size(); }
   // The record that opens the thread's row in the thread list.

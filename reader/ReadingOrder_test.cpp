@@ -90,7 +90,7 @@ std::string AreaOf(const std::vector<Article>& articles) {
 }
 
 // The Message-IDs read one after another from the first unread article of the group on.
-std::string ReadingFromTheStart(const std::string& area, bool unreadOnly) {
+std::string ReadingFromTheStart(std::string area, bool unreadOnly) {
   GroupReadingOrder order(area.data(), area.size() - 1, unreadOnly);
   std::string read;
   std::optional<ReadingSpot> spot = order.FirstUnread();
@@ -131,6 +131,36 @@ TEST(ReadingOrderTest, AGroupIsReadThreadByThreadWithCutChainsInTheirThread) {
       SCOPED_TRACE(std::string(c.name) + (unreadOnly ? " (unread view)" : ""));
       EXPECT_EQ(ReadingFromTheStart(AreaOf(c.articles), unreadOnly), c.expected);
     }
+  }
+}
+
+// The unread view lists a thread where its first unread article is: once its first article is
+// read, the thread moves after the others. The order keeps the list as it was shown, and the
+// article read since stays read.
+TEST(ReadingOrderTest, ArticlesReadSinceTheListWasShownKeepItsOrder) {
+  std::string area = AreaOf({{"a", false, "0"}, {"d", true, "0"}, {"b", true, "<a@x>"}});
+  const int32_t a = 0;
+  struct Case {
+    const char* name;
+    std::vector<int32_t> readSinceListed;
+    std::string firstRows;  // the first article of each thread row
+    ReadingSpot firstUnread;
+  };
+  const std::vector<Case> cases = {
+      {"as the file is now", {}, "da", {0, 0}},
+      {"as the list was shown", {a}, "ad", {0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = area;
+    GroupReadingOrder order(area.data(), area.size() - 1, true, c.readSinceListed);
+    EXPECT_EQ(area, before);
+    std::string rows;
+    for (size_t thread = 0; thread < order.Threads(); ++thread) {
+      rows += area.substr(area.find('<', order.ThreadAt(thread).offsets.front()) + 1, 1);
+    }
+    EXPECT_EQ(rows, c.firstRows);
+    EXPECT_EQ(order.FirstUnread(), c.firstUnread);
   }
 }
 
