@@ -302,7 +302,11 @@ bool OrvikRead::KeyBeforeFocus(const char* bytes, int32_t numBytes) {
     case B_SPACE:
       if (!pages_.Down(body_)) OpenUnread(true);
       return true;
+    case B_PAGE_DOWN:
+      pages_.Down(body_);
+      return true;
     case B_BACKSPACE:
+    case B_PAGE_UP:
       pages_.Up(body_);
       return true;
     case 'n':

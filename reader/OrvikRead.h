@@ -33,10 +33,10 @@ class OrvikRead : public BWindow {
   void MessageReceived(BMessage* message) override;
   // The reader's keys, whichever view has the focus: Space pages the body down and at its end
   // reads on to the next unread article (of the thread, the group, then the next group, asked
-  // first); Backspace pages back; n and p the next and previous unread article, N and P the next
-  // and previous article of the thread; k marks the thread read and reads on to the next thread
-  // with unread articles; h shows every header line or the few at a glance; Return and Escape
-  // close the window.
+  // first); Page Down only pages; Backspace and Page Up page back; n and p the next and previous
+  // unread article, N and P the next and previous article of the thread; k marks the thread read
+  // and reads on to the next thread with unread articles; h shows every header line or the few at a
+  // glance; Return and Escape close the window.
   bool KeyBeforeFocus(const char* bytes, int32_t numBytes) override;
 
   // Fetches, stores, marks and shows the article of row ArticleIndex; 0 when it was shown or
