@@ -442,9 +442,11 @@ bool OrvikRead::GoToNextGroup() {
   for (size_t i = 0; i < entries.size(); ++i) {
     if (current == entries.size() && entries[i].groupName == group_) current = i;
     GroupFileCopy copy;
-    // A group without a readable file of its own has nothing to read and nothing to fetch into.
-    groups[i].fetched = true;
-    if (i <= current || entries[i].fileName.empty() ||
+    // A group whose file is not there yet has never been fetched; one without a file name, or
+    // whose file cannot be read, has nothing to read and nothing to fetch into.
+    groups[i].fetched = i <= current || entries[i].fileName.empty() ||
+                        session_.groupFiles.Exists(entries[i].fileName);
+    if (i <= current || !groups[i].fetched ||
         !session_.groupFiles.Read(entries[i].fileName, &copy)) {
       continue;
     }

@@ -1,7 +1,7 @@
-// Reading two groups of INN with the keyboard alone: Return on a thread opens its first unread
+// Reading groups of INN with the keyboard alone: Return on a thread opens its first unread
 // article, Space pages through long bodies and reads on, article by article, thread by thread,
-// then (asked first) into the next group; k marks the rest of a thread read and goes on to the
-// next thread.
+// then (asked first) into the next group, fetching one never fetched before; k marks the rest of
+// a thread read and goes on to the next thread.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -46,11 +46,12 @@ class ReadingKeysScenario : public ::testing::Test {
   StatusHistory status_{program_.Display()};
 };
 
-TEST_F(ReadingKeysScenario, SpaceReadsTwoGroupsInOrderAndKMarksTheRestOfAThread) {
+TEST_F(ReadingKeysScenario, SpaceReadsGroupAfterGroupInOrderAndKMarksTheRestOfAThread) {
   const std::string first = NewInnGroupName("keys");
   const std::string second = NewInnGroupName("keysnext");
+  const std::string third = NewInnGroupName("keyslast");
   const std::string run = first.substr(first.rfind('.') + 1);
-  for (const std::string& group : {first, second}) {
+  for (const std::string& group : {first, second, third}) {
     const std::string make = "timeout 60 " ORVIK_SOURCE_DIR
                              "/tests/support/inn/inn-make-group.sh " +
                              group + " y >/dev/null";
@@ -77,14 +78,17 @@ TEST_F(ReadingKeysScenario, SpaceReadsTwoGroupsInOrderAndKMarksTheRestOfAThread)
       article(second, "d1", "", "Other thread.\n"),
       article(second, "c2", id("c1"), "Read before.\n"),
       article(second, "d2", id("d1"), "Last.\n"),
+      article(third, "e1", "", "Never fetched.\n"),
+      article(third, "e2", id("e1"), "The very last.\n"),
   });
 
   SettingsRecord settings;
   settings.NewsServer = "127.0.0.1";
   settings.NewGroupFetch = 3;
   program_.WriteDataFile(".orvikConfig", FormatSettingsFile(settings));
-  program_.WriteDataFile("Subscribed",
-                         "2\n" + first + " y\nQX00.ngf\n" + second + " y\nQX01.ngf\n");
+  // The third group has never been fetched: its file is not there until the reading gets to it.
+  program_.WriteDataFile("Subscribed", "3\n" + first + " y\nQX00.ngf\n" + second +
+                                           " y\nQX01.ngf\n" + third + " y\nQX02.ngf\n");
   ASSERT_TRUE(program_.Start());
   ASSERT_TRUE(status_.WaitFor("i: Network - Ready", 30s)) << status_.Text();
   for (const char* row : {"1", "0"}) {
@@ -106,7 +110,7 @@ TEST_F(ReadingKeysScenario, SpaceReadsTwoGroupsInOrderAndKMarksTheRestOfAThread)
   };
   openFirstThread();
   ASSERT_NE(Reader().find("window \"Orvik-Reader\""), std::string::npos) << Reader();
-  ASSERT_EQ(program_.Run("alert Yes\n"), "ok\n");
+  ASSERT_EQ(program_.Run("alert Yes\nalert Yes\n"), "ok\nok\n");
 
   // A page is the body view's height in lines of the 12-point fixed font (1.1 times its size
   // from line to line); each turn keeps the last line of the page before.
@@ -124,7 +128,7 @@ TEST_F(ReadingKeysScenario, SpaceReadsTwoGroupsInOrderAndKMarksTheRestOfAThread)
   const int extraPages =
       static_cast<int>(std::ceil(double(kLongBodyLines - page) / double(page - 1)));
 
-  const std::vector<std::string> expected = {"a1", "a3", "b1", "b2", "c1", "d1", "d2"};
+  const std::vector<std::string> expected = {"a1", "a3", "b1", "b2", "c1", "d1", "d2", "e1", "e2"};
   std::vector<std::string> opened = {Subject()};
   int presses = 1;  // the Return that opened the first
   while (opened.back() != expected.back() + " of " + run && presses < 40) {
@@ -137,13 +141,18 @@ TEST_F(ReadingKeysScenario, SpaceReadsTwoGroupsInOrderAndKMarksTheRestOfAThread)
   for (const std::string& name : expected) expectedSubjects.push_back(name + " of " + run);
   EXPECT_EQ(opened, expectedSubjects);
   EXPECT_EQ(presses, static_cast<int>(expected.size()) + extraPages);
-  EXPECT_NE(program_.Run("alerts\n")
-                .find("text=\"Go to the next group, " + second + ", with 3 unread?\" " +
-                      "buttons=\"No\",\"Yes\" answer=\"Yes\""),
+  const std::string alerts = program_.Run("alerts\n");
+  EXPECT_NE(alerts.find("text=\"Go to the next group, " + second + ", with 3 unread?\" " +
+                        "buttons=\"No\",\"Yes\" answer=\"Yes\""),
             std::string::npos)
-      << program_.Run("alerts\n");
+      << alerts;
+  EXPECT_NE(alerts.find("text=\"Go to the next group, " + third + ", not fetched yet?\" " +
+                        "buttons=\"No\",\"Yes\" answer=\"Yes\""),
+            std::string::npos)
+      << alerts;
   EXPECT_EQ(ReadFlagsOf(program_.ReadDataFile("QX00.ngf")), "00000");
   EXPECT_EQ(ReadFlagsOf(program_.ReadDataFile("QX01.ngf")), "0000");
+  EXPECT_EQ(ReadFlagsOf(program_.ReadDataFile("QX02.ngf")), "00");
   // Nothing is left to read: Space at the end of the last article says so and opens nothing.
   ASSERT_EQ(Press("Orvik-Reader", "Space"), "ok\nok\n");
   EXPECT_EQ(Subject(), expectedSubjects.back());
