@@ -161,6 +161,16 @@ TEST_F(ReadingKeysScenario, SpaceReadsGroupAfterGroupInOrderAndKMarksTheRestOfAT
   // The first group unread again: k on a1 marks a1 to a3 read and opens b1, the next thread's.
   ASSERT_EQ(Press("Orvik-Reader", "Escape"), "ok\nok\n");
   ASSERT_EQ(program_.Run("windows\n").find("Orvik-Reader"), std::string::npos);
+  // The main window's list was left where the reading was: the last article's row selected.
+  const std::string main = program_.Run("print Orvik\n");
+  std::istringstream rows(main);
+  std::string selectedRow;
+  for (std::string line; std::getline(rows, line);) {
+    // Only the article rows show subjects.
+    const bool articleRow = line.find(" of " + run) != std::string::npos;
+    if (articleRow && line.ends_with(" selected")) selectedRow = line;
+  }
+  EXPECT_NE(selectedRow.find("e2 of " + run), std::string::npos) << main;
   program_.WriteDataFile("QX00.ngf", WithReadFlags(program_.ReadDataFile("QX00.ngf"), "11111"));
   openFirstThread();
   EXPECT_EQ(Subject(), "a1 of " + run);
