@@ -177,6 +177,15 @@ TEST_F(ReadingKeysScenario, SpaceReadsGroupAfterGroupInOrderAndKMarksTheRestOfAT
   ASSERT_EQ(Press("Orvik-Reader", "k"), "ok\nok\n");
   EXPECT_EQ(Subject(), "b1 of " + run);
   EXPECT_EQ(ReadFlagsOf(program_.ReadDataFile("QX00.ngf")), "00010");
+
+  // Return closes the reader; Backspace in the main window goes from b1's thread back to the
+  // threads, whose list heads its columns Subject, Count and Author again.
+  ASSERT_EQ(Press("Orvik-Reader", "Return"), "ok\nok\n");
+  ASSERT_EQ(program_.Run("windows\n").find("Orvik-Reader"), std::string::npos);
+  EXPECT_EQ(program_.Run("print Orvik\n").find("text=\"Count\""), std::string::npos);
+  ASSERT_EQ(Press("Orvik", "Backspace"), "ok\nok\n");
+  EXPECT_NE(program_.Run("print Orvik\n").find("text=\"Count\""), std::string::npos)
+      << program_.Run("print Orvik\n");
 }
 
 }  // namespace
