@@ -66,6 +66,14 @@ TEST(AboutText, HelpTextLinesInOrderEndingWithTheReadme) {
       "Spell Check needs a lexicon, $HOME/orvik/lexicon, one word per line with its first "
       "letter upper case: make one from Debian's wamerican word list with "
       "scripts/lexicon-from-wordlist.sh /usr/share/dict/american-english > ~/orvik/lexicon",
+      "Reading with the keyboard, in the reader: Space pages down and at the end of an article "
+      "reads on to the next unread one (of the thread, then the group, then the next group, asked "
+      "first); Backspace pages back; n and p the next and previous unread article; N and P the "
+      "next and previous article of the thread (Next and Prev); k marks the thread read and goes "
+      "on to the next thread; h shows every header line or only From, Subject, Date and "
+      "Newsgroups; Return or Escape closes the reader.",
+      "In the thread list: Return or Space opens a thread's first unread article in the reader, "
+      "the arrow keys move, Backspace goes from a thread's articles back to the threads.",
       "",
       "For real detailed help, read the manual page orvik(1) (man orvik) it should have come "
       "with Orvik",

@@ -218,6 +218,17 @@ class OrvikWin : public BWindow, public MainView, public JobHost {
   // A job of another window, started as this window's own (app/GroupLinks.cpp).
   bool StartSessionJob(const NetworkJob& job) override;
 
+  // Reading with the keyboard (app/ReadingLinks.cpp): the reader's place in the lists, and the
+  // keys of the thread list (Return or Space on a thread opens its first unread article in the
+  // reader, Backspace goes from an article list back to the threads).
+  bool ListsUnreadOnly() const override;
+  void ShowReadingPosition(int32_t offset, uint32_t record, uint32_t threadRecord) override;
+  bool ShowGroupForReading(const std::string& group, bool update) override;
+  bool KeyBeforeFocus(const char* bytes, int32_t numBytes) override;
+  // Lists the articles of the selected thread row and opens the first unread one in the reader
+  // (the first when none is unread).
+  void OpenFirstUnreadOfThread();
+
   // The group shown and the state shared with the workers live in the session (Session()).
   std::string CurrentGroupName() const { return session_.current.Name(); }
   std::string CurrentGroupFileName() const { return session_.current.FileName(); }

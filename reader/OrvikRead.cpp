@@ -18,16 +18,20 @@
 #include "binaries/BinaryDecode.h"
 #include "compose/BeNewMail.h"
 #include "compose/BeNewPost.h"
+#include "groups/SubscribedGroups.h"
 #include "kill/BKillControl.h"
 #include "nntp/ServerSession.h"
+#include "platform/interface/Alert.h"
 #include "platform/interface/Button.h"
 #include "platform/interface/Font.h"
+#include "platform/interface/InterfaceDefs.h"
 #include "platform/interface/ScrollView.h"
 #include "platform/interface/TextControl.h"
 #include "platform/interface/TextView.h"
 #include "reader/ArticleFetch.h"
 #include "reader/ArticleView.h"
 #include "reader/MimeText.h"
+#include "reader/ReadingOrder.h"
 #include "session/MainView.h"
 #include "session/ReaderSession.h"
 #include "session/WindowPlaces.h"
@@ -41,6 +45,10 @@ constexpr uint32_t kMkee = FourCharCode("Mkee");  // Keep
 constexpr uint32_t kMfur = FourCharCode("Mfur");  // Follow-up
 constexpr uint32_t kMail = FourCharCode("Mail");  // Email
 constexpr uint32_t kMuud = FourCharCode("Muud");  // UUDecode
+// Sent to itself while the headers of the group read on to are fetched.
+constexpr uint32_t kWaitForGroupFetch = FourCharCode("Mwgf");
+// How often the wait looks whether the fetch has ended.
+constexpr bigtime_t kGroupFetchPoll = 20000;
 
 constexpr float kWidth = 590;
 constexpr float kHeight = 410;
@@ -164,6 +172,9 @@ OrvikRead::OrvikRead(OrvikWin* window)
   KeepWindowPlace(session_, this, "Orvik-Reader");
 
   ReadMessage();
+  // The body takes the keys first, so that the arrows move in it; the reader's own keys are
+  // taken before any view sees them.
+  body_->MakeFocus();
 }
 
 void OrvikRead::SetArticleShown(bool shown) {
@@ -189,6 +200,7 @@ int OrvikRead::ReadMessage() {
                              .Fetch(group_, groupFile_, rows_[ArticleIndex], &text);
   subject_ = text.subject;
   author_ = text.author;
+  if (text.marked && !order_) readSinceListed_.push_back(rows_[ArticleIndex]);
   if (result == ArticleResult::kNoGroupFile) return 0;
   if (result != ArticleResult::kShown) {
     if (const char* failure = ArticleFailureText(result)) {
@@ -199,12 +211,20 @@ int OrvikRead::ReadMessage() {
   }
   ShowHeader(text.headerText);
   ShowBody(BodyForDisplayFrom(text.headerText, std::move(text.bodyText)));
+  pages_.Reset(body_);
   SenderAddress = text.senderAddress;
   SetArticleShown(true);
   return 0;
 }
 
-void OrvikRead::ShowHeader(const std::string& headerText) { ShowHeaderText(header_, headerText); }
+void OrvikRead::ShowHeader(const std::string& headerText) {
+  headerText_ = headerText;
+  ShowHeaderLines();
+}
+
+void OrvikRead::ShowHeaderLines() {
+  ShowHeaderText(header_, allHeaders_ ? headerText_ : GlanceHeaders(headerText_));
+}
 
 void OrvikRead::ShowBody(const std::string& bodyText) { ShowBodyText(body_, bodyText); }
 
@@ -225,23 +245,21 @@ bool OrvikRead::KeepMessage() {
 void OrvikRead::MessageReceived(BMessage* message) {
   switch (message->what) {
     case kMnxt:
-      if (ArticleIndex >= posEnd_) break;
-      keep_->SetEnabled(true);
-      decode_->SetEnabled(true);
-      if (ArticleIndex == 0) prev_->SetEnabled(true);
-      ++ArticleIndex;
-      if (ArticleIndex == posEnd_) next_->SetEnabled(false);
-      ReadMessage();
+      StepInThread(1);
       break;
 
     case kMprv:
-      if (ArticleIndex < 1) break;
-      keep_->SetEnabled(true);
-      decode_->SetEnabled(true);
-      if (ArticleIndex == posEnd_) next_->SetEnabled(true);
-      --ArticleIndex;
-      if (ArticleIndex == 0) prev_->SetEnabled(false);
-      ReadMessage();
+      StepInThread(-1);
+      break;
+
+    case kWaitForGroupFetch:
+      // The fetch runs on a worker; the reader keeps answering meanwhile.
+      if (session_.jobs.JobsRunning()) {
+        snooze(kGroupFetchPoll);
+        PostMessage(kWaitForGroupFetch);
+      } else {
+        OpenGroupStart();
+      }
       break;
 
     case kMkee:
@@ -281,5 +299,198 @@ void OrvikRead::MessageReceived(BMessage* message) {
     default:
       BWindow::MessageReceived(message);
       break;
+  }
+}
+
+bool OrvikRead::KeyBeforeFocus(const char* bytes, int32_t numBytes) {
+  if (numBytes != 1) return false;
+  switch (bytes[0]) {
+    case B_SPACE:
+      if (!pages_.Down(body_)) OpenUnread(true);
+      return true;
+    case B_PAGE_DOWN:
+      pages_.Down(body_);
+      return true;
+    case B_BACKSPACE:
+    case B_PAGE_UP:
+      pages_.Up(body_);
+      return true;
+    case 'n':
+      OpenUnread(true);
+      return true;
+    case 'p':
+      OpenUnread(false);
+      return true;
+    case 'N':
+    case 'P':
+      if (!LockedOut()) StepInThread(bytes[0] == 'N' ? 1 : -1);
+      return true;
+    case 'k':
+      MarkThreadReadAndGoOn();
+      return true;
+    case 'h':
+      allHeaders_ = !allHeaders_;
+      ShowHeaderLines();
+      return true;
+    case B_RETURN:
+    case B_ESCAPE:
+      PostMessage(B_QUIT_REQUESTED);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool OrvikRead::LockedOut() {
+  if (!session_.jobs.LockedOut()) return false;
+  session_.status.Echo(kStatusInfo, "Function locked out");
+  return true;
+}
+
+void OrvikRead::StepInThread(int32_t step) {
+  const int32_t to = ArticleIndex + step;
+  if (to < 0 || to > posEnd_ || rows_.empty()) return;
+  ArticleIndex = to;
+  prev_->SetEnabled(ArticleIndex > 0);
+  next_->SetEnabled(ArticleIndex < posEnd_);
+  ReadMessage();
+  if (order_) {
+    if (std::optional<ReadingSpot> spot = SpotShown()) order_->MarkRead(*spot);
+  }
+  if (session_.view != nullptr) {
+    session_.view->ShowReadingPosition(rows_[ArticleIndex], MainView::kNoReadingRecord,
+                                       MainView::kNoReadingRecord);
+  }
+}
+
+GroupReadingOrder* OrvikRead::Order() {
+  if (order_) return &*order_;
+  if (!session_.groupFiles.Read(groupFile_, &orderFile_)) return nullptr;
+  const bool unreadOnly = session_.view != nullptr && session_.view->ListsUnreadOnly();
+  order_.emplace(orderFile_.Area(), orderFile_.AreaSize(), unreadOnly, readSinceListed_);
+  readSinceListed_.clear();
+  return &*order_;
+}
+
+std::optional<ReadingSpot> OrvikRead::SpotShown() {
+  GroupReadingOrder* order = Order();
+  if (order == nullptr || ArticleIndex < 0 || ArticleIndex > posEnd_ || rows_.empty()) {
+    return std::nullopt;
+  }
+  if (orderThread_) return ReadingSpot{*orderThread_, static_cast<size_t>(ArticleIndex)};
+  std::optional<ReadingSpot> spot = order->SpotOf(rows_[ArticleIndex]);
+  // Once the rows are the thread's own, the place is known without looking for it again.
+  if (spot && order->ThreadAt(spot->thread).offsets == rows_) orderThread_ = spot->thread;
+  return spot;
+}
+
+void OrvikRead::OpenSpot(ReadingSpot spot) {
+  GroupReadingOrder* order = Order();
+  if (order == nullptr || spot.thread >= order->Threads()) return;
+  const GroupReadingOrder::Thread& thread = order->ThreadAt(spot.thread);
+  if (spot.article >= thread.offsets.size()) return;
+  const int32_t offset = thread.offsets[spot.article];
+  if (orderThread_ != spot.thread) {
+    rows_ = thread.offsets;
+    posEnd_ = static_cast<int32_t>(rows_.size()) - 1;
+    orderThread_ = spot.thread;
+  }
+  ArticleIndex = static_cast<int32_t>(spot.article);
+  prev_->SetEnabled(ArticleIndex > 0);
+  next_->SetEnabled(ArticleIndex < posEnd_);
+  // Before the fetch marks it read, so that an unread view of the thread still lists it.
+  if (session_.view != nullptr) {
+    session_.view->ShowReadingPosition(offset, thread.records[spot.article],
+                                       order->RowRecord(spot.thread));
+  }
+  ReadMessage();
+  order->MarkRead(spot);
+}
+
+void OrvikRead::OpenUnread(bool forward) {
+  if (LockedOut()) return;
+  GroupReadingOrder* order = Order();
+  if (order == nullptr) return;
+  const std::optional<ReadingSpot> at = SpotShown();
+  std::optional<ReadingSpot> to;
+  if (at) {
+    to = forward ? order->NextUnread(*at) : order->PreviousUnread(*at);
+  } else if (forward) {
+    to = order->FirstUnread();
+  }
+  if (to) {
+    OpenSpot(*to);
+  } else if (forward && !GoToNextGroup()) {
+    session_.status.Echo(kStatusInfo, "No more unread articles");
+  }
+}
+
+void OrvikRead::MarkThreadReadAndGoOn() {
+  if (LockedOut()) return;
+  GroupReadingOrder* order = Order();
+  const std::optional<ReadingSpot> at = SpotShown();
+  if (order == nullptr || !at) return;
+  const GroupReadingOrder::Thread& thread = order->ThreadAt(at->thread);
+  for (size_t i = 0; i < thread.unread.size(); ++i) {
+    if (!thread.unread[i]) continue;
+    session_.groupFiles.MarkReadAt(groupFile_, thread.flagOffsets[i]);
+    order->MarkRead(ReadingSpot{at->thread, i});
+  }
+  OpenUnread(true);
+}
+
+bool OrvikRead::GoToNextGroup() {
+  std::optional<SubscribedGroups> subscribed = SubscribedGroups::Load(session_.data.Root());
+  if (!subscribed || session_.view == nullptr) return false;
+  const std::vector<SubscribedEntry>& entries = subscribed->Entries();
+  std::vector<GroupToRead> groups(entries.size());
+  size_t current = entries.size();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (current == entries.size() && entries[i].groupName == group_) current = i;
+    GroupFileCopy copy;
+    // A group whose file is not there yet has never been fetched; one without a file name, or
+    // whose file cannot be read, has nothing to read and nothing to fetch into.
+    groups[i].fetched = i <= current || entries[i].fileName.empty() ||
+                        session_.groupFiles.Exists(entries[i].fileName);
+    if (i <= current || !groups[i].fetched ||
+        !session_.groupFiles.Read(entries[i].fileName, &copy)) {
+      continue;
+    }
+    groups[i].unread = GroupReadingOrder::CountUnread(copy.Area(), copy.AreaSize());
+    groups[i].fetched =
+        copy.AreaSize() + kStampLineBytes >= kNewGroupFileBytes ||
+        std::string_view(copy.Area() - kStampLineBytes, kStampLineBytes) != kPlaceholderStampLine;
+  }
+  const std::optional<size_t> next = NextGroupToRead(groups, current);
+  if (!next) return false;
+  const SubscribedEntry& entry = entries[*next];
+  const std::string question =
+      groups[*next].fetched ? "Go to the next group, " + entry.groupName + ", with " +
+                                  std::to_string(groups[*next].unread) + " unread?"
+                            : "Go to the next group, " + entry.groupName + ", not fetched yet?";
+  if ((new BAlert("Next Group", question.c_str(), "No", "Yes"))->Go() != 1) return true;
+  const bool fetch = !groups[*next].fetched;
+  if (!session_.view->ShowGroupForReading(entry.groupName, fetch)) return true;
+  group_ = entry.groupName;
+  groupFile_ = entry.fileName;
+  order_.reset();
+  orderThread_.reset();
+  if (fetch) {
+    PostMessage(kWaitForGroupFetch);
+  } else {
+    OpenGroupStart();
+  }
+  return true;
+}
+
+void OrvikRead::OpenGroupStart() {
+  order_.reset();
+  orderThread_.reset();
+  GroupReadingOrder* order = Order();
+  const std::optional<ReadingSpot> first = order != nullptr ? order->FirstUnread() : std::nullopt;
+  if (first) {
+    OpenSpot(*first);
+  } else {
+    session_.status.Echo(kStatusInfo, "No more unread articles");
   }
 }

@@ -224,4 +224,52 @@ TEST_F(OrvikReadTest, HeaderNamesAndQuotedLinesHaveTheirColours) {
   EXPECT_FALSE(body->IsEditable());
 }
 
+// The reader's keys: n and p over the unread articles, N and P through the thread; a key that
+// would fetch is refused while a job holds the connection, and sends nothing.
+TEST_F(OrvikReadTest, KeysWalkTheUnreadArticlesAndTheThread) {
+  auto fetch = [](const std::string& id, const std::string& body) {
+    return std::vector<ScriptStep>{script::Expect("GROUP local.a"), script::Expect("HEAD " + id),
+                                   script::Expect("BODY " + id),
+                                   script::Send(Answers(id, "Ann <ann@example.org>", body))};
+  };
+  std::vector<ScriptStep> steps;
+  for (const auto& [id, body] :
+       std::vector<std::pair<std::string, std::string>>{{"<first@x>", "one\r\n"},
+                                                        {"<second@x>", "two\r\n"},
+                                                        {"<first@x>", "one again\r\n"},
+                                                        {"<second@x>", "two again\r\n"}}) {
+    for (const ScriptStep& step : fetch(id, body)) steps.push_back(step);
+  }
+  ScriptedServer server(steps);
+  ConnectTo(server);
+  reader_ = new OrvikRead(window_);
+  auto press = [&](char key) { return reader_->KeyBeforeFocus(&key, 1); };
+  struct Press {
+    char key;
+    int32_t index;
+    const char* body;
+  };
+  // p finds nothing unread before the second article: nothing is fetched.
+  const std::vector<Press> presses = {
+      {'n', 1, "two\n"}, {'p', 1, "two\n"}, {'P', 0, "one again\n"}, {'N', 1, "two again\n"}};
+  for (const Press& p : presses) {
+    SCOPED_TRACE(p.key);
+    EXPECT_TRUE(press(p.key));
+    EXPECT_EQ(reader_->ArticleIndex, p.index);
+    EXPECT_EQ(std::string(View("Body")->Text()), p.body);
+  }
+  EXPECT_EQ(env_.ReadDataFile("QX00.ngf")[kSecondFlag], '0');
+  EXPECT_TRUE(server.WaitDone(5s));
+
+  window_->Session().jobs.Lockout = true;
+  EXPECT_TRUE(press('P'));
+  window_->Session().jobs.Lockout = false;
+  EXPECT_EQ(reader_->ArticleIndex, 1);
+  EXPECT_EQ(std::string(View("Body")->Text()), "two again\n");
+  EXPECT_NE(status_->Text().find("Function locked out"), std::string::npos) << status_->Text();
+  // Keys of no meaning to the reader go on to the views.
+  EXPECT_FALSE(press('x'));
+  EXPECT_TRUE(server.Errors().empty()) << server.Errors().front();
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // that no window knows the main window's class.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -41,4 +42,18 @@ class MainView {
   // Starts `job` (a constant of static storage) as the main window's own jobs start, locking the
   // window for it: refused ("Function locked out") while a network job runs. True when it started.
   virtual bool StartSessionJob(const NetworkJob& job) = 0;
+
+  // The reader's place in the main window's lists (app/ReadingLinks.cpp).
+  // Whether the thread list shows only the threads with unread articles.
+  virtual bool ListsUnreadOnly() const = 0;
+  // Selects the article at `offset` of the current group's record area (record `record`) in the
+  // article list, listing the articles of its thread first when the list shows another thread or
+  // none; `threadRecord` is the record that opens the thread's row. With kNoReadingRecord for
+  // both, the article is selected only when the list shows it. Locks the main window.
+  static constexpr uint32_t kNoReadingRecord = UINT32_MAX;
+  virtual void ShowReadingPosition(int32_t offset, uint32_t record, uint32_t threadRecord) = 0;
+  // Makes `group` the group shown, selected in the subscribed list with its threads listed; with
+  // `update`, starts the fetch of its headers as Update Group does. False when the group is not
+  // in the list or the fetch was refused. Locks the main window.
+  virtual bool ShowGroupForReading(const std::string& group, bool update) = 0;
 };

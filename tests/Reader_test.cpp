@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "config/SettingsFile.h"
+#include "tests/support/GroupFiles.h"
 #include "tests/support/InnPosting.h"
 #include "tests/support/InnServer.h"
+#include "tests/support/PrintedControls.h"
 #include "tests/support/ProgramHarness.h"
 #include "tests/support/StatusHistory.h"
 #include "tests/support/TimeScale.h"
@@ -22,16 +24,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// The text of the control line that starts with `start` in `printed`, or "" when none.
-std::string ControlLine(const std::string& printed, const std::string& start) {
-  std::istringstream in(printed);
-  for (std::string line; std::getline(in, line);) {
-    size_t text = line.find_first_not_of(' ');
-    if (text != std::string::npos && line.compare(text, start.size(), start) == 0) return line;
-  }
-  return "";
-}
 
 class ReaderScenario : public ::testing::Test {
  protected:
@@ -42,16 +34,7 @@ class ReaderScenario : public ::testing::Test {
     return program_.Run("click Orvik-Reader " + button + "\n" + WaitLine(30));
   }
   // The read flags of the group file's records, in order.
-  std::string Flags() {
-    std::string file = program_.ReadDataFile("QX00.ngf");
-    std::istringstream in(file.size() > 14 ? file.substr(14) : "");
-    std::string flags;
-    int n = 0;
-    for (std::string line; std::getline(in, line); ++n) {
-      if (n % 6 == 4) flags += line;
-    }
-    return flags;
-  }
+  std::string Flags() { return ReadFlagsOf(program_.ReadDataFile("QX00.ngf")); }
 
   ProgramHarness program_;
   StatusHistory status_{program_.Display()};
@@ -136,6 +119,12 @@ TEST_F(ReaderScenario, ArticlesPostedToInnAreReadThroughTheReaderWindow) {
   Click("NButton");
   shown = Print();
   EXPECT_EQ(Flags(), "001111");
+  // At a glance the header view leaves References out; "h" shows every header line, and keeps
+  // them shown for the articles after.
+  EXPECT_EQ(ControlLine(shown, "textview \"Header\"").find("References:"), std::string::npos)
+      << shown;
+  ASSERT_EQ(program_.Run("press Orvik-Reader h\n"), "ok\n");
+  shown = Print();
   EXPECT_NE(ControlLine(shown, "textview \"Header\"")
                 .find("\\nSubject: Re: Reading \\n test, folded \\n"),
             std::string::npos)

@@ -267,6 +267,7 @@ void BWindow::HandleInput(const display::InputEvent& event) {
       // Typing goes to the focused view; with none, to the top view, which passes it to nobody.
       BView* view = focus_ != nullptr ? focus_ : top_;
       const std::string bytes = event.text.empty() ? std::string(1, event.key) : event.text;
+      if (KeyBeforeFocus(bytes.c_str(), static_cast<int32_t>(bytes.size()))) return;
       view->KeyDown(bytes.c_str(), static_cast<int32_t>(bytes.size()));
       return;
     }

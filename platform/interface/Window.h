@@ -99,6 +99,9 @@ class BWindow : public BLooper {
   void WhenClosed(std::function<void(BRect)> hook) { closedHook_ = std::move(hook); }
   // Called in the window's thread after the window was resized, its views already laid out.
   virtual void FrameResized(float /*width*/, float /*height*/) {}
+  // A key typed in the window, before the focused view has it: true when the window took it (no
+  // view sees it then). Windows with keys of their own override it; by default none is taken.
+  virtual bool KeyBeforeFocus(const char* /*bytes*/, int32_t /*numBytes*/) { return false; }
   const char* Title() const { return title_.c_str(); }
   void SetTitle(const char* title);
   window_look Look() const { return look_; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <random>
+#include <sstream>
 
 std::string RecordText(const TestRecord& r) {
   return r.subject + "\n" + r.author + "\n" + r.date + "\n" + r.messageID + "\n" + r.flag + "\n" +
@@ -91,4 +92,25 @@ std::string GenerateBigThreadArea(size_t threadArticles, size_t otherRecords, ui
     area += RecordText(r);
   }
   return area;
+}
+
+std::string ReadFlagsOf(const std::string& file) {
+  std::istringstream in(file.size() > 14 ? file.substr(14) : "");
+  std::string flags;
+  int n = 0;
+  for (std::string line; std::getline(in, line); ++n) {
+    if (n % 6 == 4) flags += line;
+  }
+  return flags;
+}
+
+std::string WithReadFlags(const std::string& file, const std::string& flags) {
+  std::string out = file.substr(0, 14);
+  std::istringstream in(file.size() > 14 ? file.substr(14) : "");
+  int n = 0;
+  for (std::string line; std::getline(in, line); ++n) {
+    const bool flag = n % 6 == 4 && static_cast<size_t>(n / 6) < flags.size();
+    out += (flag ? std::string(1, flags[n / 6]) : line) + "\n";
+  }
+  return out;
 }

@@ -22,6 +22,11 @@ std::string GroupFileText(const std::vector<TestRecord>& records);
 // The record area of such a file (what follows the stamp line).
 std::string RecordAreaText(const std::vector<TestRecord>& records);
 
+// The read flag lines of a group file's records, one after another ("0" and "1" as written).
+std::string ReadFlagsOf(const std::string& file);
+// The group file with the read flags of its records set to `flags`, one character a record.
+std::string WithReadFlags(const std::string& file, const std::string& flags);
+
 // A large group file for measurements: about 30% of the records start threads, the others reply
 // with one to five references to a thread that started earlier; about one thread in eight has
 // its starting article missing. Half of the records are unread. Fixed by `seed`.
