@@ -17,7 +17,7 @@
 namespace {
 
 // The pieces a file is read in for a pass over its flags.
-constexpr size_t kFlagPieceBytes = size_t{1} << 20;
+constexpr size_t kFlagPieceBytes = size_t{256} << 10;
 // The most of a record read to reach its flag line.
 constexpr size_t kMaxRecordHeadBytes = 64 * 1024;
 
