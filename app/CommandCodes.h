@@ -33,3 +33,8 @@ constexpr uint32_t kMfki = FourCharCode("Mfki");  // Rebuild Kept Index
 constexpr uint32_t kMhrr = FourCharCode("Mhrr");  // Using Orvik
 constexpr uint32_t kMftr = FourCharCode("Mftr");  // records fetched so far, to be shown
 constexpr uint32_t kMxxx = FourCharCode("Mxxx");  // a list used while a job has locked it
+// Marking read flags, and the subscribed list's unread counts to be shown again.
+constexpr uint32_t kMmtr = FourCharCode("Mmtr");  // Mark Thread Read
+constexpr uint32_t kMmgr = FourCharCode("Mmgr");  // Mark Group Read
+constexpr uint32_t kMmau = FourCharCode("Mmau");  // Mark Article Unread
+constexpr uint32_t kMucn = FourCharCode("Mucn");  // unread counts changed

@@ -172,6 +172,22 @@ void OrvikWin::MessageReceived(BMessage* message) {
       StatusPanel->NSStat(kStatusInfo, "Function locked out");
       break;
 
+    case kMmtr:
+      MarkSelectedThreadRead();
+      break;
+
+    case kMmgr:
+      MarkCurrentGroupRead();
+      break;
+
+    case kMmau:
+      MarkSelectedArticleUnread();
+      break;
+
+    case kMucn:
+      ShowUnreadCounts();
+      break;
+
     default:
       BWindow::MessageReceived(message);
       break;

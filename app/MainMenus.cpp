@@ -32,6 +32,10 @@ BMenu* OrvikWin::BuildGroupsMenu() {
   AddItem(menu, MF_SHOW_NEW_GROUPS, kMsng, CMD_SHOW_NEW_GROUPS);
   AddItem(menu, MF_FIND_IN_GROUP, kMfnd, CMD_FIND_IN_GROUP);
   menu->AddSeparatorItem();
+  AddItem(menu, MF_MARK_THREAD_READ, kMmtr);
+  AddItem(menu, MF_MARK_GROUP_READ, kMmgr);
+  AddItem(menu, MF_MARK_ARTICLE_UNREAD, kMmau);
+  menu->AddSeparatorItem();
   AddItem(menu, MF_REBUILD_LAST_READ, kMfgr, CMD_REBUILD_LAST_READ);
   AddItem(menu, MF_REBUILD_LAST_500, kMl3d, CMD_REBUILD_LAST_500);
   AddItem(menu, MF_REBUILD_FULL, kMfga, CMD_REBUILD_FULL);

@@ -25,6 +25,9 @@ inline constexpr char MF_REBUILD_FULL[] = "Rebuild full group";
 inline constexpr char MF_REBUILD_KEPT_INDEX[] = "Rebuild Kept Index";
 inline constexpr char MF_REBUILD_SENT_INDEX[] = "Rebuild Sent Index";
 inline constexpr char MF_GENERAL_OPTIONS[] = "General Options";  // in "Group" and "Config"
+inline constexpr char MF_MARK_THREAD_READ[] = "Mark Thread Read";
+inline constexpr char MF_MARK_GROUP_READ[] = "Mark Group Read";
+inline constexpr char MF_MARK_ARTICLE_UNREAD[] = "Mark Article Unread";
 // "Config".
 inline constexpr char MF_SERVER_AUTH[] = "Server and Auth.";
 inline constexpr char MF_USER_ID[] = "User ID info";

@@ -229,6 +229,22 @@ class OrvikWin : public BWindow, public MainView, public JobHost {
   // (the first when none is unread).
   void OpenFirstUnreadOfThread();
 
+  // The Group menu's marking commands (app/MarkingLinks.cpp over index/MarkCommands.h), each
+  // followed by the thread list drawn again. Window thread.
+  void MarkSelectedThreadRead();
+  void MarkCurrentGroupRead();
+  void MarkSelectedArticleUnread();
+  // Shows each subscribed group's unread count as the group file store knows it now, drawing
+  // again the rows whose count changed. Window locked.
+  void ShowUnreadCounts();
+  // Has the store tell this window when a count changes (kMucn, one message at a time).
+  void WatchUnreadCounts();
+  // The group file of each row of the subscribed list.
+  std::vector<std::string> SubscribedFiles;
+  // Set while a kMucn is on its way; shared with the store's listener, which may outlive it.
+  std::shared_ptr<std::atomic<bool>> UnreadCountsPosted =
+      std::make_shared<std::atomic<bool>>(false);
+
   // The group shown and the state shared with the workers live in the session (Session()).
   std::string CurrentGroupName() const { return session_.current.Name(); }
   std::string CurrentGroupFileName() const { return session_.current.FileName(); }

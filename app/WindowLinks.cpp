@@ -60,10 +60,15 @@ bool OrvikWin::ChangeSubscribedGroups(const std::function<bool()>& change) {
 
 void OrvikWin::RBGroupWin() {
   if (SubscribedList != nullptr) SubscribedList->DeleteAllItems();
+  SubscribedFiles.clear();
   EmptyThreadList();
   if (SubscribedList == nullptr) return;
-  for (const SubscribedItemText& row : SubscribedListRows(session_)) {
-    SubscribedList->AddItem(new GroupItem(row.text.c_str(), row.marker.c_str()));
+  WatchUnreadCounts();
+  for (const SubscribedCountedRow& row : SubscribedCountedRows(session_)) {
+    auto* item = new GroupItem(row.item.text.c_str(), row.item.marker.c_str());
+    item->SetUnreadCount(static_cast<int64_t>(row.unread));
+    SubscribedList->AddItem(item);
+    SubscribedFiles.push_back(row.fileName);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "groups/GroupItem.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/interface/View.h"
@@ -31,12 +32,22 @@ void GroupItem::DrawItem(BView* owner, BRect frame, bool complete) {
     owner->FillRect(frame);
   }
   owner->MovePenTo(frame.left + 6, frame.bottom - 2);
+  // A group with nothing left to read stands back.
+  const bool allRead = unread_ == 0;
   if (selected) {
     owner->SetHighColor(255, 255, 255);
+  } else if (allRead) {
+    owner->SetHighColor(140, 140, 175);
   } else {
     owner->SetHighColor(0, 0, 180);
   }
   owner->DrawString(Text());
-  if (!selected) owner->SetHighColor(180, 0, 0);
+  if (!selected) owner->SetHighColor(allRead ? make_color(185, 140, 140) : make_color(180, 0, 0));
   owner->DrawString(marker_);
+  if (unread_ > 0) {
+    char count[32];
+    std::snprintf(count, sizeof count, "(%lld)", static_cast<long long>(unread_));
+    if (!selected) owner->SetHighColor(0, 120, 0);
+    owner->DrawString(count);
+  }
 }

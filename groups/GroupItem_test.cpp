@@ -74,4 +74,31 @@ TEST(GroupItemTest, SelectedDrawsWhiteOnBlue) {
   EXPECT_TRUE(SameColor(ColorOf(view.drawing, "m"), make_color(255, 255, 255)));
 }
 
+// In the main window the item shows its group's unread count: a number after the marker, and a
+// group with nothing unread in paler colours; lists without counts draw as before.
+TEST(GroupItemTest, UnreadCountIsDrawnAfterTheMarkerAndAllReadStandsBack) {
+  struct Case {
+    int64_t unread;
+    const char* drawn;
+    rgb_color text;
+    rgb_color marker;
+  };
+  const Case table[] = {
+      {GroupItem::kNoCount, "comp.os  *", make_color(0, 0, 180), make_color(180, 0, 0)},
+      {0, "comp.os  *", make_color(140, 140, 175), make_color(185, 140, 140)},
+      {12, "comp.os  * (12)", make_color(0, 0, 180), make_color(180, 0, 0)},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.unread);
+    GroupItem item("comp.os ", "*");
+    item.SetUnreadCount(c.unread);
+    RecordingView view;
+    item.DrawItem(&view, BRect(0, 16, 200, 31), true);
+    EXPECT_EQ(display::DrawnText(view.drawing), c.drawn);
+    EXPECT_TRUE(SameColor(ColorOf(view.drawing, "comp.os "), c.text));
+    EXPECT_TRUE(SameColor(ColorOf(view.drawing, "*"), c.marker));
+    if (c.unread > 0) EXPECT_TRUE(SameColor(ColorOf(view.drawing, "(12)"), make_color(0, 120, 0)));
+  }
+}
+
 }  // namespace

@@ -127,6 +127,7 @@ bool GroupFileStore::Exists(std::string_view name) const {
 
 bool GroupFileStore::Create(std::string_view name, std::string* err) {
   if (!IsGroupFileName(name)) return false;
+  counts_->Forget(std::string(name));
   return WriteFileAtomically(PathOf(name), kPlaceholderStampLine, kGroupFileMode, err);
 }
 
@@ -332,6 +333,12 @@ bool GroupFileStore::PrepareForAppend(std::string_view name, size_t newest, Prep
       at = wholeEnd;
     }
   }
+  // Records before `start` were all read already (the remembered fetch's promise).
+  if (out->markFailed) {
+    counts_->Forget(std::string(name));
+  } else {
+    counts_->AllRead(std::string(name), StateOf(fd));
+  }
   close(fd);
   out->size = at;
   for (auto it = ids.rbegin(); it != ids.rend(); ++it) out->newestIDs.push_back(std::move(*it));
@@ -342,7 +349,9 @@ GroupFileStore::Appender::Appender(const GroupFileStore& store, std::string_view
                                    uint64_t size)
     : mappings_(store.mappings_),
       fd_(IsGroupFileName(name) ? OpenGroupFile(store.PathOf(name)) : -1),
-      size_(static_cast<off_t>(size)) {}
+      size_(static_cast<off_t>(size)),
+      counts_(store.counts_),
+      name_(name) {}
 
 GroupFileStore::Appender::~Appender() {
   if (fd_ >= 0) close(fd_);
@@ -351,14 +360,18 @@ GroupFileStore::Appender::~Appender() {
 void GroupFileStore::Appender::Add(const Miniheader& record, bool read) {
   lastRecordAt_ = Size();
   AppendRecord(&pending_, record, read);
+  if (!read) ++pendingUnread_;
   if (pending_.size() >= kFlushBytes) Flush();
 }
 
 bool GroupFileStore::Appender::Flush() {
   if (pending_.empty() || failed_ || fd_ < 0) return Ok();
   if (WriteAllAt(fd_, pending_.data(), pending_.size(), size_)) {
+    const uint64_t oldSize = static_cast<uint64_t>(size_);
     size_ += static_cast<off_t>(pending_.size());
+    counts_->Appended(name_, oldSize, pendingUnread_, StateOf(fd_));
   } else {
+    counts_->Forget(name_);
     failed_ = true;
     GroupFileMappings::Cut cutting(*mappings_);
     if (ftruncate(fd_, size_) != 0) {
@@ -366,6 +379,7 @@ bool GroupFileStore::Appender::Flush() {
     }
   }
   pending_.clear();
+  pendingUnread_ = 0;
   return Ok();
 }
 
@@ -374,6 +388,7 @@ void GroupFileStore::Appender::WriteStamp(const std::string& stamp) {
       !WriteAllAt(fd_, stamp.data(), stamp.size(), 0)) {
     failed_ = true;
   }
+  if (fd_ >= 0) counts_->FlagsChanged(name_, 0, StateOf(fd_));
 }
 
 std::vector<std::string> GroupFileStore::NewestMessageIDs(std::string_view name,
@@ -502,13 +517,17 @@ bool GroupFileStore::MarkReadAt(std::string_view name, uint64_t flagOffset) {
   char flag[2];
   bool ok = ReadAllAt(fd, flag, 2, static_cast<off_t>(flagOffset)) == 2 &&
             (flag[0] == kReadFlag || flag[0] == kUnreadFlag) && flag[1] == '\n';
-  if (ok && flag[0] == kUnreadFlag) ok = WriteAllAt(fd, &kReadFlag, 1, static_cast<off_t>(flagOffset));
+  if (ok && flag[0] == kUnreadFlag) {
+    ok = WriteAllAt(fd, &kReadFlag, 1, static_cast<off_t>(flagOffset));
+    if (ok) counts_->FlagsChanged(std::string(name), -1, StateOf(fd));
+  }
   close(fd);
   return ok;
 }
 
 bool GroupFileStore::Rewrite(std::string_view name, std::string_view bytes, std::string* err) {
   if (!IsGroupFileName(name)) return false;
+  counts_->Forget(std::string(name));
   return WriteFileAtomically(PathOf(name), bytes, kGroupFileMode, err);
 }
 
@@ -561,5 +580,6 @@ bool GroupFileStore::LastRecord(std::string_view name, std::string* record,
 
 bool GroupFileStore::Remove(std::string_view name) {
   if (!IsGroupFileName(name)) return false;
+  counts_->Forget(std::string(name));
   return unlink(PathOf(name).c_str()) == 0 || errno == ENOENT;
 }

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@
 #include "index/AreaPages.h"
 #include "index/GroupFile.h"
 #include "index/GroupFileReader.h"
+#include "index/UnreadCounts.h"
 
 class GroupFileMappings;
 class HeldMessageIDs;
@@ -178,6 +180,10 @@ class GroupFileStore {
     bool failed_ = false;
     std::string pending_;
     uint64_t lastRecordAt_ = 0;
+    // The unread records in pending_, for the store's count of the file.
+    std::shared_ptr<UnreadCounts> counts_;
+    std::string name_;
+    uint64_t pendingUnread_ = 0;
   };
 
   // Marks the record whose read flag is at byte `flagOffset` of the file read, in place; only
@@ -252,6 +258,31 @@ class GroupFileStore {
   void CarryReadFlags(std::string_view name, const OpenedFile& file, uint64_t from,
                       uint64_t copied);
 
+  // Read flags in place, for the marking commands and the unread counts
+  // (index/GroupFileFlags.cpp). A flag is only ever counted or written where its line is "0" or
+  // "1" followed by LF, in a whole record; a damaged one is passed over. Each function writes
+  // only flag bytes, in place, so the file keeps its length and a crash in the middle leaves some
+  // records marked and others not.
+  struct FlagMarking {
+    uint64_t changed = 0;  // flags written
+    bool failed = false;   // a write failed: some flags may be left as they were
+  };
+  // Marks every unread record read, in one pass over the file in pieces; of each piece only the
+  // bytes from its first to its last flag changed are written back. False when the file cannot
+  // be opened or has no stamp line.
+  bool MarkAllRead(std::string_view name, FlagMarking* out);
+  // Sets the read flag of each record at `recordOffsets` (offsets in the record area, counted
+  // from the end of the stamp line) to read or, when `unread`, to unread. Records whose flag is
+  // damaged, or which are not whole, are passed over. False when the file cannot be opened.
+  bool MarkRecords(std::string_view name, const std::vector<uint64_t>& recordOffsets, bool unread,
+                   FlagMarking* out);
+  // The number of unread records of the file: remembered from its last count and the marks and
+  // appends made through this store since, and counted again (one pass) only when the file was
+  // changed in another way. 0 for a file that is missing or cannot be read.
+  uint64_t UnreadCount(std::string_view name) const;
+  // Called from whichever thread changed a file's unread count, after the change.
+  void SetUnreadListener(std::function<void()> listener);
+
  private:
   // Reads the opened file `fd` whole into `copy`.
   static bool ReadOpened(int fd, GroupFileCopy* copy);
@@ -259,4 +290,8 @@ class GroupFileStore {
   std::string dir_;
   // This store's mappings, shared with the views it maps.
   std::shared_ptr<GroupFileMappings> mappings_;
+  // The unread count of each group file (index/GroupFileFlags.cpp), shared with the appenders.
+  std::shared_ptr<UnreadCounts> counts_ = std::make_shared<UnreadCounts>();
+  // What the counts know of the file open at `fd`.
+  static UnreadCounts::FileState StateOf(int fd);
 };

@@ -106,6 +106,7 @@ bool GroupFileStore::ReplaceWithTail(std::string_view name, const OpenedFile& fi
     *copied += bytes.size();
     at += static_cast<uint64_t>(got);
   }
+  counts_->Forget(std::string(name));
   return writer.Commit(err);
 }
 
