@@ -19,6 +19,7 @@
 #include "compose/BeNewMail.h"
 #include "compose/BeNewPost.h"
 #include "groups/SubscribedGroups.h"
+#include "index/MarkCommands.h"
 #include "kill/BKillControl.h"
 #include "nntp/ServerSession.h"
 #include "platform/interface/Alert.h"
@@ -431,10 +432,18 @@ void OrvikRead::MarkThreadReadAndGoOn() {
   const std::optional<ReadingSpot> at = SpotShown();
   if (order == nullptr || !at) return;
   const GroupReadingOrder::Thread& thread = order->ThreadAt(at->thread);
+  // The thread's unread records are marked in one write of their flag bytes.
+  std::vector<uint64_t> unreadOffsets;
+  std::vector<size_t> unreadArticles;
   for (size_t i = 0; i < thread.unread.size(); ++i) {
     if (!thread.unread[i]) continue;
-    session_.groupFiles.MarkReadAt(groupFile_, thread.flagOffsets[i]);
-    order->MarkRead(ReadingSpot{at->thread, i});
+    unreadOffsets.push_back(static_cast<uint64_t>(thread.offsets[i]));
+    unreadArticles.push_back(i);
+  }
+  if (!unreadOffsets.empty()) {
+    if (!MarkRecordsRead(session_, groupFile_, unreadOffsets)) return;
+    for (const size_t article : unreadArticles) order->MarkRead(ReadingSpot{at->thread, article});
+    if (session_.view != nullptr) session_.view->RedrawThreadList();
   }
   OpenUnread(true);
 }
