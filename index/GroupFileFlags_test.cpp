@@ -204,4 +204,35 @@ TEST_F(GroupFileFlagsTest, UnreadBeforeTheRememberedFetchIsMarkedByTheNextFetch)
   EXPECT_EQ(File().find("<b@x>\n1\n"), std::string::npos) << File();
 }
 
+// The count the reader asks when it goes on to the next group: only whole "1" flags are unread.
+TEST(GroupFileCountTest, OnlyWholeUnreadFlagsAreCounted) {
+  ProgramHarness env;
+  mkdir(env.DataDir().c_str(), 0700);
+  env.WriteDataFile("QX00.ngf",
+                    "250101 120000\n"
+                    "s\na\nd\n<a@x>\n1\n0\ns\na\nd\n<b@x>\n0\n0\ns\na\nd\n<c@x>\n1x\n0\ns\na\nd\n<e@x>\n1\n0\n");
+  EXPECT_EQ(GroupFileStore(env.DataDir()).UnreadCount("QX00.ngf"), 2u);
+}
+
+// A group file is never fetched into only while it is as Create made it.
+TEST(GroupFileCountTest, NeverFetchedOnlyWhileAsCreated) {
+  struct Case {
+    const char* story;
+    const char* file;  // null: no file
+    bool neverFetched;
+  };
+  const Case table[] = {
+      {"as created", "990101 010000\n", true},
+      {"fetched, with no article", "250101 120000\n", false},
+      {"fetched, with a record", "990101 010000\ns\na\nd\n<a@x>\n1\n0\n", false},
+      {"missing", nullptr, false},
+  };
+  for (const Case& c : table) {
+    ProgramHarness env;
+    mkdir(env.DataDir().c_str(), 0700);
+    if (c.file != nullptr) env.WriteDataFile("QX00.ngf", c.file);
+    EXPECT_EQ(GroupFileStore(env.DataDir()).NeverFetched("QX00.ngf"), c.neverFetched) << c.story;
+  }
+}
+
 }  // namespace

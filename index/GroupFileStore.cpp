@@ -233,15 +233,26 @@ bool GroupFileStore::ReadOpened(int fd, GroupFileCopy* copy) {
   return true;
 }
 
-bool GroupFileStore::HasStamp(std::string_view name) const {
-  if (!IsGroupFileName(name)) return false;
+ssize_t GroupFileStore::ReadHead(std::string_view name, char* bytes, size_t size) const {
+  if (!IsGroupFileName(name)) return -1;
   int fd = OpenGroupFile(PathOf(name));
-  if (fd < 0) return false;
-  char stamp[kStampLineBytes];
-  const ssize_t got = ReadAllAt(fd, stamp, sizeof stamp, 0);
+  if (fd < 0) return -1;
+  const ssize_t got = ReadAllAt(fd, bytes, size, 0);
   close(fd);
-  return got == static_cast<ssize_t>(sizeof stamp) &&
+  return got;
+}
+
+bool GroupFileStore::HasStamp(std::string_view name) const {
+  char stamp[kStampLineBytes];
+  return ReadHead(name, stamp, sizeof stamp) == static_cast<ssize_t>(sizeof stamp) &&
          HasStampLine(std::string_view(stamp, sizeof stamp));
+}
+
+bool GroupFileStore::NeverFetched(std::string_view name) const {
+  char head[kNewGroupFileBytes];
+  const ssize_t got = ReadHead(name, head, sizeof head);
+  return got >= 0 && static_cast<size_t>(got) < kNewGroupFileBytes &&
+         std::string_view(head, static_cast<size_t>(got)).starts_with(kPlaceholderStampLine);
 }
 
 bool GroupFileStore::PrepareForAppend(std::string_view name, size_t newest, Prepared* out,

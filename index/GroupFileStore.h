@@ -106,6 +106,9 @@ class GroupFileStore {
   bool Map(std::string_view name, GroupFileView* view) const;
   // Whether the file begins with a stamp line (a look at its first line only).
   bool HasStamp(std::string_view name) const;
+  // Whether the file is still as Create made it, a group never fetched into: shorter than a
+  // fetched file can be and holding the placeholder stamp. False when it cannot be read.
+  bool NeverFetched(std::string_view name) const;
 
   // The newest article indexed in a group file, remembered beside it ("QX<n>.last") so that the
   // next fetch knows where to continue with one command, and what the file was like then: a file
@@ -284,6 +287,9 @@ class GroupFileStore {
   void SetUnreadListener(std::function<void()> listener);
 
  private:
+  // Reads up to `size` bytes from the start of the group file `name` into `bytes`: how many, or
+  // -1 when it is no group file's name or cannot be opened.
+  ssize_t ReadHead(std::string_view name, char* bytes, size_t size) const;
   // Reads the opened file `fd` whole into `copy`.
   static bool ReadOpened(int fd, GroupFileCopy* copy);
 

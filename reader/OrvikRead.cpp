@@ -456,19 +456,14 @@ bool OrvikRead::GoToNextGroup() {
   size_t current = entries.size();
   for (size_t i = 0; i < entries.size(); ++i) {
     if (current == entries.size() && entries[i].groupName == group_) current = i;
-    GroupFileCopy copy;
     // A group whose file is not there yet has never been fetched; one without a file name, or
-    // whose file cannot be read, has nothing to read and nothing to fetch into.
+    // whose file cannot be read, has nothing to read and nothing to fetch into. The store keeps
+    // each file's unread count, so no file is read whole here.
     groups[i].fetched = i <= current || entries[i].fileName.empty() ||
                         session_.groupFiles.Exists(entries[i].fileName);
-    if (i <= current || !groups[i].fetched ||
-        !session_.groupFiles.Read(entries[i].fileName, &copy)) {
-      continue;
-    }
-    groups[i].unread = GroupReadingOrder::CountUnread(copy.Area(), copy.AreaSize());
-    groups[i].fetched =
-        copy.AreaSize() + kStampLineBytes >= kNewGroupFileBytes ||
-        std::string_view(copy.Area() - kStampLineBytes, kStampLineBytes) != kPlaceholderStampLine;
+    if (i <= current || !groups[i].fetched) continue;
+    groups[i].unread = session_.groupFiles.UnreadCount(entries[i].fileName);
+    groups[i].fetched = !session_.groupFiles.NeverFetched(entries[i].fileName);
   }
   const std::optional<size_t> next = NextGroupToRead(groups, current);
   if (!next) return false;

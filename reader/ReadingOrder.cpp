@@ -151,12 +151,3 @@ std::optional<ReadingSpot> GroupReadingOrder::PreviousUnread(ReadingSpot at) {
   return PreviousUnreadSpot(
       [this](size_t thread) -> const std::vector<bool>& { return ThreadAt(thread).unread; }, at);
 }
-
-size_t GroupReadingOrder::CountUnread(const char* area, size_t size) {
-  size_t unread = 0;
-  RecordLines record;
-  for (size_t pos = 0; ReadRecordAt(area, size, pos, &record); pos = record.next) {
-    if (IsUnreadRecord(area, record)) ++unread;
-  }
-  return unread;
-}

@@ -85,8 +85,6 @@ class GroupReadingOrder {
   // NextUnreadSpot and PreviousUnreadSpot over this group's threads.
   std::optional<ReadingSpot> NextUnread(ReadingSpot at);
   std::optional<ReadingSpot> PreviousUnread(ReadingSpot at);
-  // The unread records of the area.
-  static size_t CountUnread(const char* area, size_t size);
 
  private:
   Thread& Load(size_t thread);

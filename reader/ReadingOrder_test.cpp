@@ -164,10 +164,4 @@ TEST(ReadingOrderTest, ArticlesReadSinceTheListWasShownKeepItsOrder) {
   }
 }
 
-TEST(ReadingOrderTest, OnlyWholeUnreadFlagsAreCounted) {
-  const std::string area =
-      "s\na\nd\n<a@x>\n1\n0\ns\na\nd\n<b@x>\n0\n0\ns\na\nd\n<c@x>\n1x\n0\ns\na\nd\n<e@x>\n1\n0\n";
-  EXPECT_EQ(GroupReadingOrder::CountUnread(area.data(), area.size()), 2u);
-}
-
 }  // namespace
