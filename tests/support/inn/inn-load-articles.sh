@@ -29,8 +29,10 @@ log="$(mktemp /tmp/orvik-feed.XXXXXX)"
 trap 'rm -f "$batch" "$log"' EXIT
 python3 "$benchDir/make_articles.py" --group "$group" --count "$count" --seed "$seed" \
   --out "$batch" 2>/dev/null
-# The feed has its own deadline; the timeout is a second guard against a stalled server.
-deadline=$((60 + count / 500))
+# The feed has its own deadline; the timeout is a second guard against a stalled server. INN takes
+# a few hundred articles a second alone, but when the sanitizer runs feed several groups at once
+# beside every other test it was seen taking 59 a second: the deadline leaves room for 25 a second.
+deadline=$((60 + count / 25))
 if ! timeout "$((deadline + 30))" python3 "$benchDir/feed_takethis.py" "$batch" "$innHost" \
   "$deadline" 2>"$log"; then
   echo "inn-load-articles: feeding $group failed:" >&2
